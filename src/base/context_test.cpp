@@ -1,0 +1,55 @@
+#include "base/context.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace ozmira::base {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Context, BackgroundNeverEnds) {
+  auto ctx = Context::background();
+  EXPECT_FALSE(ctx.done());
+  EXPECT_FALSE(ctx.deadline());
+}
+
+TEST(Context, DeadlineReportsItsError) {
+  auto ctx = Context::background().withTimeout(10ms);
+  auto slept = ctx.sleep(5s);
+  ASSERT_FALSE(slept);
+  EXPECT_EQ(slept.error().message(), "context deadline exceeded");
+  EXPECT_TRUE(slept.error().is(ErrorKind::DeadlineExceeded));
+}
+
+TEST(Context, ChildTakesTheEarlierDeadline) {
+  auto parent = Context::background().withTimeout(1s);
+  auto child = parent.withTimeout(1h);
+  EXPECT_EQ(child.deadline(), parent.deadline());
+}
+
+TEST(Context, CancelReachesChildrenAndWakesWaiters) {
+  auto [parent, cancel] = Context::background().withCancel();
+  auto child = parent.withTimeout(1h);
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::thread canceller([cancel = cancel] {
+    std::this_thread::sleep_for(20ms);
+    cancel();
+  });
+  std::unique_lock lock(mutex);
+  EXPECT_FALSE(child.wait(lock, cv, [] { return false; }));
+  lock.unlock();
+  canceller.join();
+  ASSERT_TRUE(child.err());
+  EXPECT_EQ(child.err()->message(), "context canceled");
+}
+
+TEST(Context, SleepReturnsAfterItsDuration) {
+  auto ctx = Context::background().withTimeout(1h);
+  EXPECT_TRUE(ctx.sleep(1ms));
+}
+
+}  // namespace
+}  // namespace ozmira::base
