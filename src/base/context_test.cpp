@@ -29,7 +29,7 @@ TEST(Context, ChildTakesTheEarlierDeadline) {
   EXPECT_EQ(child.deadline(), parent.deadline());
 }
 
-TEST(Context, CancelReachesChildrenAndWakesWaiters) {
+TEST(ConcurrentContext, CancelReachesChildrenAndWakesWaiters) {
   auto [parent, cancel] = Context::background().withCancel();
   auto child = parent.withTimeout(1h);
   std::mutex mutex;
