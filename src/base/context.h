@@ -75,10 +75,14 @@ class Context::Registration {
 template <typename Pred>
 bool Context::wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Pred pred) const {
   std::mutex* mutex = lock.mutex();
+  // Registered with the lock released: on a context that is already canceled
+  // the callback runs at once, and it takes the lock.
+  lock.unlock();
   auto registration = onCancel([mutex, &cv] {
     std::lock_guard guard(*mutex);
     cv.notify_all();
   });
+  lock.lock();
   auto until = deadline();
   while (!pred()) {
     if (done()) return false;

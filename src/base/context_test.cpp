@@ -46,6 +46,16 @@ TEST(ConcurrentContext, CancelReachesChildrenAndWakesWaiters) {
   EXPECT_EQ(child.err()->message(), "context canceled");
 }
 
+TEST(Context, WaitOnAnAlreadyCanceledContextReturnsAtOnce) {
+  auto [ctx, cancel] = Context::background().withCancel();
+  cancel();
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::unique_lock lock(mutex);
+  EXPECT_FALSE(ctx.wait(lock, cv, [] { return false; }));
+  EXPECT_TRUE(lock.owns_lock());
+}
+
 TEST(Context, SleepReturnsAfterItsDuration) {
   auto ctx = Context::background().withTimeout(1h);
   EXPECT_TRUE(ctx.sleep(1ms));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace ozmira::base {
+
+// A double-quoted form of text that is safe to show: `"` and `\` escaped,
+// \a \b \f \n \r \t \v, other control characters and DEL as \xhh, bytes
+// that are not valid UTF-8 as \xhh, other unprintable characters as \uhhhh
+// or \Uhhhhhhhh; printable characters are kept as they are.
+std::string quote(std::string_view text);
+
+// The shortest text that reads back as the same double: plain decimal for
+// 1e-6 <= |x| < 1e21 ("100", "0.5"), exponent form outside it ("1e+21",
+// "1.5e-7"); "NaN", "+Inf" and "-Inf" for the values JSON cannot hold.
+std::string formatFloat(double value);
+
+// A duration in hours, minutes and seconds: "2h3m4s", "1m23.457s", "-1.5s";
+// below one second in ms, µs or ns with a fraction: "850ms", "1.5µs",
+// "12ns"; zero is "0s".
+std::string formatDuration(std::chrono::nanoseconds duration);
+
+// text without leading and trailing Unicode white space.
+std::string_view trimSpace(std::string_view text);
+
+// text with ASCII letters lower-cased; every other byte unchanged.
+std::string toLowerASCII(std::string_view text);
+
+}  // namespace ozmira::base
