@@ -1,0 +1,56 @@
+#pragma once
+
+// UTF-8 decoding for the text layer. Invalid input never stops a scan: a
+// maximal invalid subpart (a bad lead byte, or a lead byte with fewer
+// continuation bytes than it announces) decodes as one U+FFFD, so every
+// byte sequence splits into code points in one pass.
+
+#include <cstddef>
+#include <string_view>
+
+namespace ozmira::text {
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+struct Decoded {
+  char32_t codePoint;  // U+FFFD when the bytes were invalid
+  int length;          // bytes consumed, at least 1 (0 only at the end of the input)
+};
+
+// Decodes the code point that starts at pos. Rejects overlong forms,
+// surrogates and values above U+10FFFF.
+inline Decoded decodeUtf8(std::string_view s, std::size_t pos) {
+  const std::size_t n = s.size();
+  if (pos >= n) return {0, 0};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) return {lead, 1};
+
+  int need;
+  char32_t cp;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2, cp = lead & 0x0F;
+    if (lead == 0xE0) lo = 0xA0;  // overlong
+    if (lead == 0xED) hi = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3, cp = lead & 0x07;
+    if (lead == 0xF0) lo = 0x90;  // overlong
+    if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
+  } else {
+    return {kReplacementCharacter, 1};
+  }
+  std::size_t i = pos + 1;
+  for (int k = 0; k < need; ++k, ++i) {
+    if (i >= n) return {kReplacementCharacter, static_cast<int>(i - pos)};
+    const unsigned char c = byte(i);
+    const unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+    if (c < min || c > max) return {kReplacementCharacter, static_cast<int>(i - pos)};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return {cp, need + 1};
+}
+
+}  // namespace ozmira::text
