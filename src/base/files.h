@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace ozmira::base {
+
+// An owned file descriptor, closed when it goes out of scope.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// The whole content of a file; a missing file fails with kind NotExist.
+Result<std::string> readFile(const std::string& path);
+
+// Replaces path with data in one step: writes a temporary file beside it
+// with exactly the given mode, syncs it and renames it over path. Readers
+// see the old content or the new, never a part; a file that was there keeps
+// none of its old permissions.
+Result<> writeFileAtomic(const std::string& path, std::string_view data, mode_t mode);
+
+// Creates path and every missing parent with mode (less the umask); an
+// existing directory is fine.
+Result<> makeDirs(const std::string& path, mode_t mode);
+
+// $HOME, else the home directory of the user database's entry for us.
+Result<std::string> homeDir();
+
+// "~" and "~/rest" relative to the home directory; other paths unchanged.
+Result<std::string> expandHome(std::string_view path);
+
+// The shortest path naming the same file by lexical processing alone: one
+// slash between elements, no "." elements, ".." removed with the element
+// before it (and at the start of a rooted path), no trailing slash but the
+// root's; "." when nothing is left.
+std::string cleanPath(std::string_view path);
+
+// path joined to the working directory unless it is absolute, then cleaned.
+Result<std::string> absolutePath(std::string_view path);
+
+}  // namespace ozmira::base

@@ -1,0 +1,190 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace ozmira::base {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "files_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    previousUmask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(previousUmask_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  static mode_t modeOf(const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+
+  std::string dir_;
+  mode_t previousUmask_ = 0;
+};
+
+using Files = TempDir;
+
+TEST_F(Files, ReadFileReturnsTheWholeContent) {
+  std::string big(200000, 'x');
+  big[123456] = '\0';
+  ASSERT_TRUE(writeFileAtomic(path("big"), big, 0644));
+  EXPECT_EQ(readFile(path("big")).value(), big);
+}
+
+TEST_F(Files, ReadingAMissingFileIsNotExist) {
+  auto missing = readFile(path("missing"));
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().is(ErrorKind::NotExist));
+  EXPECT_EQ(missing.error().message(), "open " + path("missing") + ": No such file or directory");
+  auto directory = readFile(dir_);
+  ASSERT_FALSE(directory);
+  EXPECT_FALSE(directory.error().is(ErrorKind::NotExist));
+}
+
+TEST_F(Files, WriteAtomicGivesExactlyTheModeAndLeavesNoTemporaryFile) {
+  std::string target = path("profile.json");
+  ASSERT_TRUE(writeFileAtomic(target, "old", 0666));
+  EXPECT_EQ(modeOf(target), 0666u);  // not narrowed by the umask
+  ASSERT_TRUE(writeFileAtomic(target, "new", 0600));
+  EXPECT_EQ(modeOf(target), 0600u);
+  EXPECT_EQ(readFile(target).value(), "new");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Files, WriteAtomicIntoAMissingFolderFails) {
+  auto written = writeFileAtomic(path("no/such/file"), "x", 0600);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(),
+            "create temporary file in " + path("no/such") + ": No such file or directory");
+}
+
+TEST_F(Files, WriteAtomicOverADirectoryFailsAndCleansUp) {
+  ASSERT_TRUE(makeDirs(path("taken"), 0700));
+  ASSERT_FALSE(writeFileAtomic(path("taken"), "x", 0600));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(Files, MakeDirsCreatesEveryMissingParent) {
+  std::string deep = path("a/b//c/");
+  ASSERT_TRUE(makeDirs(deep, 0750));
+  EXPECT_TRUE(std::filesystem::is_directory(path("a/b/c")));
+  EXPECT_EQ(modeOf(path("a/b")), 0750u);
+  EXPECT_TRUE(makeDirs(deep, 0750));  // already there
+}
+
+TEST_F(Files, MakeDirsRefusesAFileInTheWay) {
+  ASSERT_TRUE(writeFileAtomic(path("file"), "", 0600));
+  auto made = makeDirs(path("file/sub"), 0700);
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().message(), "mkdir " + path("file") + ": Not a directory");
+}
+
+class Home : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* home = std::getenv("HOME")) saved_ = home;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(Home, HomeDirPrefersHOME) {
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(homeDir().value(), "/home/someone");
+}
+
+TEST_F(Home, HomeDirFallsBackToTheUserDatabase) {
+  ::unsetenv("HOME");
+  auto home = homeDir();
+  ASSERT_TRUE(home) << home.error().message();
+  EXPECT_FALSE(home->empty());
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(homeDir(), home);
+}
+
+TEST_F(Home, ExpandHomeReplacesOnlyALeadingTilde) {
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(expandHome("~").value(), "/home/someone");
+  EXPECT_EQ(expandHome("~/").value(), "/home/someone/");
+  EXPECT_EQ(expandHome("~/.config/x").value(), "/home/someone/.config/x");
+  EXPECT_EQ(expandHome("~other/x").value(), "~other/x");
+  EXPECT_EQ(expandHome("/a/~/b").value(), "/a/~/b");
+  EXPECT_EQ(expandHome("").value(), "");
+}
+
+TEST(CleanPath, IsLexicalAndShortest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "."},
+      {".", "."},
+      {"./", "."},
+      {"/", "/"},
+      {"//", "/"},
+      {"abc", "abc"},
+      {"abc/", "abc"},
+      {"a//b///c", "a/b/c"},
+      {"a/./b/.", "a/b"},
+      {"/./a", "/a"},
+      {"a/b/..", "a"},
+      {"a/b/../..", "."},
+      {"a/b/../../..", ".."},
+      {"../../a", "../../a"},
+      {"../a/../..", "../.."},
+      {"a/../../b", "../b"},
+      {"/..", "/"},
+      {"/../../a/..", "/"},
+      {"/a/b/../c/./d/", "/a/c/d"},
+      {"...", "..."},
+      {"a/.../b", "a/.../b"},
+      {"a/..b/.c", "a/..b/.c"},
+      {"~/x/../y", "~/y"},
+  };
+  for (const auto& [input, want] : cases) {
+    EXPECT_EQ(cleanPath(input), want) << input;
+    EXPECT_EQ(cleanPath(want), want) << "clean again: " << want;
+  }
+}
+
+TEST(AbsolutePath, JoinsTheWorkingDirectory) {
+  std::string cwd = std::filesystem::current_path();
+  EXPECT_EQ(absolutePath("x/../y/").value(), cleanPath(cwd + "/y"));
+  EXPECT_EQ(absolutePath("").value(), cwd);
+  EXPECT_EQ(absolutePath("/a//b/..").value(), "/a");
+}
+
+TEST(UniqueFd, ClosesWhatItOwns) {
+  int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(raw, 0);
+  {
+    UniqueFd fd(raw);
+    UniqueFd moved(std::move(fd));
+    EXPECT_FALSE(fd);
+    EXPECT_EQ(moved.get(), raw);
+  }
+  EXPECT_EQ(::fcntl(raw, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace ozmira::base
