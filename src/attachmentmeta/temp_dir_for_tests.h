@@ -1,0 +1,48 @@
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace ozmira::attachmentmeta {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the test ends. Test code only.
+class TempDirForTests {
+ public:
+  TempDirForTests() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ozmira-attach-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirForTests() {
+    std::error_code ignored;
+    // Entries made unreadable by a test must be opened up again to be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+      if (!it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDirForTests(const TempDirForTests&) = delete;
+  TempDirForTests& operator=(const TempDirForTests&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  // Writes a file under the directory and returns its path.
+  std::string write(std::string_view name, std::string_view content) const {
+    std::string file = *this / name;
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace ozmira::attachmentmeta
