@@ -1,0 +1,87 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+namespace ozmira::base::json {
+namespace {
+
+TEST(JsonPrint, EscapesStringsTheFixedWay) {
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"<a href=\"x\">&</a>", R"("\u003ca href=\"x\"\u003e\u0026\u003c/a\u003e")"},
+      {"line\nfeed\ttab\rret", R"("line\nfeed\ttab\rret")"},
+      {std::string("\x01\x1f", 2), R"("\u0001\u001f")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"sep\u2028par\u2029", R"("sep\u2028par\u2029")"},
+      {"bad \xff byte", R"("bad \ufffd byte")"},
+      {"日本 ✓", "\"日本 ✓\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(print(Value(c.in)), c.want) << c.in;
+  }
+}
+
+TEST(JsonPrint, NumbersInTheirShortForms) {
+  struct Case {
+    Value in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {Value(100.0), "100"},       {Value(0.1), "0.1"},         {Value(-2.5), "-2.5"},
+      {Value(1e21), "1e+21"},      {Value(1e20), "100000000000000000000"},
+      {Value(1e-7), "1e-7"},       {Value(0.000001), "0.000001"}, {Value(int64_t{-42}), "-42"},
+      {Value(uint64_t{18446744073709551615u}), "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(print(c.in), c.want);
+  }
+}
+
+TEST(JsonPrint, CompactAndIndentedStructures) {
+  auto value = parse(R"({"b":[1,{"c":null}],"a":{},"e":[]})");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(print(*value), R"({"a":{},"b":[1,{"c":null}],"e":[]})");
+  EXPECT_EQ(printIndented(*value, 2),
+            "{\n  \"a\": {},\n  \"b\": [\n    1,\n    {\n      \"c\": null\n    }\n  ],\n  \"e\": []\n}");
+}
+
+TEST(JsonParse, InvalidUtf8BecomesReplacementCharacter) {
+  auto value = parse("\"a\xc3\x28z\"");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->get<std::string>(), "a\xEF\xBF\xBD(z");
+  EXPECT_EQ(sanitizeUtf8("\xed\xa0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(sanitizeUtf8("ok é"), "ok é");
+}
+
+TEST(JsonParse, RefusesBadTextAndDeepNesting) {
+  auto bad = parse("{\"a\":");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().message().starts_with("invalid JSON: ")) << bad.error().message();
+
+  std::string deep(kMaxJsonDepth + 1, '[');
+  deep += std::string(kMaxJsonDepth + 1, ']');
+  auto tooDeep = parse(deep);
+  ASSERT_FALSE(tooDeep);
+  EXPECT_NE(tooDeep.error().message().find("nesting"), std::string::npos);
+
+  std::string fine(100, '[');
+  fine += std::string(100, ']');
+  EXPECT_TRUE(parse(fine));
+  // Brackets inside strings do not count as nesting.
+  EXPECT_TRUE(parse("\"" + std::string(kMaxJsonDepth + 5, '[') + "\""));
+}
+
+TEST(JsonNumbers, ThroughDoubleLosesWhatDoublesLose) {
+  auto value = parse(R"({"n":9007199254740993,"list":[1,2.5]})");
+  ASSERT_TRUE(value);
+  numbersThroughDouble(*value);
+  EXPECT_TRUE((*value)["n"].is_number_float());
+  EXPECT_EQ(print(*value), R"({"list":[1,2.5],"n":9007199254740992})");
+}
+
+}  // namespace
+}  // namespace ozmira::base::json
