@@ -1,6 +1,8 @@
 #include "attachmentmeta/classify.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "attachmentmeta/extensions.h"
 #include "base/format.h"

@@ -321,7 +321,9 @@ TEST_F(InspectFixture, SystemTablesAnswerExtensionsTheBuiltInTableLacks) {
 TEST_F(InspectFixture, SniffingAFifoDoesNotBlock) {
   struct stat regular {};
   ASSERT_EQ(::stat((dir / "README").c_str(), &regular), 0);
+  ::alarm(60);  // a blocking open would otherwise hang the run instead of failing it
   EXPECT_EQ(detectMIME(dir / "pipe", regular, table), "application/octet-stream");
+  ::alarm(0);
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ bool matches(Bytes data, size_t start, Bytes pattern, Bytes mask) {
   return true;
 }
 
-std::optional<std::string> firstMatch(Bytes data, size_t start, const auto& patterns) {
+std::optional<std::string> firstMatch(Bytes data, const auto& patterns) {
   for (const Pattern& pattern : patterns) {
-    if (matches(data, start, pattern.bytes, pattern.mask)) return pattern.type;
+    if (matches(data, 0, pattern.bytes, pattern.mask)) return pattern.type;
   }
   return std::nullopt;
 }
@@ -140,7 +140,7 @@ bool isWebM(Bytes data) {
     for (uint8_t mask = 0x80; sizeLength < 8 && (at(data, next) & mask) == 0; mask >>= 1) ++sizeLength;
     next += sizeLength;
     while (next < data.size() && at(data, next) == 0x00) ++next;
-    return data.substr(next < data.size() ? next : data.size()).starts_with("webm");
+    return next < data.size() && data.substr(next).starts_with("webm");
   }
   return false;
 }
@@ -174,7 +174,7 @@ bool isMP3WithoutID3(Bytes data) {
 }
 
 std::optional<std::string> media(Bytes data) {
-  if (auto type = firstMatch(data, 0, kMedia)) return type;
+  if (auto type = firstMatch(data, kMedia)) return type;
   if (isMP4(data)) return "video/mp4";
   if (isWebM(data)) return "video/webm";
   if (isMP3WithoutID3(data)) return "audio/mpeg";
@@ -189,10 +189,10 @@ bool isBinaryByte(uint8_t c) {
 
 std::string sniffMediaType(std::string_view header) {
   if (auto type = scriptable(header)) return *type;
-  if (auto type = firstMatch(header, 0, kTextMarkers)) return *type;
-  if (auto type = firstMatch(header, 0, kImages)) return *type;
+  if (auto type = firstMatch(header, kTextMarkers)) return *type;
+  if (auto type = firstMatch(header, kImages)) return *type;
   if (auto type = media(header)) return *type;
-  if (auto type = firstMatch(header, 0, kArchives)) return *type;
+  if (auto type = firstMatch(header, kArchives)) return *type;
   for (char c : header) {
     if (isBinaryByte(static_cast<uint8_t>(c))) return "application/octet-stream";
   }
