@@ -1,0 +1,157 @@
+#include "text/wrap.h"
+
+#include "text/escape.h"
+#include "text/segment.h"
+#include "text/sgr.h"
+
+namespace ozmira::text {
+
+namespace {
+
+constexpr std::string_view kReset = "\x1b[0m";
+
+// Collects output lines, carrying the open SGR state across breaks.
+class LineBuilder {
+ public:
+  void escape(std::string_view sequence) {
+    current_.append(sequence);
+    const auto params = sgrParameters(sequence);
+    if (!params) return;
+    if (sgrResets(*params)) {
+      open_ = (params->empty() || *params == "0") ? std::string() : std::string(sequence);
+    } else {
+      open_.append(sequence);
+    }
+  }
+  void cluster(std::string_view bytes, int width) {
+    current_.append(bytes);
+    width_ += width;
+  }
+  int width() const { return width_; }
+  void breakLine() {
+    if (!open_.empty()) current_.append(kReset);
+    lines_.push_back(std::move(current_));
+    current_ = open_;
+    width_ = 0;
+  }
+  std::vector<std::string> finish() {
+    lines_.push_back(std::move(current_));
+    return std::move(lines_);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::string current_;
+  std::string open_;  // SGR sequences in force since the last reset
+  int width_ = 0;
+};
+
+// A run of blanks or a run of other clusters, with the escapes inside it.
+struct Run {
+  std::vector<Segment> segments;
+  int width = 0;
+  bool blank = false;
+};
+
+std::vector<Run> runs(std::string_view line) {
+  std::vector<Run> out;
+  Segmenter segmenter(line);
+  Segment segment;
+  while (segmenter.next(segment)) {
+    const bool blank = !segment.escape && segment.bytes == " ";
+    if (out.empty() || (!segment.escape && out.back().blank != blank)) {
+      out.push_back({{}, 0, blank});
+    }
+    out.back().segments.push_back(segment);
+    out.back().width += segment.width;
+  }
+  return out;
+}
+
+void emitEscapes(const Run& run, LineBuilder& builder) {
+  for (const Segment& s : run.segments) {
+    if (s.escape) builder.escape(s.bytes);
+  }
+}
+
+void emit(const Run& run, LineBuilder& builder) {
+  for (const Segment& s : run.segments) {
+    if (s.escape) {
+      builder.escape(s.bytes);
+    } else {
+      builder.cluster(s.bytes, s.width);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> wrapLine(std::string_view line, int width) {
+  if (width <= 0) return {std::string(line)};
+  LineBuilder builder;
+  const Run* pendingBlanks = nullptr;
+  bool lineStarted = false;  // a word was placed on the current output line
+  bool anyWord = false;      // a word was placed anywhere
+  const std::vector<Run> all = runs(line);
+  for (const Run& run : all) {
+    if (run.blank) {
+      if (!anyWord) {
+        emit(run, builder);  // leading indentation stays
+      } else {
+        pendingBlanks = &run;
+      }
+      continue;
+    }
+    const int blanks = pendingBlanks ? pendingBlanks->width : 0;
+    if (lineStarted && builder.width() + blanks + run.width <= width) {
+      if (pendingBlanks) emit(*pendingBlanks, builder);
+    } else {
+      if (pendingBlanks) emitEscapes(*pendingBlanks, builder);
+      if (lineStarted) builder.breakLine();
+    }
+    pendingBlanks = nullptr;
+    if (builder.width() + run.width <= width) {
+      emit(run, builder);
+    } else {
+      // Wider than a line: split between clusters.
+      for (const Segment& s : run.segments) {
+        if (s.escape) {
+          builder.escape(s.bytes);
+          continue;
+        }
+        if (builder.width() > 0 && builder.width() + s.width > width) builder.breakLine();
+        builder.cluster(s.bytes, s.width);
+      }
+    }
+    lineStarted = anyWord = true;
+  }
+  if (pendingBlanks) {
+    // Trailing blanks stay as far as they fit.
+    for (const Segment& s : pendingBlanks->segments) {
+      if (s.escape) {
+        builder.escape(s.bytes);
+      } else if (builder.width() + s.width <= width) {
+        builder.cluster(s.bytes, s.width);
+      }
+    }
+  }
+  return builder.finish();
+}
+
+std::string wrap(std::string_view text, int width) {
+  std::string out;
+  std::size_t start = 0;
+  bool first = true;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    for (const std::string& line : wrapLine(text.substr(start, end - start), width)) {
+      if (!first) out.push_back('\n');
+      out.append(line);
+      first = false;
+    }
+    if (end == std::string_view::npos) return out;
+    start = end + 1;
+  }
+}
+
+}  // namespace ozmira::text
