@@ -17,6 +17,8 @@ struct Request {
   std::string ID;
   std::string Method;
   base::json::RawJSON Params;
+
+  bool operator==(const Request&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<Request>) {
@@ -34,6 +36,8 @@ inline constexpr auto jsonFields(std::type_identity<Request>) {
 struct RPCError {
   std::string Code;
   std::string Message;
+
+  bool operator==(const RPCError&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<RPCError>) {
@@ -52,6 +56,8 @@ struct Response {
   std::optional<RPCError> Error;
   std::string Event;
   base::json::Value Data;
+
+  bool operator==(const Response&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<Response>) {

@@ -28,6 +28,8 @@ struct Model {
   bool SupportsStreaming = false;
   bool Enabled = false;
   bool Selected = false;
+
+  bool operator==(const Model&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<Model>) {
@@ -59,6 +61,8 @@ struct ModelPurpose {
   bool RequiresVision = false;
   uint64_t CurrentModelID = 0;
   std::optional<protocol::Model> CurrentModel;
+
+  bool operator==(const ModelPurpose&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ModelPurpose>) {
@@ -78,6 +82,8 @@ inline constexpr auto jsonFields(std::type_identity<ModelPurpose>) {
 struct ModelSelection {
   std::string Purpose;
   protocol::Model Model;
+
+  bool operator==(const ModelSelection&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ModelSelection>) {
@@ -91,6 +97,8 @@ inline constexpr auto jsonFields(std::type_identity<ModelSelection>) {
 struct SelectModelParams {
   std::string Purpose;
   uint64_t ModelID = 0;
+
+  bool operator==(const SelectModelParams&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<SelectModelParams>) {
@@ -106,6 +114,8 @@ struct ModelListResult {
   std::vector<protocol::Model> Models;
   std::vector<ModelPurpose> ModelPurposes;
   std::optional<protocol::Model> CurrentModel;
+
+  bool operator==(const ModelListResult&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ModelListResult>) {
@@ -131,6 +141,8 @@ struct Provider {
   bool Enabled = false;
   bool AutoHealthEnabled = false;
   std::string HealthState;
+
+  bool operator==(const protocol::Provider&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<Provider>) {
@@ -161,6 +173,8 @@ struct ProviderInput {
   std::string DisplayName;
   bool SupportsTools = false;
   bool SupportsVision = false;
+
+  bool operator==(const ProviderInput&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ProviderInput>) {
@@ -187,6 +201,8 @@ struct ProviderUpdateParams {
   std::string APIBase;
   std::string APIKey;
   bool Enabled = false;
+
+  bool operator==(const ProviderUpdateParams&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ProviderUpdateParams>) {
@@ -205,6 +221,8 @@ inline constexpr auto jsonFields(std::type_identity<ProviderUpdateParams>) {
 // Parameters of "provider.sync".
 struct ProviderSyncParams {
   uint64_t ProviderID = 0;
+
+  bool operator==(const ProviderSyncParams&) const = default;
 };
 
 inline constexpr auto jsonFields(std::type_identity<ProviderSyncParams>) {
