@@ -1,0 +1,220 @@
+#include "term/program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <thread>
+
+#include "term/decoder.h"
+#include "term/inbox.h"
+#include "term/renderer.h"
+#include "term/signals.h"
+#include "term/terminal.h"
+
+namespace ozmira::term {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);
+constexpr std::size_t kReadSize = 64 * 1024;
+
+// A command threw on its worker.
+struct PanicMsg {};
+
+enum class Ending { Running, Quit, Terminated, Interrupted, Panicked, Failed };
+
+class Loop {
+ public:
+  Loop(Model& model, const ProgramOptions& options, std::shared_ptr<Inbox> inbox)
+      : model_(model), options_(options), terminal_(options.input, options.output),
+        inbox_(std::move(inbox)) {}
+
+  base::Result<> run(SignalWatch& signals) {
+    if (auto entered = terminal_.enter(); !entered) return base::fail(entered.error().wrap("enter terminal"));
+    size_ = terminal_.size();
+    renderer_.resize(size_ ? size_->height : 0);
+    guarded([&] { start(model_.Init()); });
+    dirty_ = true;
+    if (size_) deliver(*size_);
+    while (ending_ == Ending::Running) step(signals);
+    terminal_.restore();
+    inbox_->close();
+    switch (ending_) {
+      case Ending::Interrupted: return base::fail(std::string(kInterruptedError));
+      case Ending::Panicked: return base::fail(std::string(kPanicError));
+      case Ending::Failed: return base::fail(failure_);
+      default: return {};
+    }
+  }
+
+ private:
+  template <typename Fn>
+  void guarded(Fn&& fn) {
+    try {
+      fn();
+    } catch (...) {
+      end(Ending::Panicked);
+    }
+  }
+
+  void end(Ending ending) {
+    if (ending_ == Ending::Running) ending_ = ending;
+  }
+
+  void start(Cmd cmd) {
+    if (!cmd) return;
+    if (cmd.isBatch()) {
+      for (auto& member : cmd.takeMembers()) start(std::move(member));
+      return;
+    }
+    std::thread([inbox = inbox_, cmd = std::move(cmd)]() mutable {
+      Msg msg;
+      try {
+        msg = cmd.run();
+      } catch (...) {
+        msg = PanicMsg{};
+      }
+      inbox->post(std::move(msg));
+    }).detach();
+  }
+
+  void deliver(Msg msg) {
+    if (ending_ != Ending::Running) return;
+    if (std::any_cast<QuitMsg>(&msg)) return end(Ending::Quit);
+    if (std::any_cast<PanicMsg>(&msg)) return end(Ending::Panicked);
+    guarded([&] { start(model_.Update(std::move(msg))); });
+    dirty_ = true;
+  }
+
+  void deliverAll(std::vector<Msg>& msgs) {
+    for (auto& msg : msgs) deliver(std::move(msg));
+  }
+
+  // One wait for input, signals, messages or the next due frame, and what
+  // follows from it.
+  void step(SignalWatch& signals) {
+    pollfd fds[3] = {{signals.fd(), POLLIN, 0}, {inbox_->fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (inputOpen_) fds[2].fd = options_.input;
+    const auto timeout = nextTimeout();
+    timespec ts{};
+    if (timeout) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count();
+      ts.tv_sec = ns / 1'000'000'000;
+      ts.tv_nsec = ns % 1'000'000'000;
+    }
+    const int ready = ::ppoll(fds, 3, timeout ? &ts : nullptr, nullptr);
+    if (ready < 0 && errno != EINTR) {
+      failure_ = base::errnoError("wait for input", errno);
+      return end(Ending::Failed);
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN)) onSignals(signals.take());
+    if (ready > 0 && fds[2].revents) readInput();
+    if (escapeDeadline_ && Clock::now() >= *escapeDeadline_) flushInput();
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      auto msgs = inbox_->drain();
+      for (auto& msg : msgs) deliver(std::move(msg));
+    }
+    if (dirty_ && ending_ == Ending::Running && Clock::now() >= nextFrame_) draw();
+  }
+
+  std::optional<Clock::duration> nextTimeout() const {
+    std::optional<Clock::time_point> wake;
+    if (dirty_) wake = nextFrame_;
+    if (escapeDeadline_ && (!wake || *escapeDeadline_ < *wake)) wake = escapeDeadline_;
+    if (!wake) return std::nullopt;
+    return std::max(*wake - Clock::now(), Clock::duration::zero());
+  }
+
+  void onSignals(const std::vector<int>& signals) {
+    bool resized = false;
+    for (int sig : signals) {
+      if (sig == SIGINT) end(Ending::Interrupted);
+      if (sig == SIGTERM || sig == SIGHUP) end(Ending::Terminated);
+      if (sig == SIGWINCH) resized = true;
+    }
+    if (!resized) return;
+    auto size = terminal_.size();
+    if (!size || size == size_) return;
+    size_ = size;
+    renderer_.resize(size->height);
+    deliver(*size);
+  }
+
+  void readInput() {
+    char buf[kReadSize];
+    const ssize_t n = ::read(options_.input, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      inputOpen_ = false;  // end of input: keep running on the other sources
+      return;
+    }
+    pending_.append(buf, static_cast<std::size_t>(n));
+    auto decoded = decodeInput(pending_, false);
+    pending_.erase(0, decoded.consumed);
+    escapeDeadline_.reset();
+    if (!pending_.empty()) escapeDeadline_ = Clock::now() + options_.escapeTimeout;
+    deliverAll(decoded.msgs);
+  }
+
+  // No more bytes came for a cut-off sequence: resolve it as keys. An open
+  // paste stays until its end arrives with the next read.
+  void flushInput() {
+    escapeDeadline_.reset();
+    auto decoded = decodeInput(pending_, true);
+    pending_.erase(0, decoded.consumed);
+    deliverAll(decoded.msgs);
+  }
+
+  void draw() {
+    dirty_ = false;
+    nextFrame_ = Clock::now() + kFrameInterval;
+    std::string frame;
+    guarded([&] { frame = model_.View(); });
+    if (ending_ != Ending::Running) return;
+    const std::string bytes = renderer_.render(std::move(frame));
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(options_.output, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        pollfd out{options_.output, POLLOUT, 0};
+        ::poll(&out, 1, -1);
+        continue;
+      }
+      if (n <= 0) {
+        failure_ = base::errnoError("write terminal", errno);
+        return end(Ending::Failed);
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  Model& model_;
+  const ProgramOptions& options_;
+  Terminal terminal_;
+  std::shared_ptr<Inbox> inbox_;
+  Renderer renderer_;
+  std::optional<WindowSizeMsg> size_;
+  std::string pending_;  // input bytes of a sequence not yet complete
+  std::optional<Clock::time_point> escapeDeadline_;
+  bool inputOpen_ = true;
+  bool dirty_ = false;
+  Clock::time_point nextFrame_{};
+  Ending ending_ = Ending::Running;
+  base::Error failure_;
+};
+
+}  // namespace
+
+base::Result<> Program::Run() {
+  auto signals = SignalWatch::install();
+  if (!signals) return base::fail(signals.error());
+  auto inbox = Inbox::create();
+  if (!inbox) return base::fail(inbox.error());
+  Loop loop(model_, options_, std::move(*inbox));
+  return loop.run(**signals);
+}
+
+}  // namespace ozmira::term

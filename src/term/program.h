@@ -1,0 +1,58 @@
+#pragma once
+
+// The program loop. A model's Init runs once; then every message (keys,
+// mouse, window sizes, the messages of finished commands) goes to Update,
+// one at a time on the thread that called Run; after updates the loop asks
+// View for the whole screen and redraws what changed, at most 60 times a
+// second. Commands run on worker threads and never hold up the loop or its
+// end: Run returns as soon as the program ends, whatever still runs.
+//
+// Run ends:
+//   - successfully on the Quit command, on SIGTERM and on SIGHUP;
+//   - with kInterruptedError on SIGINT;
+//   - with kPanicError when Init, Update, View or a command throws.
+// The terminal is restored in every case, and also on a crash.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "base/error.h"
+#include "term/cmd.h"
+#include "term/msg.h"
+
+namespace ozmira::term {
+
+inline constexpr std::string_view kInterruptedError = "program was killed: program was interrupted";
+inline constexpr std::string_view kPanicError = "program was killed: program experienced a panic";
+
+class Model {
+ public:
+  virtual ~Model() = default;
+  virtual Cmd Init() = 0;
+  virtual Cmd Update(Msg msg) = 0;
+  virtual std::string View() const = 0;
+};
+
+struct ProgramOptions {
+  int input = STDIN_FILENO;
+  int output = STDOUT_FILENO;
+  // How long a lone ESC waits for the rest of a sequence before it is the
+  // Esc key.
+  std::chrono::milliseconds escapeTimeout{50};
+};
+
+class Program {
+ public:
+  explicit Program(Model& model, ProgramOptions options = {}) : model_(model), options_(options) {}
+
+  // Only one program runs at a time in a process.
+  base::Result<> Run();
+
+ private:
+  Model& model_;
+  ProgramOptions options_;
+};
+
+}  // namespace ozmira::term

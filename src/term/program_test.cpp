@@ -1,0 +1,373 @@
+#include "term/program.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "term/key.h"
+#include "term/mouse.h"
+#include "term/pty_fixture.h"
+#include "term/terminal.h"
+
+namespace ozmira::term {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Pty;
+
+std::string describe(const Msg& msg) {
+  if (auto* key = std::any_cast<KeyMsg>(&msg)) return "key:" + key->name;
+  if (auto* m = std::any_cast<MouseMsg>(&msg)) {
+    return "mouse:" + std::to_string(m->x) + "," + std::to_string(m->y) +
+           (m->action == MouseAction::Press ? " press" : " release");
+  }
+  if (auto* size = std::any_cast<WindowSizeMsg>(&msg)) {
+    return "size:" + std::to_string(size->width) + "x" + std::to_string(size->height);
+  }
+  if (auto* text = std::any_cast<std::string>(&msg)) return "msg:" + *text;
+  return "other";
+}
+
+// A model that records what reaches Update and shows the count; what Init
+// and Update return is up to each test.
+class Recorder : public Model {
+ public:
+  std::function<Cmd()> init = [] { return Cmd(); };
+  std::function<Cmd(const Msg&)> update = [](const Msg&) { return Cmd(); };
+
+  Cmd Init() override { return init(); }
+
+  Cmd Update(Msg msg) override {
+    {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(describe(msg));
+      changed_.notify_all();
+    }
+    return update(msg);
+  }
+
+  std::string View() const override {
+    std::lock_guard lock(mutex_);
+    return "seen " + std::to_string(seen_.size()) + "\nlast " + (seen_.empty() ? "" : seen_.back());
+  }
+
+  std::vector<std::string> seen() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+  // Waits until Update saw what; false when it gave up.
+  bool waitFor(const std::string& what, std::chrono::milliseconds timeout = 20s) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+      return std::find(seen_.begin(), seen_.end(), what) != seen_.end();
+    });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> seen_;
+};
+
+Cmd quitOnCtrlC(const Msg& msg) {
+  if (auto* key = std::any_cast<KeyMsg>(&msg); key && key->name == "ctrl+c") return Quit();
+  return Cmd();
+}
+
+// Runs the program on the pty in a thread of its own.
+class Running {
+ public:
+  Running(Model& model, Pty& pty)
+      : thread_([this, &model, &pty] {
+          result_ = Program(model, {.input = pty.slave(), .output = pty.slave()}).Run();
+        }) {}
+  ~Running() {
+    if (thread_.joinable()) thread_.join();
+  }
+  base::Result<> finish() {
+    thread_.join();
+    return result_;
+  }
+
+ private:
+  base::Result<> result_;
+  std::thread thread_;
+};
+
+TEST(ConcurrentProgram, InitCommandUpdatesAndQuit) {
+  Pty pty(80, 24);
+  const termios before = pty.settings();
+  Recorder model;
+  model.init = [] { return Cmd("hello", [] { return Msg(std::string("hi")); }); };
+  model.update = [](const Msg& msg) {
+    auto* text = std::any_cast<std::string>(&msg);
+    return text && *text == "hi" ? Quit() : Cmd();
+  };
+  Running running(model, pty);
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(model.seen().front(), "size:80x24");
+  EXPECT_TRUE(model.waitFor("msg:hi", 0ms));
+
+  ASSERT_TRUE(pty.waitForOutput(restoreSequence()));
+  const std::string out = pty.output();
+  EXPECT_TRUE(out.starts_with(enterSequence()));
+  EXPECT_TRUE(out.ends_with(restoreSequence()));
+  const termios after = pty.settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(ConcurrentProgram, RawModeWhileRunningAndEchoAfter) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  const termios during = pty.settings();
+  EXPECT_FALSE(during.c_lflag & ECHO);
+  EXPECT_FALSE(during.c_lflag & ICANON);
+  EXPECT_FALSE(during.c_lflag & ISIG);
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+  const termios after = pty.settings();
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+}
+
+TEST(ConcurrentProgram, KeysPastesAndMouseReachUpdateInOrder) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  pty.type("a\x1b[A\x1b[200~two\nlines\x1b[201~\x1b[<0;5;3M\x1b[<0;5;3m\r\x1b[1;5H");
+  ASSERT_TRUE(model.waitFor("key:ctrl+home"));
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "key:a", "key:up",
+                                                    "key:[two\nlines]", "mouse:4,2 press",
+                                                    "mouse:4,2 release", "key:enter",
+                                                    "key:ctrl+home", "key:ctrl+c"}));
+}
+
+TEST(ConcurrentProgram, LoneEscapeArrivesAfterTheTimeout) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  pty.type("\x1b");
+  EXPECT_TRUE(model.waitFor("key:esc"));
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+}
+
+TEST(ConcurrentProgram, ResizeSendsTheNewSize) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  pty.resize(100, 30);
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(model.waitFor("size:100x30"));
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+}
+
+TEST(ConcurrentProgram, InterruptEndsWithTheInterruptError) {
+  Pty pty(80, 24);
+  Recorder model;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  ::raise(SIGINT);
+  auto result = running.finish();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "program was killed: program was interrupted");
+  EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
+  EXPECT_TRUE(pty.settings().c_lflag & ECHO);
+}
+
+TEST(ConcurrentProgram, TerminationEndsNormally) {
+  Pty pty(80, 24);
+  Recorder model;
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  ::raise(SIGTERM);
+  EXPECT_TRUE(running.finish());
+  EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
+}
+
+TEST(ConcurrentProgram, PanicInUpdateEndsWithThePanicError) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = [](const Msg& msg) -> Cmd {
+    if (std::any_cast<KeyMsg>(&msg)) throw std::runtime_error("boom");
+    return Cmd();
+  };
+  Running running(model, pty);
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  pty.type("x");
+  auto result = running.finish();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "program was killed: program experienced a panic");
+  EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
+  EXPECT_TRUE(pty.settings().c_lflag & ECHO);
+}
+
+TEST(ConcurrentProgram, PanicInACommandEndsWithThePanicError) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.init = [] { return Cmd("throws", []() -> Msg { throw std::runtime_error("boom"); }); };
+  Running running(model, pty);
+  auto result = running.finish();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "program was killed: program experienced a panic");
+}
+
+TEST(ConcurrentProgram, BatchMembersRunConcurrently) {
+  // Each member waits for the other to start: run one after the other, both
+  // would only give up.
+  struct Meeting {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int arrived = 0;
+  };
+  auto meeting = std::make_shared<Meeting>();
+  auto member = [meeting](std::string name) {
+    return Cmd(name, [meeting, name] {
+      std::unique_lock lock(meeting->mutex);
+      ++meeting->arrived;
+      meeting->cv.notify_all();
+      const bool met = meeting->cv.wait_for(lock, 20s, [&] { return meeting->arrived == 2; });
+      return Msg(name + (met ? " met" : " alone"));
+    });
+  };
+  Pty pty(80, 24);
+  Recorder model;
+  model.init = [&] { return Batch(member("a"), member("b")); };
+  int results = 0;
+  model.update = [&](const Msg& msg) {
+    if (std::any_cast<std::string>(&msg) && ++results == 2) return Quit();
+    return Cmd();
+  };
+  Running running(model, pty);
+  ASSERT_TRUE(running.finish());
+  EXPECT_TRUE(model.waitFor("msg:a met", 0ms));
+  EXPECT_TRUE(model.waitFor("msg:b met", 0ms));
+}
+
+TEST(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  Pty pty(80, 24);
+  Recorder model;
+  model.init = [gate] {
+    return Batch(Cmd("blocked",
+                     [gate] {
+                       std::unique_lock lock(gate->mutex);
+                       gate->cv.wait(lock, [&] { return gate->open; });
+                       return Msg(std::string("unblocked"));
+                     }),
+                 Quit());
+  };
+  Running running(model, pty);
+  ASSERT_TRUE(running.finish());
+  {
+    std::lock_guard lock(gate->mutex);
+    EXPECT_FALSE(gate->open);  // the loop ended while the command still waited
+    gate->open = true;
+  }
+  gate->cv.notify_all();
+  EXPECT_FALSE(model.waitFor("msg:unblocked", 0ms));
+}
+
+TEST(ConcurrentProgram, TickFiresOnce) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.init = [] { return Tick(20ms, [](auto) { return Msg(std::string("tick")); }); };
+  model.update = [](const Msg& msg) {
+    auto* text = std::any_cast<std::string>(&msg);
+    return text ? Quit() : Cmd();
+  };
+  Running running(model, pty);
+  ASSERT_TRUE(running.finish());
+  EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "msg:tick"}));
+}
+
+std::size_t countOf(std::string_view haystack, std::string_view needle) {
+  std::size_t count = 0;
+  for (auto pos = haystack.find(needle); pos != std::string_view::npos;
+       pos = haystack.find(needle, pos + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ConcurrentProgram, ABurstOfInputIsDrawnInFewFrames) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(pty.waitForOutput("seen 1"));
+  pty.type(std::string(300, 'x'));
+  ASSERT_TRUE(pty.waitForOutput("seen 301"));
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+  // Frames are drawn at most 60 times a second, not once per message.
+  EXPECT_LT(countOf(pty.output(), "\x1b[?2026h"), 100u);
+  EXPECT_EQ(model.seen().size(), 302u);
+}
+
+TEST(ConcurrentProgram, ViewIsDrawnOnTheScreen) {
+  Pty pty(80, 24);
+  Recorder model;
+  model.update = quitOnCtrlC;
+  Running running(model, pty);
+  ASSERT_TRUE(pty.waitForOutput("last size:80x24"));
+  pty.type("q");
+  EXPECT_TRUE(pty.waitForOutput("last key:q"));
+  pty.type("\x03");
+  ASSERT_TRUE(running.finish());
+}
+
+// A crash inside the loop still restores the terminal. The program runs in
+// a child process that aborts in Update.
+TEST(ProgramCrash, AbortRestoresTheTerminal) {
+  Pty pty(80, 24);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    Recorder model;
+    model.update = [](const Msg& msg) -> Cmd {
+      if (std::any_cast<KeyMsg>(&msg)) std::abort();
+      return Cmd();
+    };
+    (void)Program(model, {.input = pty.slave(), .output = pty.slave()}).Run();
+    ::_exit(0);
+  }
+  ASSERT_TRUE(pty.waitForOutput("last size:80x24"));
+  EXPECT_FALSE(pty.settings().c_lflag & ECHO);
+  pty.type("x");
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
+  EXPECT_TRUE(pty.settings().c_lflag & ECHO);
+}
+
+}  // namespace
+}  // namespace ozmira::term

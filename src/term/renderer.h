@@ -1,0 +1,44 @@
+#pragma once
+
+// Turns whole frames (the model's view, lines separated by '\n') into the
+// bytes that update a terminal from the previous frame: only lines that
+// changed are written, each frame inside synchronized-output brackets (DEC
+// mode 2026) so the terminal shows it at once, and the screen is cleared
+// only for the first frame and after a resize.
+//
+// The terminal runs with autowrap off (see enterSequence), so the renderer
+// never measures text: a line is written whole and erased first, which
+// keeps wide characters and styles right whatever they are, and a line too
+// wide for the screen is clipped at the right edge instead of spilling
+// onto the next row. Rows past the screen's height are not drawn.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ozmira::term {
+
+class Renderer {
+ public:
+  // The screen changed size: rows is its height, 0 when unknown (then
+  // every line is drawn). The next frame is drawn on a cleared screen.
+  void resize(int rows);
+
+  // The bytes that turn the last frame into this one; empty when nothing
+  // changed.
+  std::string render(std::string frame);
+
+ private:
+  struct Line {
+    std::size_t offset = 0, size = 0;  // within the frame
+  };
+  static void splitLines(std::string_view frame, int rows, std::vector<Line>& lines);
+
+  std::string frame_;        // the last frame drawn
+  std::vector<Line> lines_;  // its rows
+  std::vector<Line> next_;   // the rows of the frame being drawn
+  int rows_ = 0;
+  bool redraw_ = true;
+};
+
+}  // namespace ozmira::term

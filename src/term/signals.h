@@ -1,0 +1,35 @@
+#pragma once
+
+// Signals while a program runs. Interrupt, termination, hang-up and window
+// size changes are noted on a pipe the loop polls; a crash (segmentation
+// fault, bus error, illegal instruction, arithmetic fault, abort, quit)
+// first restores the terminal, then goes on to the handler that was there
+// before. Only one SignalWatch may exist at a time.
+
+#include <memory>
+#include <vector>
+
+#include "base/error.h"
+
+namespace ozmira::term {
+
+class SignalWatch {
+ public:
+  static base::Result<std::unique_ptr<SignalWatch>> install();
+  ~SignalWatch();  // puts the previous handlers back
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // Readable when a watched signal arrived.
+  int fd() const { return readFd_; }
+
+  // The watched signals that arrived since the last call, in order.
+  std::vector<int> take();
+
+ private:
+  SignalWatch(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {}
+  int readFd_;
+  int writeFd_;
+};
+
+}  // namespace ozmira::term
