@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/records.h"
+
 namespace ozmira::protocol {
 namespace {
 
@@ -90,6 +92,41 @@ TEST(Response, WritesOnlyWhatIsSet) {
   event.Event = "model.selected";
   event.Data = base::json::Value::object();
   EXPECT_EQ(encode(event), R"({"event":"model.selected","data":{}})");
+}
+
+// Results and event payloads reach their records the way the transport hands
+// them over: parsed as a generic value with numbers through double, printed
+// again and decoded.
+template <typename T>
+base::Result<T> throughGenericValue(const base::json::Value& payload) {
+  base::json::Value generic = payload;
+  base::json::numbersThroughDouble(generic);
+  auto reparsed = parse(base::json::print(generic));
+  if (!reparsed) return base::fail(reparsed.error());
+  return decode<T>(*reparsed);
+}
+
+TEST(Response, PayloadsDecodeIntoTheirRecords) {
+  auto line = parse(R"({"event":"model.selected","data":{"purpose":"default","model":{"id":4.0,"model_id":"m"}}})");
+  ASSERT_TRUE(line);
+  auto event = decode<Response>(*line);
+  ASSERT_TRUE(event);
+  auto selection = throughGenericValue<ModelSelection>(event->Data);
+  ASSERT_TRUE(selection) << selection.error().message();
+  EXPECT_EQ(selection->Model.ID, 4u);
+  EXPECT_EQ(selection->Model.ModelID, "m");
+
+  auto reply = parse(R"({"id":"1","result":[{"id":"c","is_main":true,"depth":2}]})");
+  ASSERT_TRUE(reply);
+  auto chains = throughGenericValue<std::vector<Chain>>(decode<Response>(*reply)->Result);
+  ASSERT_TRUE(chains) << chains.error().message();
+  ASSERT_EQ(chains->size(), 1u);
+  EXPECT_TRUE((*chains)[0].IsMain);
+  EXPECT_EQ((*chains)[0].Depth, 2);
+
+  auto tooBig = parse(R"({"id":"2","result":{"version":1e21}})");
+  ASSERT_TRUE(tooBig);
+  EXPECT_FALSE(throughGenericValue<HelloResult>(decode<Response>(*tooBig)->Result));
 }
 
 }  // namespace
