@@ -194,8 +194,8 @@ base::Result<> SaveRuntimeStore(std::string_view given, const RuntimeStore& stor
   std::string path = blankMeansDefault(given);
   RuntimeStore copy = store;
   copy.normalize();
-  // The store being saved was most likely built on a failed read of this
-  // file; writing it would wipe the profiles the file holds.
+  // A file that cannot be read never reached the store being saved: writing
+  // over it would wipe the profiles it holds.
   if (auto existing = readRuntimeStore(path); !existing) {
     return base::fail(existing.error().wrap(fmt::format("not overwriting unreadable profile file {}", path)));
   }
