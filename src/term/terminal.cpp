@@ -85,9 +85,11 @@ base::Result<> Terminal::enter() {
 void Terminal::restore() {
   if (!entered_) return;
   entered_ = false;
-  crashActive.store(false);
-  writeAll(output_, kRestore);
-  if (saved_) ::tcsetattr(input_, TCSANOW, &*saved_);
+  const bool restoredAfterCrash = !crashActive.exchange(false);
+  if (!restoredAfterCrash) {
+    writeAll(output_, kRestore);
+    if (saved_) ::tcsetattr(input_, TCSANOW, &*saved_);
+  }
   saved_.reset();
 }
 
