@@ -6,27 +6,15 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 #include "attachmentmeta/classify.h"
-#include "attachmentmeta/clean_path.h"
 #include "attachmentmeta/detect_mime.h"
+#include "base/files.h"
 #include "base/format.h"
 
 namespace ozmira::attachmentmeta {
 
 namespace {
-
-base::Result<std::string> absolutePath(std::string_view path) {
-  if (path.starts_with('/')) return std::string(path);
-  std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
-  if (cwd == nullptr) return base::fail(base::errnoError("", errno));
-  std::string absolute(cwd.get());
-  absolute += '/';
-  absolute += path;
-  return absolute;
-}
 
 // The last element of a cleaned absolute path; "/" for the root.
 std::string lastElement(const std::string& path) {
@@ -36,10 +24,10 @@ std::string lastElement(const std::string& path) {
 
 }  // namespace
 
-base::Result<Attachment> Inspect(std::string_view path, const MimeTable& table) {
-  auto absolute = absolutePath(path);
+base::Result<protocol::Attachment> Inspect(std::string_view path, const MimeTable& table) {
+  auto absolute = base::absolutePath(path);  // cleaned as well
   if (!absolute) return base::fail(absolute.error().wrap(fmt::format("resolve attachment {}", base::quote(path))));
-  const std::string cleaned = cleanPath(*absolute);
+  const std::string& cleaned = *absolute;
 
   struct stat status {};
   // A NUL byte would silently cut the path short and name another file.
@@ -54,7 +42,7 @@ base::Result<Attachment> Inspect(std::string_view path, const MimeTable& table) 
     return base::fail(fmt::format("attachment is not a regular file or directory: {}", cleaned));
   }
 
-  Attachment attachment;
+  protocol::Attachment attachment;
   attachment.Path = cleaned;
   attachment.Name = lastElement(cleaned);
   attachment.MIMEType = detectMIME(cleaned, status, table);

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "attachmentmeta/attachment.h"
 #include "attachmentmeta/mime_table.h"
 #include "base/error.h"
+#include "protocol/records.h"
 
 namespace ozmira::attachmentmeta {
 
@@ -13,6 +13,6 @@ namespace ozmira::attachmentmeta {
 // Only reads its status and at most its first 512 bytes. Fails for a path
 // that does not exist or cannot be read, and for anything that is neither
 // a regular file nor a directory.
-base::Result<Attachment> Inspect(std::string_view path, const MimeTable& table = MimeTable::system());
+base::Result<protocol::Attachment> Inspect(std::string_view path, const MimeTable& table = MimeTable::system());
 
 }  // namespace ozmira::attachmentmeta

@@ -67,10 +67,10 @@ const std::map<std::string, Expected, std::less<>> kByCategory = {
       {"terminal", "multimodal_analyze"}}},
 };
 
-Attachment record(std::string_view category, std::string path, std::string name, std::string mime,
+protocol::Attachment record(std::string_view category, std::string path, std::string name, std::string mime,
                   int64_t size) {
   const Expected& expected = kByCategory.at(std::string(category));
-  return Attachment{
+  return protocol::Attachment{
       .Kind = std::string(expected.kind),
       .Category = std::string(category),
       .Path = std::move(path),
@@ -165,7 +165,7 @@ TEST_F(InspectFixture, EveryKindOfPath) {
   struct Row {
     std::string label;
     std::string path;
-    std::optional<Attachment> want;
+    std::optional<protocol::Attachment> want;
     std::string error;
     bool unprivileged = false;
   };
@@ -224,7 +224,7 @@ TEST_F(InspectFixture, EveryKindOfPath) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    base::Result<Attachment> got;
+    base::Result<protocol::Attachment> got;
     if (row.unprivileged) {
       WithoutPrivilege unprivileged;
       got = Inspect(row.path, table);
@@ -282,7 +282,7 @@ TEST_F(InspectFixture, ARemovedWorkingDirectoryCannotResolveRelativePaths) {
   ASSERT_EQ(::rmdir((dir / "gone").c_str()), 0);
   auto got = Inspect("notes\n.txt", table);
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error().message(), "resolve attachment \"notes\\n.txt\": No such file or directory");
+  EXPECT_EQ(got.error().message(), "resolve attachment \"notes\\n.txt\": getwd: No such file or directory");
   // An absolute path needs no working directory.
   EXPECT_TRUE(Inspect(dir / "notes.txt", table).has_value());
 }
