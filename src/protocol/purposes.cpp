@@ -60,8 +60,8 @@ const std::array<PurposeRow, 17> kPurposes = {{
      {"fallback"}},
 }};
 
-// Unicode lower-casing, so that letters such as the Kelvin sign fold the way
-// they do everywhere else text is lower-cased; invalid bytes are kept.
+// Lower-cases by Unicode, not only ASCII (the Kelvin sign becomes "k");
+// bytes that are not UTF-8 are kept as they are.
 std::string toLower(std::string_view text) {
   std::string out;
   out.reserve(text.size());
