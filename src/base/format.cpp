@@ -229,4 +229,26 @@ std::string toLowerASCII(std::string_view text) {
   return out;
 }
 
+std::string toLower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
+  while (left > 0) {
+    utf8proc_int32_t cp = 0;
+    utf8proc_ssize_t n = utf8proc_iterate(bytes, left, &cp);
+    if (n <= 0) {
+      out += static_cast<char>(*bytes);
+      n = 1;
+    } else {
+      utf8proc_uint8_t encoded[4];
+      utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), encoded);
+      out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(m));
+    }
+    bytes += n;
+    left -= n;
+  }
+  return out;
+}
+
 }  // namespace ozmira::base

@@ -25,6 +25,10 @@ std::string formatDuration(std::chrono::nanoseconds duration);
 // text without leading and trailing Unicode white space.
 std::string_view trimSpace(std::string_view text);
 
+// text lower-cased by Unicode (the Kelvin sign becomes "k"); bytes that are
+// not UTF-8 are kept as they are.
+std::string toLower(std::string_view text);
+
 // text with ASCII letters lower-cased; every other byte unchanged.
 std::string toLowerASCII(std::string_view text);
 

@@ -135,5 +135,11 @@ TEST(ToLowerASCII, LowersOnlyASCIILetters) {
   EXPECT_EQ(toLowerASCII("ÄÖ"), "ÄÖ");
 }
 
+TEST(ToLower, LowersByUnicodeAndKeepsBadBytes) {
+  EXPECT_EQ(toLower("Local ÄÖ"), "local äö");
+  EXPECT_EQ(toLower("K"), "k");  // the Kelvin sign
+  EXPECT_EQ(toLower("AÿZ"), "aÿz");
+}
+
 }  // namespace
 }  // namespace ozmira::base

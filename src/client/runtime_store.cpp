@@ -16,7 +16,7 @@ constexpr std::string_view kLocalAPIBase = "http://127.0.0.1:8000";
 std::string trimmed(std::string_view text) { return std::string(base::trimSpace(text)); }
 
 // The key names are compared by.
-std::string nameKey(std::string_view name) { return base::toLowerASCII(base::trimSpace(name)); }
+std::string nameKey(std::string_view name) { return base::toLower(base::trimSpace(name)); }
 
 std::string blankMeansDefault(std::string_view path) {
   return base::trimSpace(path).empty() ? DefaultRuntimesPath() : std::string(path);

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include <utf8proc.h>
 
 #include "base/format.h"
 
@@ -60,32 +59,8 @@ const std::array<PurposeRow, 17> kPurposes = {{
      {"fallback"}},
 }};
 
-// Lower-cases by Unicode, not only ASCII (the Kelvin sign becomes "k");
-// bytes that are not UTF-8 are kept as they are.
-std::string toLower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(bytes, left, &cp);
-    if (n <= 0) {
-      out += static_cast<char>(*bytes);
-      n = 1;
-    } else {
-      utf8proc_uint8_t encoded[4];
-      utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), encoded);
-      out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(m));
-    }
-    bytes += n;
-    left -= n;
-  }
-  return out;
-}
-
 const PurposeRow* findPurpose(std::string_view text) {
-  std::string word = toLower(base::trimSpace(text));
+  std::string word = base::toLower(base::trimSpace(text));
   if (word.empty()) return &kPurposes[0];
   for (const auto& row : kPurposes) {
     if (word == row.purpose) return &row;
