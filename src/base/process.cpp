@@ -293,6 +293,13 @@ void feed(UniqueFd& fd, std::string_view& input) {
   fd.reset();
 }
 
+// Kills the child's whole group and reaps the child; the run then fails with error.
+std::unexpected<Error> stop(Process& child, Error error) {
+  (void)child.kill(SIGKILL);
+  (void)child.wait();
+  return fail(std::move(error));
+}
+
 int pollTimeout(std::optional<Clock::time_point> until) {
   if (!until) return -1;
   auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
@@ -306,7 +313,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   ignoreSigpipe();
   options.in = Stdio::pipe();
   options.out = Stdio::pipe();
-  options.err = Stdio::pipe();
+  options.err = capture == Capture::Separate ? Stdio::pipe() : Stdio::inherit();
   options.newProcessGroup = true;
   // Cancellation wakes the poll below through this descriptor; the callback
   // shares it, so it stays open for as long as the callback may run.
@@ -331,11 +338,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   std::optional<Clock::time_point> exitedAt;
 
   while (true) {
-    if (auto ended = ctx.err()) {
-      (void)child.kill(SIGKILL);
-      (void)child.wait();
-      return fail(*ended);
-    }
+    if (auto ended = ctx.err()) return stop(child, *ended);
     bool outputOpen = child.stdoutPipe() || child.stderrPipe();
     if (exitedAt && (!outputOpen || Clock::now() >= *exitedAt + kLingerGrace)) break;
 
@@ -354,7 +357,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
     watch(exitedAt ? -1 : exitFd.get(), POLLIN);
     watch(wake->get(), POLLIN);
     if (::poll(fds.data(), fds.size(), pollTimeout(until)) < 0 && errno != EINTR) {
-      return fail(errnoError("poll", errno));
+      return stop(child, errnoError("poll", errno));
     }
     auto ready = [&](const UniqueFd& fd) {
       for (const auto& p : fds) {
@@ -387,16 +390,15 @@ Result<std::string> findExecutable(std::string_view name) {
     return fail(errnoError(fmt::format("exec: {}", quote(name)), error));
   }
   const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "";
-  while (!wanted.empty()) {
+  std::string_view dirs = path && !wanted.empty() ? path : "";
+  while (!dirs.empty()) {
     auto colon = dirs.find(':');
     std::string_view dir = dirs.substr(0, colon);
     if (dir.starts_with('/')) {
       std::string candidate = std::string(dir) + "/" + wanted;
       if (isExecutableFile(candidate)) return candidate;
     }
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
+    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
   }
   return fail(fmt::format("exec: {}: executable file not found in $PATH", quote(name)), ErrorKind::NotExist);
 }
