@@ -173,6 +173,17 @@ TEST(StyleColours, ReducedToTheProfile) {
   EXPECT_EQ(Style().foreground(kAccent).render("x", ColorProfile::NoColor), "x");
 }
 
+TEST(StyleColours, NoColorEnvironmentDropsColours) {
+  const ColorProfile profile = detectColorProfile([](std::string_view name) -> std::optional<std::string> {
+    if (name == "NO_COLOR") return "1";
+    if (name == "TERM") return "xterm-256color";
+    return std::nullopt;
+  });
+  const CellGrid grid = decodeCells(Style().foreground(kAccent).background(kDark).render("x", profile));
+  EXPECT_EQ(grid.at(0, 0).foreground, SgrColor{});
+  EXPECT_EQ(grid.at(0, 0).background, SgrColor{});
+}
+
 TEST(StyleColours, RenderUsesTheDefaultProfile) {
   const ColorProfile before = defaultColorProfile();
   setDefaultColorProfile(ColorProfile::Ansi256);

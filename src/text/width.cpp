@@ -18,8 +18,8 @@ int runeWidth(char32_t cp) {
 int stringWidth(std::string_view s) {
   Segmenter segments(s);
   Segment segment;
-  int width = 0;
-  while (segments.next(segment)) width += segment.width;
+  int width = segments.skipAscii();
+  while (segments.next(segment)) width += segment.width + segments.skipAscii();
   return width;
 }
 

@@ -40,6 +40,21 @@ TEST(StringWidth, CountsClustersNotBytes) {
   for (const auto& c : cases) EXPECT_EQ(stringWidth(c.text), c.width) << c.name;
 }
 
+TEST(StringWidth, AnyOddByteInsideALongAsciiRun) {
+  // Long printable runs are measured eight bytes at a time; every position
+  // of a byte that ends such a run must still be seen.
+  struct Odd {
+    std::string bytes;
+    int width;
+  } odds[] = {{"\x1f", 0}, {"\x7f", 0}, {"\x80", 1}, {"\x1b[1m", 0}, {"\u0301", 0}, {"\u65E5", 2}, {" ", 1}, {"~", 1}};
+  for (const Odd& odd : odds) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      const std::string text = std::string(at, 'a') + odd.bytes + std::string(20 - at, 'b');
+      EXPECT_EQ(stringWidth(text), 20 + odd.width) << at << " " << odd.bytes;
+    }
+  }
+}
+
 TEST(StringWidth, EscapeEndsACluster) {
   // The mark after the escape stands alone with no width; the base keeps its cell.
   EXPECT_EQ(stringWidth("e\x1b[31m\u0301"), 1);

@@ -84,6 +84,17 @@ void emit(const Run& run, LineBuilder& builder) {
   }
 }
 
+// The run's escapes, and its clusters as far as they fit on the line.
+void emitFitting(const Run& run, LineBuilder& builder, int width) {
+  for (const Segment& s : run.segments) {
+    if (s.escape) {
+      builder.escape(s.bytes);
+    } else if (builder.width() + s.width <= width) {
+      builder.cluster(s.bytes, s.width);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> wrapLine(std::string_view line, int width) {
@@ -96,7 +107,7 @@ std::vector<std::string> wrapLine(std::string_view line, int width) {
   for (const Run& run : all) {
     if (run.blank) {
       if (!anyWord) {
-        emit(run, builder);  // leading indentation stays
+        emitFitting(run, builder, width);  // leading indentation stays
       } else {
         pendingBlanks = &run;
       }
@@ -125,16 +136,7 @@ std::vector<std::string> wrapLine(std::string_view line, int width) {
     }
     lineStarted = anyWord = true;
   }
-  if (pendingBlanks) {
-    // Trailing blanks stay as far as they fit.
-    for (const Segment& s : pendingBlanks->segments) {
-      if (s.escape) {
-        builder.escape(s.bytes);
-      } else if (builder.width() + s.width <= width) {
-        builder.cluster(s.bytes, s.width);
-      }
-    }
-  }
+  if (pendingBlanks) emitFitting(*pendingBlanks, builder, width);  // trailing blanks
   return builder.finish();
 }
 

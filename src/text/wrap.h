@@ -5,8 +5,8 @@
 //   wrap("alpha beta gamma", 11) == "alpha beta\ngamma"
 //
 // Lines break at blanks (the blanks at a break are dropped, leading and
-// trailing ones are kept); a word wider than the width is split between
-// clusters. Colours and attributes open at a break are closed at the end of
+// trailing ones are kept as far as they fit); a word wider than the width is
+// split between clusters. Colours and attributes open at a break are closed at the end of
 // the line and opened again at the start of the next one, so every line can
 // be drawn on its own. A line can only exceed the width when a single
 // cluster is wider than it (a wide character at width 1).

@@ -24,6 +24,7 @@ TEST(Wrap, BreaksAtBlanks) {
       {"long word split", "abcdefghijklmnopqrstuvwxy", 10, "abcdefghij\nklmnopqrst\nuvwxy"},
       {"long word after a short one", "ab cdefgh", 4, "ab\ncdef\ngh"},
       {"indentation kept", "  ab cd", 5, "  ab\ncd"},
+      {"indentation as far as it fits", "      ab", 4, "    \nab"},
       {"inner blanks kept", "a  b", 10, "a  b"},
       {"blanks at a break dropped", "ab    cd", 3, "ab\ncd"},
       {"trailing blanks kept as far as they fit", "ab   ", 4, "ab  "},
