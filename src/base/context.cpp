@@ -13,17 +13,28 @@ struct Context::State {
   std::vector<std::pair<uint64_t, std::function<void()>>> callbacks;
   Registration parentLink;  // keeps this state subscribed to its parent's cancellation
   std::condition_variable sleepers;
+  // The callback running now, outside the lock; unregistering it waits for
+  // it to return, so nothing it touches is destroyed under it.
+  uint64_t runningId = 0;
+  std::thread::id runningThread;
+  std::condition_variable callbackDone;
 
   void cancel(Error reason) {
-    std::vector<std::pair<uint64_t, std::function<void()>>> fire;
-    {
-      std::lock_guard guard(mutex);
-      if (canceled) return;
-      canceled = std::move(reason);
-      fire.swap(callbacks);
-    }
+    std::unique_lock lock(mutex);
+    if (canceled) return;
+    canceled = std::move(reason);
     sleepers.notify_all();
-    for (auto& [id, fn] : fire) fn();
+    while (!callbacks.empty()) {
+      auto [id, fn] = std::move(callbacks.front());
+      callbacks.erase(callbacks.begin());
+      runningId = id;
+      runningThread = std::this_thread::get_id();
+      lock.unlock();
+      fn();
+      lock.lock();
+      runningId = 0;
+      callbackDone.notify_all();
+    }
   }
 };
 
@@ -109,8 +120,13 @@ Context::Registration::~Registration() { reset(); }
 void Context::Registration::reset() {
   auto state = state_.lock();
   if (!state || id_ == 0) return;
-  std::lock_guard guard(state->mutex);
+  std::unique_lock lock(state->mutex);
   std::erase_if(state->callbacks, [this](const auto& entry) { return entry.first == id_; });
+  // A callback may drop its own registration (a child context released by
+  // its parent's cancellation): that one must not wait for itself.
+  if (state->runningThread != std::this_thread::get_id()) {
+    state->callbackDone.wait(lock, [&] { return state->runningId != id_; });
+  }
   id_ = 0;
 }
 

@@ -40,8 +40,8 @@ class Context {
   [[nodiscard]] Registration onCancel(std::function<void()> fn) const;
 
   // Waits on cv (with lock held) until pred() holds or the context ends.
-  // Returns true when pred() held. The lock's mutex must not be held by
-  // whoever cancels the context.
+  // Returns true when pred() held. The lock is released briefly on entry and
+  // on exit. The lock's mutex must not be held by whoever cancels the context.
   template <typename Pred>
   bool wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Pred pred) const;
 
@@ -75,8 +75,9 @@ class Context::Registration {
 template <typename Pred>
 bool Context::wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Pred pred) const {
   std::mutex* mutex = lock.mutex();
-  // Registered with the lock released: on a context that is already canceled
-  // the callback runs at once, and it takes the lock.
+  // The wake-up takes the caller's lock, so it is registered and unregistered
+  // with the lock released: on a canceled context it runs at once, and
+  // unregistering waits for a wake-up that is running.
   lock.unlock();
   auto registration = onCancel([mutex, &cv] {
     std::lock_guard guard(*mutex);
@@ -84,15 +85,24 @@ bool Context::wait(std::unique_lock<std::mutex>& lock, std::condition_variable& 
   });
   lock.lock();
   auto until = deadline();
+  bool satisfied = true;
   while (!pred()) {
-    if (done()) return false;
+    if (done()) {
+      satisfied = false;
+      break;
+    }
     if (until) {
       cv.wait_until(lock, *until);
     } else {
       cv.wait(lock);
     }
   }
-  return true;
+  lock.unlock();
+  registration = Registration();
+  lock.lock();
+  // pred() was checked under the lock; when the context ended, check it once
+  // more so a result that came in meanwhile is not lost.
+  return satisfied || pred();
 }
 
 }  // namespace ozmira::base

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace ozmira::base {
 namespace {
@@ -54,6 +55,40 @@ TEST(Context, WaitOnAnAlreadyCanceledContextReturnsAtOnce) {
   std::unique_lock lock(mutex);
   EXPECT_FALSE(ctx.wait(lock, cv, [] { return false; }));
   EXPECT_TRUE(lock.owns_lock());
+}
+
+TEST(Context, ChildReleasedWhileItsParentCancelsDoesNotDeadlock) {
+  auto [parent, cancel] = Context::background().withCancel();
+  {
+    auto child = parent.withTimeout(1h);
+    auto registration = child.onCancel([] {});
+  }  // the child's state goes away; its link to the parent unregisters itself
+  std::optional<Context> held = parent.withTimeout(1h);
+  auto registration = parent.onCancel([&held] { held.reset(); });
+  cancel();
+  EXPECT_FALSE(held);
+}
+
+TEST(ConcurrentContext, WaitersMayFreeTheirStateRightAfterReturning) {
+  // Each waiter's mutex and condition variable die as soon as wait returns,
+  // while the canceling thread may still be running their wake-ups.
+  for (int round = 0; round < 50; ++round) {
+    auto [ctx, cancel] = Context::background().withCancel();
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i) {
+      waiters.emplace_back([ctx = ctx] {
+        auto mutex = std::make_unique<std::mutex>();
+        auto cv = std::make_unique<std::condition_variable>();
+        std::unique_lock lock(*mutex);
+        ctx.wait(lock, *cv, [] { return false; });
+        lock.unlock();
+        cv.reset();
+        mutex.reset();
+      });
+    }
+    cancel();
+    for (auto& waiter : waiters) waiter.join();
+  }
 }
 
 TEST(Context, SleepReturnsAfterItsDuration) {
