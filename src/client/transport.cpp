@@ -1,0 +1,258 @@
+#include "client/transport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "client/line_scanner.h"
+#include "client/wire.h"
+
+namespace ozmira::client {
+
+namespace {
+
+base::Error connectionClosed() { return base::Error(std::string(kConnectionClosed), base::ErrorKind::Closed); }
+
+struct Endpoint {
+  std::string network;  // "tcp" or "unix"
+  std::string address;  // host:port or a path
+};
+
+Endpoint endpoint(std::string_view socket) {
+  constexpr std::string_view kTcp = "tcp://";
+  if (socket.starts_with(kTcp)) return {"tcp", std::string(socket.substr(kTcp.size()))};
+  return {"unix", std::string(socket)};
+}
+
+base::Result<int> dialUnix(const std::string& path) {
+  std::string context = "dial unix " + path;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return base::fail(base::errnoError(context, ENAMETOOLONG));
+  std::memcpy(address.sun_path, path.data(), path.size());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return base::fail(base::errnoError(context, errno));
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int saved = errno;
+    ::close(fd);
+    return base::fail(base::errnoError(context, saved));
+  }
+  return fd;
+}
+
+base::Result<int> dialTcp(const std::string& hostPort) {
+  std::string context = "dial tcp " + hostPort;
+  auto colon = hostPort.rfind(':');
+  if (colon == std::string::npos) return base::fail(context + ": missing port in address");
+  std::string host = hostPort.substr(0, colon);
+  std::string port = hostPort.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    return base::fail(context + ": " + ::gai_strerror(rc));
+  }
+  int lastErrno = ECONNREFUSED;
+  int fd = -1;
+  for (addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
+    fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+    if (fd < 0) {
+      lastErrno = errno;
+      continue;
+    }
+    int rc;
+    do {
+      rc = ::connect(fd, candidate->ai_addr, candidate->ai_addrlen);
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0) break;
+    lastErrno = errno;
+    ::close(fd);
+    fd = -1;
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) return base::fail(base::errnoError(context, lastErrno));
+  // Request lines go out at once instead of waiting to fill a segment.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  return fd;
+}
+
+}  // namespace
+
+base::Result<std::shared_ptr<Transport>> Transport::Dial(std::string_view socket) {
+  auto [network, address] = endpoint(socket);
+  auto fd = network == "tcp" ? dialTcp(address) : dialUnix(address);
+  if (!fd) return base::fail(fd.error());
+  return newTransport(*fd, static_cast<int>(kEventCapacity));
+}
+
+std::shared_ptr<Transport> Transport::newTransport(int fd, int capacity) {
+  std::shared_ptr<Transport> transport(new Transport(fd, capacity <= 0 ? 1 : static_cast<size_t>(capacity)));
+  transport->pump_ = std::thread([self = transport.get()] { self->eventLoop(); });
+  transport->reader_ = std::thread([self = transport.get()] { self->readLoop(); });
+  return transport;
+}
+
+Transport::Transport(int fd, size_t capacity) : Transport(fd, capacity, base::Context::background().withCancel()) {}
+
+Transport::Transport(int fd, size_t capacity, std::pair<base::Context, std::function<void()>> done)
+    : fd_(fd), events_(capacity), done_(std::move(done.first)), closeDone_(std::move(done.second)) {}
+
+Transport::~Transport() { (void)Close(); }
+
+base::Result<base::json::Value> Transport::call(const base::Context& ctx, std::string_view method,
+                                                std::string params) {
+  std::string id = std::to_string(nextID_.fetch_add(1, std::memory_order_relaxed) + 1);
+  auto slot = std::make_shared<Slot>(1);
+  {
+    std::lock_guard guard(mu_);
+    // After shutdown the request still goes out, but nothing will answer it.
+    if (shutDown_) {
+      slot->close();
+    } else {
+      pending_.emplace(id, slot);
+    }
+  }
+  if (auto written = writeLine(encodeRequestLine(id, method, std::move(params))); !written) {
+    removePending(id);
+    return base::fail(written.error());
+  }
+  auto reply = slot->receive(ctx);
+  if (!reply) {
+    if (reply.error().is(base::ErrorKind::Closed)) return base::fail(connectionClosed());
+    // A reply that comes later finds no entry and is dropped.
+    removePending(id);
+    return base::fail(reply.error());
+  }
+  if (reply->Error) return base::fail(reply->Error->Message);
+  return std::move(reply->Result);
+}
+
+base::Result<> Transport::writeLine(std::string_view line) {
+  std::lock_guard guard(writeMu_);
+  if (fdClosed_) return base::fail(base::errnoError("write", EBADF));
+  while (!line.empty()) {
+    // MSG_NOSIGNAL: a peer that went away gives EPIPE, not a fatal SIGPIPE.
+    ssize_t n = ::send(fd_, line.data(), line.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return base::fail(base::errnoError("write", errno));
+    }
+    line.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+void Transport::removePending(const std::string& id) {
+  std::lock_guard guard(mu_);
+  pending_.erase(id);
+}
+
+void Transport::readLoop() {
+  LineScanner scanner;
+  std::string chunk(64 * 1024, '\0');
+  while (true) {
+    ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (auto last = scanner.finish()) handleLine(*last);
+      break;
+    }
+    scanner.feed(std::string_view(chunk.data(), static_cast<size_t>(n)));
+    while (auto line = scanner.next()) handleLine(*line);
+    if (scanner.tooLong()) break;
+  }
+  // The socket itself stays open until Close.
+  shutdown();
+}
+
+void Transport::handleLine(std::string_view line) {
+  auto response = decodeResponseLine(line);
+  if (!response) return;
+  if (!response->Event.empty()) {
+    {
+      std::lock_guard guard(queueMu_);
+      if (pumpStopped_) return;
+      queue_.push_back(std::move(*response));
+    }
+    queueReady_.notify_one();
+    return;
+  }
+  std::shared_ptr<Slot> slot;
+  {
+    std::lock_guard guard(mu_);
+    auto it = pending_.find(response->ID);
+    if (it == pending_.end()) return;  // never sent, already answered, or given up
+    slot = std::move(it->second);
+    pending_.erase(it);
+  }
+  // One place, written once: this never waits.
+  slot->send(std::move(*response));
+}
+
+void Transport::eventLoop() {
+  std::unique_lock lock(queueMu_);
+  while (true) {
+    queueReady_.wait(lock, [this] { return !queue_.empty() || pumpStopped_; });
+    if (pumpStopped_) break;
+    protocol::Response event = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    bool taken = events_.send(done_, std::move(event));
+    lock.lock();
+    if (!taken) break;
+  }
+  // Events still queued here are dropped; those in the channel stay readable.
+  queue_.clear();
+  lock.unlock();
+  events_.close();
+}
+
+void Transport::shutdown() {
+  std::call_once(once_, [this] {
+    closeDone_();
+    {
+      std::lock_guard guard(queueMu_);
+      pumpStopped_ = true;
+    }
+    queueReady_.notify_all();
+    std::unordered_map<std::string, std::shared_ptr<Slot>> waiting;
+    {
+      std::lock_guard guard(mu_);
+      shutDown_ = true;
+      waiting.swap(pending_);
+    }
+    for (auto& [id, slot] : waiting) slot->close();
+  });
+}
+
+base::Result<> Transport::Close() {
+  std::lock_guard closing(closeMu_);
+  shutdown();
+  {
+    std::lock_guard guard(writeMu_);
+    if (fdClosed_) return base::fail(base::errnoError("close", EBADF));
+  }
+  // Wakes a reader blocked in recv and a writer blocked in send.
+  ::shutdown(fd_, SHUT_RDWR);
+  if (reader_.joinable()) reader_.join();
+  if (pump_.joinable()) pump_.join();
+  std::lock_guard guard(writeMu_);
+  fdClosed_ = true;
+  if (::close(fd_) != 0) return base::fail(base::errnoError("close", errno));
+  return {};
+}
+
+}  // namespace ozmira::client
