@@ -12,13 +12,6 @@
 namespace ozmira::base {
 namespace {
 
-std::string parentDir(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string baseName(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -114,11 +107,24 @@ Result<std::string> homeDir() {
   return fail("$HOME is not defined");
 }
 
-Result<std::string> expandHome(std::string_view path) {
-  if (path != "~" && !path.starts_with("~/")) return std::string(path);
-  auto home = homeDir();
-  if (!home) return home;
-  return *home + std::string(path.substr(1));
+std::string parentDir(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string joinPath(std::string_view a, std::string_view b) {
+  if (a.empty() && b.empty()) return "";
+  if (a.empty()) return cleanPath(b);
+  if (b.empty()) return cleanPath(a);
+  return cleanPath(std::string(a) + "/" + std::string(b));
+}
+
+std::string expandHome(std::string_view path, std::string_view home) {
+  if (path == "~") return std::string(home);
+  if (path.starts_with("~/") || path.starts_with("~\\")) return joinPath(home, path.substr(2));
+  return std::string(path);
 }
 
 std::string cleanPath(std::string_view path) {

@@ -52,8 +52,16 @@ Result<> makeDirs(const std::string& path, mode_t mode);
 // $HOME, else the home directory of the user database's entry for us.
 Result<std::string> homeDir();
 
-// "~" and "~/rest" relative to the home directory; other paths unchanged.
-Result<std::string> expandHome(std::string_view path);
+// "~" is home; "~/rest" (or "~\\rest") is rest joined to home and cleaned;
+// other paths are returned unchanged.
+std::string expandHome(std::string_view path, std::string_view home);
+
+// a and b joined by one slash and cleaned; an empty part is left out, and two
+// empty parts give the empty text.
+std::string joinPath(std::string_view a, std::string_view b);
+
+// Everything before the last slash: "." without one, "/" for a top-level name.
+std::string parentDir(const std::string& path);
 
 // The shortest path naming the same file by lexical processing alone: one
 // slash between elements, no "." elements, ".." removed with the element

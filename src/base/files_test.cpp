@@ -125,14 +125,25 @@ TEST_F(Home, HomeDirFallsBackToTheUserDatabase) {
   EXPECT_EQ(homeDir(), home);
 }
 
-TEST_F(Home, ExpandHomeReplacesOnlyALeadingTilde) {
-  ::setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(expandHome("~").value(), "/home/someone");
-  EXPECT_EQ(expandHome("~/").value(), "/home/someone/");
-  EXPECT_EQ(expandHome("~/.config/x").value(), "/home/someone/.config/x");
-  EXPECT_EQ(expandHome("~other/x").value(), "~other/x");
-  EXPECT_EQ(expandHome("/a/~/b").value(), "/a/~/b");
-  EXPECT_EQ(expandHome("").value(), "");
+TEST(ExpandHome, OnlyALeadingTildeOfHome) {
+  const struct {
+    std::string path, home, want;
+  } cases[] = {
+      {"~", "/home/u", "/home/u"},
+      {"~/", "/home/u", "/home/u"},
+      {"~/a/../b/", "/home/u", "/home/u/b"},
+      {"~\\a", "/home/u", "/home/u/a"},
+      {"~user/a", "/home/u", "~user/a"},
+      {"/abs/~/a", "/home/u", "/abs/~/a"},
+      {"a/./b", "/home/u", "a/./b"},
+      {"", "/home/u", ""},
+      {"~", "", ""},
+      {"~/a", "", "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " in " + c.home);
+    EXPECT_EQ(expandHome(c.path, c.home), c.want);
+  }
 }
 
 TEST(CleanPath, IsLexicalAndShortest) {

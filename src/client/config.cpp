@@ -12,15 +12,6 @@ namespace ozmira::client {
 
 namespace {
 
-// a and b joined by one slash and cleaned; an empty part is left out, and
-// two empty parts give empty text.
-std::string joinClean(std::string_view a, std::string_view b) {
-  if (a.empty() && b.empty()) return "";
-  if (a.empty()) return base::cleanPath(b);
-  if (b.empty()) return base::cleanPath(a);
-  return base::cleanPath(std::string(a) + "/" + std::string(b));
-}
-
 struct TextSetting {
   std::string_view name;  // a configuration file key, or an environment variable
   std::string Config::*field;
@@ -97,7 +88,7 @@ std::unexpected<ConfigError> configError(base::Error error, std::string flagOutp
 }  // namespace
 
 std::string dataDirPath(std::string_view home, std::string_view relative) {
-  return joinClean(home, ".ozmira/" + std::string(relative));
+  return base::joinPath(home, ".ozmira/" + std::string(relative));
 }
 
 Config defaultConfig(std::string_view home) {
@@ -109,12 +100,6 @@ Config defaultConfig(std::string_view home) {
   config.DaemonLog = dataDirPath(home, "logs/ozmira-code-daemon.log");
   config.AutoStart = true;
   return config;
-}
-
-std::string expandUser(std::string_view path, std::string_view home) {
-  if (path == "~") return std::string(home);
-  if (path.starts_with("~/") || path.starts_with("~\\")) return joinClean(home, path.substr(2));
-  return std::string(path);
 }
 
 std::expected<Config, ConfigError> parseConfigFrom(const ConfigSources& sources) {
@@ -143,13 +128,13 @@ std::expected<Config, ConfigError> parseConfigFrom(const ConfigSources& sources)
   if (!config.AutoStart) config.NoStart = true;
 
   for (std::string Config::*path : kPaths) {
-    config.*path = expandUser(base::trimSpace(config.*path), sources.home);
+    config.*path = base::expandHome(base::trimSpace(config.*path), sources.home);
   }
 
   if (config.CWD.starts_with('/')) {
     config.CWD = base::cleanPath(config.CWD);
   } else if (auto current = sources.currentDir()) {
-    config.CWD = joinClean(*current, config.CWD);
+    config.CWD = base::joinPath(*current, config.CWD);
   }
   return config;
 }

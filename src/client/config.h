@@ -62,8 +62,4 @@ std::expected<Config, ConfigError> parseConfigFrom(const ConfigSources& sources)
 // parseConfigFrom with the process's environment, home and current directory.
 std::expected<Config, ConfigError> ParseConfig(std::span<const std::string> args);
 
-// path with a leading "~" meaning home: "~" alone, "~/..." and "~\...";
-// "~user" and every other path are returned unchanged.
-std::string expandUser(std::string_view path, std::string_view home);
-
 }  // namespace ozmira::client

@@ -1,5 +1,7 @@
 #include "client/config.h"
 
+#include "base/files.h"
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -349,27 +351,6 @@ TEST_F(ParseConfigTest, AFlagErrorCarriesTheMessageAndTheUsage) {
     EXPECT_EQ(result.error().error.message(), c.message);
     EXPECT_EQ(result.error().flagOutput,
               c.message + "\n" + usageFor(home_, "http://127.0.0.1:8000", data("run/ozmira-code.sock")));
-  }
-}
-
-TEST(ExpandUser, OnlyALeadingTildeOfHome) {
-  const struct {
-    std::string path, home, want;
-  } cases[] = {
-      {"~", "/home/u", "/home/u"},
-      {"~/", "/home/u", "/home/u"},
-      {"~/a/../b/", "/home/u", "/home/u/b"},
-      {"~\\a", "/home/u", "/home/u/a"},
-      {"~user/a", "/home/u", "~user/a"},
-      {"/abs/~/a", "/home/u", "/abs/~/a"},
-      {"a/./b", "/home/u", "a/./b"},
-      {"", "/home/u", ""},
-      {"~", "", ""},
-      {"~/a", "", "a"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " in " + c.home);
-    EXPECT_EQ(expandUser(c.path, c.home), c.want);
   }
 }
 

@@ -22,12 +22,6 @@ std::string blankMeansDefault(std::string_view path) {
   return base::trimSpace(path).empty() ? DefaultRuntimesPath() : std::string(path);
 }
 
-std::string parentDir(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 bool Runtime::UsesSSHTunnel() const { return !base::trimSpace(SSHHost).empty(); }
@@ -199,7 +193,7 @@ base::Result<> SaveRuntimeStore(std::string_view given, const RuntimeStore& stor
   if (auto existing = readRuntimeStore(path); !existing) {
     return base::fail(existing.error().wrap(fmt::format("not overwriting unreadable profile file {}", path)));
   }
-  if (auto made = base::makeDirs(parentDir(path), 0700); !made) return made;
+  if (auto made = base::makeDirs(base::parentDir(path), 0700); !made) return made;
   std::string text = base::json::encode(copy, 2) + "\n";
   // The file holds API tokens: it ends with mode 0600 even when it was looser.
   return base::writeFileAtomic(path, text, 0600);
