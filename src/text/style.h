@@ -38,6 +38,7 @@ inline constexpr int kMaxDimension = 4096;
 enum class Align { Left, Center, Right };
 
 // The glyphs of a box frame, with the pieces for drawing joins inside one.
+// A Style keeps the views, so the glyphs must outlive it (string literals do).
 struct Border {
   std::string_view top, bottom, left, right;
   std::string_view topLeft, topRight, bottomLeft, bottomRight;

@@ -13,16 +13,20 @@ std::string truncate(std::string_view s, int width, std::string_view tail) {
   const int room = width - stringWidth(tail);
   if (room < 0) return {};
 
+  // Escapes after the last cluster kept wait here: they join the text
+  // before the next cluster that fits, or follow the tail after the cut.
   std::string kept;
-  std::string escapesAfterCut;
+  std::string pendingEscapes;
   Segmenter segments(s);
   Segment segment;
   int used = 0;
   bool cutDone = false;
   while (segments.next(segment)) {
     if (segment.escape) {
-      (cutDone ? escapesAfterCut : kept).append(segment.bytes);
+      pendingEscapes.append(segment.bytes);
     } else if (!cutDone && used + segment.width <= room) {
+      kept.append(pendingEscapes);
+      pendingEscapes.clear();
       kept.append(segment.bytes);
       used += segment.width;
     } else {
@@ -30,7 +34,7 @@ std::string truncate(std::string_view s, int width, std::string_view tail) {
     }
   }
   kept.append(tail);
-  kept.append(escapesAfterCut);
+  kept.append(pendingEscapes);
   return kept;
 }
 

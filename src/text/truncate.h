@@ -13,7 +13,8 @@ namespace ozmira::text {
 //   truncate("日本語日本", 6, "...") == "日..."
 // A text of at most `width` cells is returned unchanged. Otherwise the
 // longest prefix of whole clusters of at most width - stringWidth(tail)
-// cells, then the tail, then the escape sequences of the part cut away.
+// cells, then the tail, then every escape sequence after the last cluster
+// kept (the tail is drawn in the style of the text just before it).
 // Empty when the tail alone is wider than `width` (or `width` < 0).
 std::string truncate(std::string_view s, int width, std::string_view tail = {});
 

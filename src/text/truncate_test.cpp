@@ -5,7 +5,9 @@
 #include <climits>
 #include <string>
 
+#include "text/cellgrid.h"
 #include "text/escape.h"
+#include "text/style.h"
 #include "text/width.h"
 
 namespace ozmira::text {
@@ -81,6 +83,27 @@ TEST(Cut, IsExactlyTheRangeWidth) {
       EXPECT_EQ(stringWidth(cut(text, left, right)), right - left) << left << ".." << right;
     }
   }
+}
+
+TEST(Cut, StyledCutKeepsItsColours) {
+  const Style red = Style().foreground(Color::hex("#FF453A"));
+  const Style boldBlue = Style().foreground(Color::hex("#0A84FF")).bold(true);
+  const std::string line = red.render("abc", ColorProfile::TrueColor) + "d" +
+                           boldBlue.render("日本", ColorProfile::TrueColor) + "e";
+  const CellGrid grid = decodeCells(cut(line, 2, 8));
+  ASSERT_EQ(grid.text(0), "cd日本");
+  EXPECT_EQ(grid.at(0, 0).foreground, SgrColor::hex("#FF453A"));
+  EXPECT_EQ(grid.at(0, 1).foreground, SgrColor{});
+  EXPECT_FALSE(grid.at(0, 1).bold);
+  for (int col : {2, 4}) {
+    EXPECT_EQ(grid.at(0, col).foreground, SgrColor::hex("#0A84FF")) << col;
+    EXPECT_TRUE(grid.at(0, col).bold) << col;
+  }
+
+  const CellGrid truncated = decodeCells(truncate(line, 5, "…"));
+  ASSERT_EQ(truncated.text(0), "abcd…");
+  EXPECT_EQ(truncated.at(0, 2).foreground, SgrColor::hex("#FF453A"));
+  EXPECT_EQ(truncated.at(0, 4).foreground, SgrColor{});
 }
 
 TEST(Cut, PiecesJoinBackToTheLine) {
