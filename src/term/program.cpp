@@ -23,6 +23,22 @@ constexpr std::size_t kReadSize = 64 * 1024;
 // A command threw on its worker.
 struct PanicMsg {};
 
+// Writes all of bytes, however the writes split them.
+base::Result<> writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+      continue;
+    }
+    if (n <= 0) return base::fail(base::errnoError("write terminal", errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
 enum class Ending { Running, Quit, Terminated, Interrupted, Panicked, Failed };
 
 class Loop {
@@ -173,21 +189,10 @@ class Loop {
     std::string frame;
     guarded([&] { frame = model_.View(); });
     if (ending_ != Ending::Running) return;
-    const std::string bytes = renderer_.render(std::move(frame));
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(options_.output, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) {
-        pollfd out{options_.output, POLLOUT, 0};
-        ::poll(&out, 1, -1);
-        continue;
-      }
-      if (n <= 0) {
-        failure_ = base::errnoError("write terminal", errno);
-        return end(Ending::Failed);
-      }
-      rest.remove_prefix(static_cast<std::size_t>(n));
+    const std::string& bytes = renderer_.render(std::move(frame));
+    if (auto written = writeAll(options_.output, bytes); !written) {
+      failure_ = written.error();
+      end(Ending::Failed);
     }
   }
 

@@ -7,7 +7,7 @@
 // only for the first frame and after a resize.
 //
 // The terminal runs with autowrap off (see enterSequence), so the renderer
-// never measures text: a line is written whole and erased first, which
+// never measures text: a changed line is erased and written whole, which
 // keeps wide characters and styles right whatever they are, and a line too
 // wide for the screen is clipped at the right edge instead of spilling
 // onto the next row. Rows past the screen's height are not drawn.
@@ -25,18 +25,18 @@ class Renderer {
   void resize(int rows);
 
   // The bytes that turn the last frame into this one; empty when nothing
-  // changed.
-  std::string render(std::string frame);
+  // changed. Valid until the next call.
+  const std::string& render(std::string frame);
 
  private:
   struct Line {
     std::size_t offset = 0, size = 0;  // within the frame
   };
-  static void splitLines(std::string_view frame, int rows, std::vector<Line>& lines);
 
   std::string frame_;        // the last frame drawn
   std::vector<Line> lines_;  // its rows
   std::vector<Line> next_;   // the rows of the frame being drawn
+  std::string out_;
   int rows_ = 0;
   bool redraw_ = true;
 };

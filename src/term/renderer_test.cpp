@@ -155,7 +155,7 @@ TEST_F(RendererTest, OnlyChangedLinesAreWrittenWithoutClearing) {
 
 TEST_F(RendererTest, AnUnchangedFrameWritesNothing) {
   draw("same\nframe");
-  EXPECT_EQ(renderer_.render("same\nframe"), "");
+  EXPECT_TRUE(renderer_.render("same\nframe").empty());
 }
 
 TEST_F(RendererTest, EveryFrameIsOneSynchronizedUpdate) {
