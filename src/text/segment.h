@@ -64,9 +64,6 @@ class Segmenter {
     return static_cast<int>(pos_ - start);
   }
 
-  // Byte offset of the next segment.
-  std::size_t position() const { return pos_; }
-
  private:
   // Whether the 8 bytes at p are all in 0x20..0x7E, tested a word at a time.
   static bool allPrintableAscii(const char* p) {

@@ -12,6 +12,9 @@
 
 namespace ozmira::text {
 
+// Ends every colour and attribute.
+inline constexpr std::string_view kSgrReset = "\x1b[0m";
+
 // A colour as an SGR sequence names it: the terminal's default, one of the
 // 16 basic colours (30-37, 90-97), a 256-palette index (38;5;n) or 24-bit.
 struct SgrColor {

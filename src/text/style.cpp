@@ -15,8 +15,6 @@ namespace ozmira::text {
 
 namespace {
 
-constexpr std::string_view kReset = "\x1b[0m";
-
 std::string sgr(const std::vector<std::string>& params) {
   std::string joined;
   for (const std::string& p : params) {
@@ -40,7 +38,7 @@ std::string paint(std::string_view text, const std::string& open) {
     const auto params = sgrParameters(segment.bytes);
     if (params && sgrResets(*params)) out.append(open);
   }
-  out.append(kReset);
+  out.append(kSgrReset);
   return out;
 }
 

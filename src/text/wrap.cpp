@@ -8,8 +8,6 @@ namespace ozmira::text {
 
 namespace {
 
-constexpr std::string_view kReset = "\x1b[0m";
-
 // Collects output lines, carrying the open SGR state across breaks.
 class LineBuilder {
  public:
@@ -29,7 +27,7 @@ class LineBuilder {
   }
   int width() const { return width_; }
   void breakLine() {
-    if (!open_.empty()) current_.append(kReset);
+    if (!open_.empty()) current_.append(kSgrReset);
     lines_.push_back(std::move(current_));
     current_ = open_;
     width_ = 0;
