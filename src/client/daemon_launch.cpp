@@ -1,0 +1,88 @@
+#include "client/daemon_launch.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "base/files.h"
+#include "base/format.h"
+#include "client/socket_probe.h"
+#include "client/start_lock.h"
+
+namespace ozmira::client {
+
+namespace {
+
+// A daemon that got its socket up while we took the lock needs no second one.
+constexpr std::chrono::milliseconds kLateSocketProbe{200};
+
+bool isUnixSocket(std::string_view socket) { return !socket.starts_with("tcp://"); }
+
+base::Result<> checkDaemonBinary(const std::string& binary) {
+  if (binary.empty()) return base::fail("daemon binary is not configured");
+  struct stat info;
+  if (::stat(binary.c_str(), &info) != 0) {
+    return base::fail(base::errnoError("stat " + binary, errno).wrap("daemon binary " + binary));
+  }
+  if (S_ISDIR(info.st_mode)) return base::fail("daemon binary " + binary + ": path is a directory");
+  return {};
+}
+
+}  // namespace
+
+std::string parentDir(std::string_view path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return base::cleanPath(slash == 0 ? "/" : path.substr(0, slash));
+}
+
+base::Result<> startDaemon(const Config& config) {
+  if (auto checked = checkDaemonBinary(config.DaemonBinary); !checked) return checked;
+
+  std::string logDir = parentDir(config.DaemonLog);
+  if (auto made = base::makeDirs(logDir, 0700); !made) return made;
+  if (isUnixSocket(config.SocketPath)) {
+    if (auto made = base::makeDirs(parentDir(config.SocketPath), 0700); !made) return made;
+  }
+
+  auto lock = StartLock::acquire(logDir);
+  if (!lock) return base::fail(lock.error());
+  // Another client is launching the daemon; our caller waits for its socket.
+  if (!lock->has_value()) return {};
+
+  if (socketAccepts(config.SocketPath, kLateSocketProbe)) return {};
+  return launchDetached(config);
+}
+
+base::Result<base::SpawnOptions> daemonSpawnOptions(const Config& config) {
+  auto binary = base::absolutePath(config.DaemonBinary);
+  if (!binary) return base::fail(binary.error());
+  base::SpawnOptions options;
+  options.argv = {*binary};
+  if (!config.DaemonConfig.empty()) {
+    options.argv.push_back("-config");
+    options.argv.push_back(config.DaemonConfig);
+  }
+  options.in = base::Stdio::null();
+  options.out = base::Stdio::appendFile(config.DaemonLog, 0600);
+  options.err = base::Stdio::appendFile(config.DaemonLog, 0600);
+  options.dir = config.DaemonWorkdir.empty() ? parentDir(*binary) : config.DaemonWorkdir;
+  options.env = {"OZMIRA_CODE_SOCKET=" + config.SocketPath, "OZMIRA_API_BASE=" + config.APIBase};
+  if (auto token = base::trimSpace(config.APIToken); !token.empty()) {
+    options.env.push_back("OZMIRA_API_TOKEN=" + std::string(token));
+  }
+  options.newProcessGroup = true;
+  return options;
+}
+
+base::Result<> launchDetached(const Config& config) {
+  auto options = daemonSpawnOptions(config);
+  if (!options) return base::fail(options.error());
+  auto process = base::Process::spawn(*options);
+  if (!process) return base::fail(process.error());
+  // Dropping the Process neither kills nor reaps the daemon.
+  return {};
+}
+
+}  // namespace ozmira::client
