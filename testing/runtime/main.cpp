@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "runtime/daemon_env.h"
+#include "runtime/daemon_main.h"
 #include "runtime/options.h"
 #include "runtime/server.h"
 
@@ -23,6 +25,8 @@ int failWith(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Launched the way the client launches its daemon.
+  if (isDaemonForm(argc, argv)) return runDaemon(argc, argv);
   auto options = parseOptions(argc, argv);
   if (!options) {
     fmt::print(stderr, "ozmira-test-runtime: {}\n{}", options.error(), kUsage);
