@@ -1,0 +1,67 @@
+#include "widgets/viewport.h"
+
+#include <algorithm>
+
+#include "text/lines.h"
+#include "text/truncate.h"
+#include "text/width.h"
+
+namespace ozmira::widgets {
+
+Viewport::Viewport(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+
+void Viewport::setWidth(int width) { width_ = std::max(width, 0); }
+
+void Viewport::setHeight(int height) {
+  height_ = std::max(height, 0);
+  setYOffset(yOffset_);
+}
+
+void Viewport::setContent(std::string_view content) {
+  lines_.clear();
+  for (auto line : text::splitLines(content)) lines_.emplace_back(line);
+  setYOffset(yOffset_);
+}
+
+int Viewport::maxYOffset() const { return std::max(totalLineCount() - height_, 0); }
+
+void Viewport::setYOffset(int offset) { yOffset_ = std::clamp(offset, 0, maxYOffset()); }
+
+void Viewport::lineUp(int n) {
+  if (n > 0) setYOffset(yOffset_ - n);
+}
+
+void Viewport::lineDown(int n) {
+  if (n > 0) setYOffset(yOffset_ + n);
+}
+
+double Viewport::scrollPercent() const {
+  const int range = maxYOffset();
+  if (range == 0) return 1.0;
+  return std::clamp(static_cast<double>(yOffset_) / range, 0.0, 1.0);
+}
+
+int Viewport::visibleLineCount() const {
+  return std::clamp(totalLineCount() - yOffset_, 0, height_);
+}
+
+std::string Viewport::view() const {
+  std::string out;
+  for (int row = 0; row < height_; ++row) {
+    if (row) out += '\n';
+    const int index = yOffset_ + row;
+    std::string line = index < totalLineCount() ? lines_[index] : std::string();
+    if (width_ > 0) {
+      int cells = text::stringWidth(line);
+      if (cells > width_) {
+        line = text::truncate(line, width_);
+        cells = text::stringWidth(line);  // a wide character at the edge leaves a cell free
+      }
+      line.append(static_cast<std::size_t>(width_ - cells), ' ');
+    }
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace ozmira::widgets
