@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "client/line_scanner.h"
 #include "client/wire.h"
 
@@ -95,20 +97,14 @@ base::Result<std::shared_ptr<Transport>> Transport::Dial(std::string_view socket
   auto [network, address] = endpoint(socket);
   auto fd = network == "tcp" ? dialTcp(address) : dialUnix(address);
   if (!fd) return base::fail(fd.error());
-  return newTransport(*fd, static_cast<int>(kEventCapacity));
+  return newTransport(*fd);
 }
 
-std::shared_ptr<Transport> Transport::newTransport(int fd, int capacity) {
-  std::shared_ptr<Transport> transport(new Transport(fd, capacity <= 0 ? 1 : static_cast<size_t>(capacity)));
-  transport->pump_ = std::thread([self = transport.get()] { self->eventLoop(); });
+std::shared_ptr<Transport> Transport::newTransport(int fd) {
+  std::shared_ptr<Transport> transport(new Transport(fd));
   transport->reader_ = std::thread([self = transport.get()] { self->readLoop(); });
   return transport;
 }
-
-Transport::Transport(int fd, size_t capacity) : Transport(fd, capacity, base::Context::background().withCancel()) {}
-
-Transport::Transport(int fd, size_t capacity, std::pair<base::Context, std::function<void()>> done)
-    : fd_(fd), events_(capacity), done_(std::move(done.first)), closeDone_(std::move(done.second)) {}
 
 Transport::~Transport() { (void)Close(); }
 
@@ -129,7 +125,7 @@ base::Result<base::json::Value> Transport::call(const base::Context& ctx, std::s
     removePending(id);
     return base::fail(written.error());
   }
-  auto reply = slot->receive(ctx);
+  auto reply = awaitReply(*slot, ctx);
   if (!reply) {
     if (reply.error().is(base::ErrorKind::Closed)) return base::fail(connectionClosed());
     // A reply that comes later finds no entry and is dropped.
@@ -138,6 +134,17 @@ base::Result<base::json::Value> Transport::call(const base::Context& ctx, std::s
   }
   if (reply->Error) return base::fail(reply->Error->Message);
   return std::move(reply->Result);
+}
+
+base::Result<protocol::Response> Transport::awaitReply(Slot& slot, const base::Context& ctx) {
+  // A peer on this machine often answers within microseconds: looking for
+  // the reply for a moment before sleeping saves the caller a wake-up.
+  const auto spinUntil = base::Clock::now() + kReplySpin;
+  while (base::Clock::now() < spinUntil) {
+    if (auto reply = slot.tryReceive()) return std::move(*reply);
+    std::this_thread::yield();
+  }
+  return slot.receive(ctx);
 }
 
 base::Result<> Transport::writeLine(std::string_view line) {
@@ -163,71 +170,60 @@ void Transport::removePending(const std::string& id) {
 void Transport::readLoop() {
   LineScanner scanner;
   std::string chunk(64 * 1024, '\0');
+  // Events of one read go into the channel together, so a receiver that
+  // keeps up is woken once per read rather than once per event.
+  std::vector<protocol::Response> events;
+  auto handle = [&](std::string_view line) {
+    auto response = decodeResponseLine(line);
+    if (!response) return;
+    if (!response->Event.empty()) {
+      events.push_back(std::move(*response));
+      return;
+    }
+    // Events the runtime wrote before this reply are out before it.
+    flushEvents(events);
+    deliverReply(std::move(*response));
+  };
   while (true) {
     ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (auto last = scanner.finish()) handleLine(*last);
+      if (auto last = scanner.finish()) handle(*last);
       break;
     }
     scanner.feed(std::string_view(chunk.data(), static_cast<size_t>(n)));
-    while (auto line = scanner.next()) handleLine(*line);
+    while (auto line = scanner.next()) handle(*line);
+    flushEvents(events);
     if (scanner.tooLong()) break;
   }
+  flushEvents(events);
   // The socket itself stays open until Close.
   shutdown();
 }
 
-void Transport::handleLine(std::string_view line) {
-  auto response = decodeResponseLine(line);
-  if (!response) return;
-  if (!response->Event.empty()) {
-    {
-      std::lock_guard guard(queueMu_);
-      if (pumpStopped_) return;
-      queue_.push_back(std::move(*response));
-    }
-    queueReady_.notify_one();
-    return;
-  }
+void Transport::flushEvents(std::vector<protocol::Response>& events) {
+  // Unbounded: never waits for the interface.
+  for (auto& event : events) events_.send(std::move(event));
+  events.clear();
+}
+
+void Transport::deliverReply(protocol::Response reply) {
   std::shared_ptr<Slot> slot;
   {
     std::lock_guard guard(mu_);
-    auto it = pending_.find(response->ID);
+    auto it = pending_.find(reply.ID);
     if (it == pending_.end()) return;  // never sent, already answered, or given up
     slot = std::move(it->second);
     pending_.erase(it);
   }
   // One place, written once: this never waits.
-  slot->send(std::move(*response));
-}
-
-void Transport::eventLoop() {
-  std::unique_lock lock(queueMu_);
-  while (true) {
-    queueReady_.wait(lock, [this] { return !queue_.empty() || pumpStopped_; });
-    if (pumpStopped_) break;
-    protocol::Response event = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    bool taken = events_.send(done_, std::move(event));
-    lock.lock();
-    if (!taken) break;
-  }
-  // Events still queued here are dropped; those in the channel stay readable.
-  queue_.clear();
-  lock.unlock();
-  events_.close();
+  slot->send(std::move(reply));
 }
 
 void Transport::shutdown() {
   std::call_once(once_, [this] {
-    closeDone_();
-    {
-      std::lock_guard guard(queueMu_);
-      pumpStopped_ = true;
-    }
-    queueReady_.notify_all();
+    // Events already taken stay readable; then receivers learn of the end.
+    events_.close();
     std::unordered_map<std::string, std::shared_ptr<Slot>> waiting;
     {
       std::lock_guard guard(mu_);
@@ -248,7 +244,6 @@ base::Result<> Transport::Close() {
   // Wakes a reader blocked in recv and a writer blocked in send.
   ::shutdown(fd_, SHUT_RDWR);
   if (reader_.joinable()) reader_.join();
-  if (pump_.joinable()) pump_.join();
   std::lock_guard guard(writeMu_);
   fdClosed_ = true;
   if (::close(fd_) != 0) return base::fail(base::errnoError("close", errno));

@@ -2,14 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "base/channel.h"
 #include "base/context.h"
@@ -26,14 +25,11 @@ inline constexpr std::string_view kConnectionClosed = "Ozmira Rude connection cl
 // One live connection to the runtime's plugin socket. Any number of threads
 // may Call at once: each request gets the next id, its reply is routed back
 // by that id, and replies may come in any order. A reader thread takes every
-// line the runtime writes; pushed events pass through an unbounded queue and
-// an event pump into Events(), so the reader never waits for the interface.
+// line the runtime writes; pushed events go into the unbounded Events()
+// channel, so the reader never waits for the interface.
 // Shared by reference (shared_ptr); never copied.
 class Transport {
  public:
-  // Event channel capacity of a dialled transport.
-  static constexpr size_t kEventCapacity = 256;
-
   // Connects to the socket setting: "tcp://host:port", or else a Unix socket
   // path. No time limit of its own; a failed connect gives its error.
   static base::Result<std::shared_ptr<Transport>> Dial(std::string_view socket);
@@ -73,26 +69,26 @@ class Transport {
   base::Result<> Close();
 
   // A transport over an already connected stream socket, which it then
-  // owns, with an event channel of `capacity` places (at least 1); starts
-  // the event pump and the reader. Dial uses it; so do tests over socket
-  // pairs.
-  static std::shared_ptr<Transport> newTransport(int fd, int capacity);
+  // owns; starts the reader. Dial uses it; so do tests over socket pairs.
+  static std::shared_ptr<Transport> newTransport(int fd);
 
  private:
   using Slot = base::Channel<protocol::Response>;
+  // How long a caller looks for its reply before it sleeps.
+  static constexpr std::chrono::microseconds kReplySpin{100};
 
-  Transport(int fd, size_t capacity);
-  Transport(int fd, size_t capacity, std::pair<base::Context, std::function<void()>> done);
+  explicit Transport(int fd) : fd_(fd) {}
 
   // The id, the write and the wait of one request; gives the reply's result.
   base::Result<base::json::Value> call(const base::Context& ctx, std::string_view method, std::string params);
   base::Result<> writeLine(std::string_view line);
   void removePending(const std::string& id);
+  base::Result<protocol::Response> awaitReply(Slot& slot, const base::Context& ctx);
   void readLoop();
-  void handleLine(std::string_view line);
-  void eventLoop();
-  // Runs once, whoever calls it first: ends every waiting Call, stops the
-  // event pump.
+  void flushEvents(std::vector<protocol::Response>& events);
+  void deliverReply(protocol::Response reply);
+  // Runs once, whoever calls it first: ends every waiting Call and closes
+  // the event channel.
   void shutdown();
 
   int fd_;
@@ -105,19 +101,11 @@ class Transport {
 
   std::atomic<uint64_t> nextID_{0};
 
-  base::Channel<protocol::Response> events_;
-  std::mutex queueMu_;  // guards queue_ and pumpStopped_
-  std::condition_variable queueReady_;
-  std::deque<protocol::Response> queue_;
-  bool pumpStopped_ = false;
-  // Canceled at shutdown; wakes the pump while it waits for room in events_.
-  base::Context done_;
-  std::function<void()> closeDone_;
+  base::Channel<protocol::Response> events_;  // unbounded
 
   std::once_flag once_;
   std::mutex closeMu_;  // one Close at a time
   std::thread reader_;
-  std::thread pump_;
 };
 
 }  // namespace ozmira::client

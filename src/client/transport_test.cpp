@@ -343,7 +343,7 @@ class ConcurrentTransportFraming : public ::testing::Test {
   void SetUp() override {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    transport = Transport::newTransport(fds[0], 0);
+    transport = Transport::newTransport(fds[0]);
     peer = fds[1];
   }
   void TearDown() override { ::close(peer); }
@@ -378,16 +378,6 @@ TEST_F(ConcurrentTransportFraming, CarriageReturnsGoAndAFinalLineNeedsNoLineFeed
   EXPECT_EQ(first.name, "crlf");
   EXPECT_EQ(second.name, "tail");
   EXPECT_FALSE(transport->Events().receive(within(20s)));
-}
-
-TEST_F(ConcurrentTransportFraming, AChannelCapacityOfZeroStillCarriesEvents) {
-  // Capacity 0 becomes one place; the second event waits in the pump's queue.
-  write("{\"event\":\"a\"}\n{\"event\":\"b\"}\n");
-  auto a = transport->Events().receive(within(20s));
-  auto b = transport->Events().receive(within(20s));
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->Event, "a");
-  EXPECT_EQ(b->Event, "b");
 }
 
 TEST(TransportDial, FailuresComeBackAsTheConnectError) {
