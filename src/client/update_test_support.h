@@ -1,0 +1,189 @@
+#pragma once
+
+// Test-only helpers of the install record, update check and apply tests: a
+// private temporary folder, scoped environment variables, and a loopback
+// update registry served by httplib on a thread of its own.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace ozmira::client::updatetest {
+
+// A fresh folder removed with its content at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "ozmira-update-test.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  std::string write(std::string_view name, std::string_view content) const {
+    std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    return file;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Sets (or with nullopt unsets) an environment variable until the end of
+// the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// What the registry answers for one path.
+struct Answer {
+  int status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+  // Held until the server is destroyed: a registry that never answers.
+  bool hold = false;
+};
+
+struct SeenRequest {
+  std::string path;
+  httplib::Headers headers;
+
+  std::string header(const std::string& name) const {
+    auto found = headers.find(name);
+    return found == headers.end() ? "" : found->second;
+  }
+};
+
+// A loopback update registry. Paths without an answer get 404 "not found".
+class LoopbackRegistry {
+ public:
+  LoopbackRegistry() {
+    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      Answer answer;
+      {
+        std::unique_lock lock(mu_);
+        seen_.push_back({request.path, request.headers});
+        auto found = answers_.find(request.path);
+        answer = found == answers_.end() ? Answer{404, "not found", "text/plain"} : found->second;
+        if (answer.hold) released_.wait(lock, [this] { return releasing_; });
+      }
+      response.status = answer.status;
+      response.set_content(answer.body, answer.contentType);
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    EXPECT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() does nothing to a server that is not yet running.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LoopbackRegistry() {
+    {
+      std::lock_guard guard(mu_);
+      releasing_ = true;
+    }
+    released_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  LoopbackRegistry(const LoopbackRegistry&) = delete;
+  LoopbackRegistry& operator=(const LoopbackRegistry&) = delete;
+
+  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+  void answer(const std::string& path, Answer answer) {
+    std::lock_guard guard(mu_);
+    answers_[path] = std::move(answer);
+  }
+  std::vector<SeenRequest> seen() const {
+    std::lock_guard guard(mu_);
+    return seen_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mu_;
+  std::condition_variable released_;
+  bool releasing_ = false;
+  std::map<std::string, Answer> answers_;
+  std::vector<SeenRequest> seen_;
+};
+
+// A catalogue as the registry writes it, built from raw JSON text.
+inline std::string catalogueJson(std::string_view channel, std::string_view runtimeVersion,
+                                 std::string_view installScriptURL = "") {
+  return fmt::format(R"({{
+  "channel": "{}",
+  "generated_at": "2024-05-01T10:00:00Z",
+  "install_script_url": "{}",
+  "components": {{
+    "runtime": {{"name": "ozmirad", "version": "{}",
+                 "assets": {{"linux-amd64": {{"url": "https://files.test/ozmirad-amd64", "sha256": "aa11", "size": 1024}}}}}},
+    "tui": {{"name": "ozmira", "version": "0.9.0",
+             "assets": {{"any-any": {{"url": "https://files.test/ozmira.tar", "sha256": "bb22", "size": 2048}}}}}},
+    "plugin": {{"name": "ozmira-code", "version": "2.0.0", "assets": {{}}, "manifest_url": "https://files.test/m.json"}}
+  }}
+}})",
+                     channel, installScriptURL, runtimeVersion);
+}
+
+}  // namespace ozmira::client::updatetest
