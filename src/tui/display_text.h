@@ -1,0 +1,35 @@
+#pragma once
+
+// Making outside text safe to draw, and cutting it to a number of cells.
+//
+// Text that comes from the runtime, files or the clipboard may hold escape
+// sequences and control characters that would drive the terminal. Every such
+// text passes through sanitizeDisplayText (directly or through clip) before
+// it is measured or drawn.
+
+#include <string>
+#include <string_view>
+
+namespace ozmira::tui {
+
+// Blanks a tab stands for on screen (the timeline's code blocks use the same).
+inline constexpr int kTabCells = 4;
+
+// CR LF and then every lone CR become LF; escape sequences are removed;
+// every character is dropped but line feed, tab and the printable ones (not
+// the C0 controls, DEL or the C1 controls U+0080..U+009F, which some
+// terminals obey like escape sequences). Invalid UTF-8 becomes U+FFFD.
+// Tabs are kept: the text may still be copied or stored as it was.
+std::string sanitizeDisplayText(std::string_view text);
+
+// Every tab replaced by kTabCells blanks. A raw tab measures 0 cells but
+// moves the terminal's cursor, so text is expanded where it is measured for
+// drawing.
+std::string expandTabs(std::string_view text);
+
+// The text sanitised, tabs expanded, and cut to `width` cells: whole when it
+// fits, else cut with the tail "..." when width > 3 and without a tail when
+// width <= 3. Empty for width <= 0.
+std::string clip(std::string_view text, int width);
+
+}  // namespace ozmira::tui
