@@ -63,7 +63,8 @@ TEST(InstalledInfo, Failures) {
   } cases[] = {
       {"invalid JSON", "{not json", "parse installed.json: invalid JSON: "},
       {"wrong type", R"({"channel": 5})", "parse installed.json: field channel: expected string, got number"},
-      {"wrong nested type", R"({"runtime": {"version": 1.4}})", "parse installed.json: field runtime.version: expected string, got number"},
+      {"wrong nested type", R"({"runtime": {"version": 1.4}})",
+       "parse installed.json: field runtime.version: expected string, got number"},
       {"not an object", "[]", "parse installed.json: "},
   };
   for (const auto& c : cases) {
