@@ -1,6 +1,8 @@
 #include "client/connect.h"
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -36,11 +38,18 @@ class ConnectTest : public ::testing::Test {
     config_.AutoStart = true;
     config_.NoStart = true;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    {
+      std::lock_guard guard(socketMu_);
+      socket_.reset();
+    }
+    fs::remove_all(dir_);
+  }
 
-  // The plugin socket starts listening.
+  // The plugin socket starts listening; peers call it from their threads.
   void openSocket() {
     fs::create_directories(dir_ + "/run");
+    std::lock_guard guard(socketMu_);
     socket_ = std::make_unique<UnixListener>(config_.SocketPath);
     ASSERT_TRUE(socket_->ok());
   }
@@ -54,6 +63,7 @@ class ConnectTest : public ::testing::Test {
   FakeManagementApi api_;
   std::string dir_;
   Config config_;
+  std::mutex socketMu_;
   std::unique_ptr<UnixListener> socket_;
 };
 
@@ -211,15 +221,15 @@ TEST_F(ConcurrentConnectTest, WaitingRedialsUntilTheSocketAppears) {
 }
 
 TEST_F(ConcurrentConnectTest, ASocketOpenedLaterAfterEnablingIsAwaited) {
-  std::thread opener;
-  api_.onRequest(kEnable, [&] {
-    opener = std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      openSocket();
-    });
+  std::promise<void> enabled;
+  api_.onRequest(kEnable, [&] { enabled.set_value(); });
+  std::thread opener([this, done = enabled.get_future()] {
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    openSocket();
   });
   auto transport = connect();
-  if (opener.joinable()) opener.join();
+  opener.join();
   ASSERT_TRUE(transport) << transport.error().message();
 }
 
