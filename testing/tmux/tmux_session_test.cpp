@@ -1,0 +1,53 @@
+#include "tmux/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace ozmira::testtmux {
+namespace {
+
+TEST(TmuxSession, RunsTheCommandInItsOwnFolder) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "pwd; echo \"home=$HOME\"; cat"},
+                                 .width = 60,
+                                 .height = 10,
+                                 .env = {}});
+  ASSERT_TRUE(session) << session.error().message();
+  const std::string dir = (*session)->dir();
+  auto screen = (*session)->waitForText("home=" + dir);
+  ASSERT_TRUE(screen) << screen.error().message();
+  EXPECT_TRUE(screen->starts_with(dir + "\n")) << *screen;
+  EXPECT_EQ(*(*session)->format("#{pane_width}x#{pane_height}"), "60x10");
+  ASSERT_TRUE((*session)->sendText("typed text"));
+  ASSERT_TRUE((*session)->sendKeys({"Enter"}));
+  EXPECT_TRUE((*session)->waitForText("typed text\ntyped text"));  // the echo and cat's copy
+  session->reset();
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST(TmuxSession, PassesEnvironmentAndReportsTheExitStatus) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"$GREETING\"; exit 3"},
+                                 .width = 40,
+                                 .height = 5,
+                                 .env = {"GREETING=hello there"}});
+  ASSERT_TRUE(session) << session.error().message();
+  auto status = (*session)->waitForExit();
+  ASSERT_TRUE(status) << status.error().message();
+  EXPECT_EQ(*status, 3);
+}
+
+TEST(TmuxSession, WaitingGivesUpWithTheLastScreen) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "echo shown; exec sleep 60"},
+                                 .width = 40, .height = 5, .env = {}});
+  ASSERT_TRUE(session) << session.error().message();
+  ASSERT_TRUE((*session)->waitForText("shown"));
+  auto missing = (*session)->waitForText("never", std::chrono::milliseconds(200));
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message().find("shown"), std::string::npos);
+  auto shell = (*session)->panePid();
+  ASSERT_TRUE(shell);
+  EXPECT_GT(*shell, 0);
+}
+
+}  // namespace
+}  // namespace ozmira::testtmux
