@@ -6,19 +6,13 @@
 
 #include "base/format.h"
 #include "base/http.h"
+#include "client/connect.h"
 
 namespace ozmira::client {
 
 namespace {
 
 constexpr auto kProbeDeadline = std::chrono::seconds(3);
-
-void addTokenHeaders(base::HttpRequest& request, std::string_view apiToken) {
-  std::string token(base::trimSpace(apiToken));
-  if (token.empty()) return;
-  request.headers.emplace_back("Authorization", "Bearer " + token);
-  request.headers.emplace_back("X-Ozmira-Token", token);
-}
 
 }  // namespace
 
@@ -36,7 +30,7 @@ RuntimeHealth ProbeRuntimeHealth(const base::Context& ctx, std::string_view apiB
   base::Context probe = ctx.withTimeout(kProbeDeadline);
   base::HttpRequest request;
   request.url = health.APIBase + "/api/health";
-  addTokenHeaders(request, apiToken);
+  setOzmiraAPIAuth(request, std::string(apiToken));
   // Only the status matters: the transfer ends with the headers.
   request.maxBodyBytes = 0;
   request.truncateBody = true;
