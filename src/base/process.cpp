@@ -135,6 +135,8 @@ std::string ExitStatus::text() const {
 Process::Process(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 Process::~Process() = default;
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
 
 pid_t Process::pid() const { return state_ ? state_->pid : -1; }
 

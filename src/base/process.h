@@ -71,8 +71,8 @@ class Process {
  public:
   static Result<Process> spawn(const SpawnOptions& options);
 
-  Process(Process&&) noexcept = default;
-  Process& operator=(Process&&) noexcept = default;
+  Process(Process&&) noexcept;
+  Process& operator=(Process&&) noexcept;
   ~Process();
 
   pid_t pid() const;
