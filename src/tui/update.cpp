@@ -1,0 +1,142 @@
+#include "tui/update.h"
+
+#include <utility>
+
+#include "tui/composer.h"
+#include "tui/marquee.h"
+#include "tui/timeline.h"
+#include "tui/timeline_viewport.h"
+
+namespace ozmira::tui {
+namespace {
+
+term::Cmd handleWindowSize(Model& m, const term::WindowSizeMsg& size) {
+  m.width = size.width;
+  m.height = size.height;
+  resize(m);
+  refreshViewport(m);
+  return {};
+}
+
+term::Cmd handleDisconnected(Model& m, const disconnectedMsg& msg) {
+  if (!isCurrentTransport(m, msg.source)) return {};  // the wait of a replaced connection
+  if (m.shuttingDown) return term::Quit();
+  m.busy = false;
+  m.working.clear();
+  m.status = "Disconnected from Ozmira Rude plugin";
+  return {};
+}
+
+// A pushed event re-arms the wait on the current transport.
+term::Cmd handlePushedEvent(Model& m, const eventMsg& msg) {
+  if (!isCurrentTransport(m, msg.source)) return {};  // its wait ends with it
+  return waitEventCmd(m.transport);
+}
+
+term::Cmd handleSpinnerTick(Model& m) {
+  if (!needsTicker(m)) {
+    m.spinnerRunning = false;
+    return {};
+  }
+  ++m.spinnerFrame;
+  if (sidebarTitleOverflows(m) || headerTitleOverflows(m)) ++m.sidebarTitleOffset;
+  if (m.mode == modeMain && !m.chainID.empty()) {
+    const auto working = m.working.find(m.chainID);
+    const auto nodes = m.nodes.find(m.chainID);
+    if (working != m.working.end() && working->second && nodes != m.nodes.end() &&
+        chainHasRunningTool(nodes->second)) {
+      refreshViewport(m);
+    }
+  }
+  return spinnerTickCmd();
+}
+
+// Messages nobody else takes go to the text field the mode focuses: chiefly
+// the cursor's blinks.
+term::Cmd fallThrough(Model& m, const term::Msg& msg) {
+  switch (m.mode) {
+    case modeMain:
+      return m.input.update(msg);
+    case modeModel:
+      if (m.modelSearching) return m.modelSearch.update(msg);
+      break;
+    case modeActivity:
+      if (m.activitySearching) return m.activitySearch.update(msg);
+      break;
+    case modeSettings:
+      if (m.settingsEditing) return m.settingsInput.update(msg);
+      if (m.settingsSearching) return m.settingsSearch.update(msg);
+      break;
+    case modeMemory:
+      if (m.memoryEditing) return m.settingsInput.update(msg);
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+term::Cmd Model::Update(term::Msg msg) {
+  term::Cmd cmd = updateInner(*this, msg);
+  term::Cmd tick = ensureSpinner(*this);
+  if (!tick) return cmd;
+  if (!cmd) return tick;
+  return term::Batch(std::move(cmd), std::move(tick));
+}
+
+term::Cmd updateInner(Model& m, const term::Msg& msg) {
+  if (std::any_cast<spinnerTickMsg>(&msg)) return handleSpinnerTick(m);
+  if (const auto* size = std::any_cast<term::WindowSizeMsg>(&msg)) return handleWindowSize(m, *size);
+  if (const auto* lost = std::any_cast<disconnectedMsg>(&msg)) return handleDisconnected(m, *lost);
+  if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
+  if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
+  if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
+  return fallThrough(m, msg);
+}
+
+term::Cmd handleKey(Model& m, const term::KeyMsg& key) {
+  if (key.name == "ctrl+c") return term::Quit();
+  if (m.mode != modeMain) return {};
+  if (!key.paste) {
+    if (key.name == "alt+up" || key.name == "ctrl+up") {
+      browsePromptHistory(m, -1);
+      return {};
+    }
+    if (key.name == "alt+down" || key.name == "ctrl+down") {
+      browsePromptHistory(m, +1);
+      return {};
+    }
+    if (key.name == "ctrl+j") {
+      m.input.insertString("\n");
+      return {};
+    }
+  }
+  const std::string before = m.input.value();
+  term::Cmd cmd = m.input.update(key);
+  if (m.input.value() != before) resetPromptHistoryNavigation(m);
+  return cmd;
+}
+
+bool anyActivity(const Model& m) {
+  if (m.busy) return true;
+  for (const auto& [chain, on] : m.working) {
+    if (on) return true;
+  }
+  return false;
+}
+
+bool needsTicker(const Model& m) { return anyActivity(m) || sidebarTitleOverflows(m) || headerTitleOverflows(m); }
+
+term::Cmd ensureSpinner(Model& m) {
+  if (m.spinnerRunning || !needsTicker(m)) return {};
+  m.spinnerRunning = true;
+  return spinnerTickCmd();
+}
+
+term::Cmd spinnerTickCmd() {
+  return term::Tick(kSpinnerInterval, [](auto) { return term::Msg(spinnerTickMsg{}); }, "spinnerTick");
+}
+
+}  // namespace ozmira::tui
