@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <vector>
-
 #include <fmt/format.h>
 
 #include "base/format.h"
@@ -26,7 +24,7 @@ class ScriptRemoval {
   ~ScriptRemoval() {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
-  void remove(std::string path) { path_ = std::move(path); }
+  void removeOnExit(std::string path) { path_ = std::move(path); }
 
  private:
   std::string path_;
@@ -70,7 +68,7 @@ std::pair<UpdateApplyResult, std::optional<base::Error>> ApplyUpdate(const base:
                                             result.Registry + "/install.sh");
     if (!downloaded) return failed("download install.sh: " + downloaded.error().message());
     script = *downloaded;
-    removal.remove(script);
+    removal.removeOnExit(script);
   }
 
   base::SpawnOptions spawn;
