@@ -1,0 +1,60 @@
+#pragma once
+
+// Finding a text on a rendered screen by cells, and small records, for the
+// main-screen tests.
+
+#include <string>
+#include <string_view>
+
+#include "protocol/records.h"
+#include "text/cellgrid.h"
+
+namespace ozmira::tui::testing_cells {
+
+// The column where `needle` starts on `row` of the decoded screen, or -1.
+inline int columnOf(const text::CellGrid& grid, int row, std::string_view needle) {
+  std::string joined;
+  std::vector<size_t> starts;
+  for (int col = 0; col < grid.width(row); ++col) {
+    starts.push_back(joined.size());
+    joined += grid.at(row, col).glyph;
+  }
+  const size_t pos = joined.find(needle);
+  if (pos == std::string::npos) return -1;
+  for (int col = 0; col < grid.width(row); ++col) {
+    if (starts[static_cast<size_t>(col)] == pos && !grid.at(row, col).glyph.empty()) return col;
+  }
+  return -1;
+}
+
+// The cell at the start of `needle` on `row`; the needle must be there.
+inline const text::Cell& cellOf(const text::CellGrid& grid, int row, std::string_view needle) {
+  const int col = columnOf(grid, row, needle);
+  return grid.at(row, col < 0 ? 0 : col);
+}
+
+inline protocol::Session session(std::string id, std::string chainID, std::string title = "") {
+  protocol::Session s;
+  s.ID = std::move(id);
+  s.ChainID = std::move(chainID);
+  s.Title = std::move(title);
+  return s;
+}
+
+inline protocol::Chain chain(std::string id, std::string sessionID, std::string status = "", int64_t depth = 0) {
+  protocol::Chain c;
+  c.ID = std::move(id);
+  c.SessionID = std::move(sessionID);
+  c.Status = std::move(status);
+  c.Depth = depth;
+  return c;
+}
+
+inline protocol::Node node(std::string id, std::string chainID) {
+  protocol::Node n;
+  n.ID = std::move(id);
+  n.ChainID = std::move(chainID);
+  return n;
+}
+
+}  // namespace ozmira::tui::testing_cells
