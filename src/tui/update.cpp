@@ -48,6 +48,7 @@ term::Cmd handleSpinnerTick(Model& m) {
       refreshViewport(m);
     }
   }
+  m.spinnerRunning = true;  // this tick's successor is the one scheduled
   return spinnerTickCmd();
 }
 

@@ -1,0 +1,219 @@
+#include "tui/update.h"
+
+#include <gtest/gtest.h>
+
+#include "term/key.h"
+#include "term/mouse.h"
+#include "tui/composer.h"
+#include "tui/model_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+std::vector<std::string> labels(const term::Cmd& cmd) {
+  if (!cmd) return {};
+  if (!cmd.isBatch()) return {cmd.label()};
+  std::vector<std::string> out;
+  for (const auto& member : cmd.members()) out.push_back(member.label());
+  return out;
+}
+
+using Labels = std::vector<std::string>;
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+
+  void SetUp() override {
+    EXPECT_TRUE(labels(m.Update(term::WindowSizeMsg{130, 40})).empty());
+  }
+
+  // A long title for the chain in view, so the header and sidebar scroll.
+  void focusLongTitle() {
+    protocol::Session s;
+    s.ID = "s";
+    s.ChainID = "root";
+    s.Title = std::string(200, 't');
+    protocol::Chain c;
+    c.ID = "root";
+    c.SessionID = "s";
+    c.Depth = 1;
+    m.sessions = {s};
+    m.chains = {c};
+    m.session = s;
+    m.chainID = "root";
+  }
+};
+
+TEST_F(UpdateTest, WindowSizeStoresTheSizeAndCreatesTheViewport) {
+  EXPECT_EQ(m.width, 130);
+  EXPECT_EQ(m.height, 40);
+  EXPECT_TRUE(m.ready);
+  EXPECT_EQ(m.input.width(), 99);
+}
+
+TEST_F(UpdateTest, DisconnectionClearsTheWorkingMarks) {
+  m.busy = true;
+  m.working = {{"a", true}, {"b", false}};
+  m.spinnerRunning = true;  // a tick is out already
+  const term::Cmd cmd = m.Update(disconnectedMsg{peer.transport()});
+  EXPECT_FALSE(cmd);
+  EXPECT_EQ(m.status, "Disconnected from Ozmira Rude plugin");
+  EXPECT_FALSE(m.busy);
+  EXPECT_TRUE(m.working.empty());
+}
+
+TEST_F(UpdateTest, DisconnectionDuringAShutdownQuits) {
+  m.shuttingDown = true;
+  EXPECT_EQ(labels(m.Update(disconnectedMsg{peer.transport()})), Labels{"quit"});
+  EXPECT_NE(m.status, "Disconnected from Ozmira Rude plugin");
+}
+
+TEST_F(UpdateTest, MessagesOfAReplacedTransportAreIgnored) {
+  testing::PeerSocket old;
+  m.busy = true;
+  m.working["a"] = true;
+  m.spinnerRunning = true;
+  EXPECT_FALSE(m.Update(disconnectedMsg{old.transport()}));
+  EXPECT_TRUE(m.busy);
+  EXPECT_TRUE(m.working["a"]);
+  eventMsg late;
+  late.Event = "session.updated";
+  late.source = old.transport();
+  EXPECT_FALSE(m.Update(late));  // no second wait on any channel
+}
+
+TEST_F(UpdateTest, AnEventReArmsTheWaitOnTheCurrentTransport) {
+  eventMsg event;
+  event.Event = "node.appended";
+  event.source = peer.transport();
+  EXPECT_EQ(labels(m.Update(event)), Labels{"waitEvent"});
+
+  // The re-armed wait listens on the current transport's channel.
+  peer.send(R"({"event":"model.selected","data":{}})");
+  term::Cmd wait = updateInner(m, event);
+  const term::Msg next = wait.run();
+  ASSERT_NE(std::any_cast<eventMsg>(&next), nullptr);
+  EXPECT_EQ(std::any_cast<eventMsg>(&next)->Event, "model.selected");
+}
+
+TEST_F(UpdateTest, TheTickJoinsTheCommandOfTheUpdate) {
+  m.busy = true;
+  eventMsg event;
+  event.source = peer.transport();
+  EXPECT_EQ(labels(m.Update(event)), (Labels{"waitEvent", "spinnerTick"}));
+  EXPECT_TRUE(m.spinnerRunning);
+  // At most one tick is ever scheduled.
+  EXPECT_EQ(labels(m.Update(event)), Labels{"waitEvent"});
+}
+
+TEST_F(UpdateTest, TheTickStopsWhenNothingAnimatesAndRestartsWithActivity) {
+  m.working["a"] = true;
+  EXPECT_EQ(labels(m.Update(spinnerTickMsg{})), Labels{"spinnerTick"});  // ensureSpinner starts it
+  EXPECT_TRUE(m.spinnerRunning);
+  EXPECT_EQ(labels(m.Update(spinnerTickMsg{})), Labels{"spinnerTick"});
+  EXPECT_EQ(m.spinnerFrame, 2);
+
+  m.working["a"] = false;
+  EXPECT_TRUE(labels(m.Update(spinnerTickMsg{})).empty());
+  EXPECT_FALSE(m.spinnerRunning);
+  EXPECT_EQ(m.spinnerFrame, 2);
+
+  m.busy = true;
+  EXPECT_EQ(labels(m.Update(term::WindowSizeMsg{130, 40})), Labels{"spinnerTick"});
+}
+
+TEST_F(UpdateTest, AnOverflowingTitleAdvancesTheMarqueeOncePerTick) {
+  focusLongTitle();  // both the header and the sidebar title overflow
+  ASSERT_TRUE(needsTicker(m));
+  EXPECT_FALSE(anyActivity(m));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(labels(m.Update(spinnerTickMsg{})), Labels{"spinnerTick"});
+    EXPECT_EQ(m.sidebarTitleOffset, i);
+  }
+}
+
+TEST_F(UpdateTest, TheTickReRendersTheChainInViewOnlyWhileOneOfItsToolsRuns) {
+  m.chainID = "c";
+  m.historyComplete["c"] = true;
+  protocol::Node call;
+  call.ChainID = "c";
+  call.NodeType = "tool_call";
+  call.Content = {{"tool_name", "bash"}, {"call_id", "1"}};
+  m.nodes["c"] = {call};  // stored without a refresh
+  m.working["c"] = true;
+  ASSERT_EQ(m.timelineLines, 1);  // the empty timeline of the first size
+
+  m.mode = modeHelp;
+  m.Update(spinnerTickMsg{});
+  EXPECT_EQ(m.timelineLines, 1);  // not on the main screen
+
+  m.mode = modeMain;
+  m.Update(spinnerTickMsg{});
+  EXPECT_GT(m.viewport.totalLineCount(), 0);
+  EXPECT_NE(m.viewport.view().find("bash"), std::string::npos);
+
+  protocol::Node answer = call;
+  answer.NodeType = "tool_result";
+  answer.Content["output"] = "second line";
+  m.nodes["c"].push_back(answer);
+  const int64_t lines = m.timelineLines;
+  m.Update(spinnerTickMsg{});
+  EXPECT_EQ(m.timelineLines, lines);  // the tool has its result: no re-render
+}
+
+TEST_F(UpdateTest, ShutdownQuit) { EXPECT_EQ(labels(m.Update(shutdownQuitMsg{})), Labels{"quit"}); }
+
+TEST_F(UpdateTest, CtrlCQuitsInEveryMode) {
+  for (int64_t mode = modeMain; mode <= modeUpdatePanel + 1; ++mode) {
+    m.mode = static_cast<tui::mode>(mode);
+    m.settingsEditing = true;
+    EXPECT_EQ(labels(m.Update(term::makeKey("ctrl+c"))), Labels{"quit"}) << mode;
+  }
+}
+
+TEST_F(UpdateTest, TypingGoesToTheComposerAndEndsBrowsing) {
+  rememberPrompt(m, "earlier");
+  m.Update(term::makeKey("alt+up"));
+  EXPECT_EQ(m.input.value(), "earlier");
+  EXPECT_EQ(m.historyIndex, 0);
+  m.Update(term::makeKey("!"));
+  EXPECT_EQ(m.input.value(), "earlier!");
+  EXPECT_EQ(m.historyIndex, 1);
+  m.Update(term::makeKey("ctrl+up"));
+  EXPECT_EQ(m.input.value(), "earlier");
+  m.Update(term::makeKey("ctrl+down"));
+  EXPECT_EQ(m.input.value(), "earlier!");
+  m.Update(term::makeKey("ctrl+j"));
+  m.Update(term::makePaste("x"));
+  EXPECT_EQ(m.input.value(), "earlier!\nx");
+}
+
+TEST_F(UpdateTest, KeysOfAPanelModeNeverReachTheComposer) {
+  m.mode = modeHelp;
+  m.Update(term::makeKey("a"));
+  EXPECT_EQ(m.input.value(), "");
+}
+
+TEST_F(UpdateTest, FallThroughGoesToTheFocusedFieldOfTheMode) {
+  // A blink of the composer's cursor: taken on the main screen (the next
+  // blink is scheduled), dropped in a panel without a focused field.
+  term::Cmd blink = m.input.blink();
+  const term::Msg msg = blink.run();
+  m.mode = modeHelp;
+  EXPECT_FALSE(m.Update(msg));
+  m.mode = modeMain;
+  EXPECT_EQ(labels(m.Update(msg)), Labels{"cursorBlink"});
+}
+
+TEST_F(UpdateTest, MouseMessagesChangeNothing) {
+  const std::string before = m.View();
+  term::MouseMsg motion;
+  motion.action = term::MouseAction::Motion;
+  EXPECT_FALSE(m.Update(motion));
+  EXPECT_EQ(m.View(), before);
+}
+
+}  // namespace
+}  // namespace ozmira::tui
