@@ -9,8 +9,9 @@
 
 namespace ozmira::cmd {
 
-// The interface step of start-up: runs the shell on the transport until it
-// quits. There is no shell yet, so a successful handshake ends the run.
+// The interface step of start-up: runs the shell on the transport, on the
+// alternate screen with mouse reporting, until it quits; the terminal is
+// restored whichever way it ends.
 base::Result<> runInterface(const std::shared_ptr<client::Transport>& transport, const client::Config& config,
                             const protocol::HelloResult& hello);
 
