@@ -109,6 +109,15 @@ Expected<Scenario> Scenario::fromJson(const json& document) {
       scenario.nodes_[chainID] = std::move(nodes);
     }
   }
+  if (auto it = document.find("agent_turn"); it != document.end()) {
+    std::map<std::string, int64_t> lastSequences;
+    for (const auto& [chainID, nodes] : scenario.nodes_) {
+      if (!nodes.empty()) lastSequences[chainID] = sequenceOf(nodes.back());
+    }
+    auto turn = AgentTurn::fromJson(*it, std::move(lastSequences));
+    if (!turn) return std::unexpected(turn.error());
+    scenario.turn_ = std::move(*turn);
+  }
   if (auto it = document.find("methods"); it != document.end()) {
     if (!it->is_object()) return std::unexpected("scenario: methods must be an object");
     for (const auto& [method, entry] : it->items()) {
@@ -127,25 +136,27 @@ Reply Scenario::replyFor(std::string_view method, const json& params) const {
   if (method == "chain.list") return chainList(object);
   if (method == "chain.nodes") return chainNodes(object);
   if (method == "chain.nodes.page") return chainNodesPage(object);
+  if (method == "message.send" && turn_) return resultReply(turn_->reply(object));
   return errorReply("method_not_found", fmt::format("unknown method {:?}", method));
 }
 
 Reply Scenario::hello(const json& params) const {
   json result = hello_;
   if (!result.contains("cwd")) result["cwd"] = params.value("cwd", "");
-  if (!result.contains("sessions")) result["sessions"] = sessions_;
+  if (!result.contains("sessions")) result["sessions"] = sessionsNow();
   if (!result.contains("chains")) result["chains"] = chainList(params).result.value();
   return resultReply(std::move(result));
 }
 
 Reply Scenario::chainList(const json& params) const {
   std::string cwd = params.value("cwd", "");
-  json chains = chains_;
+  json chains = chainsNow();
+  const json sessions = sessionsNow();
   // A chain belongs to the client's working directory when its session does.
   for (auto& chain : chains) {
     if (!chain.is_object() || chain.contains("in_current_cwd")) continue;
     bool current = false;
-    for (const auto& session : sessions_) {
+    for (const auto& session : sessions) {
       if (session.is_object() && session.value("id", json()) == chain.value("session_id", json()) &&
           session.value("cwd", json()) == json(cwd)) {
         current = true;
@@ -156,10 +167,36 @@ Reply Scenario::chainList(const json& params) const {
   return resultReply(std::move(chains));
 }
 
-const std::vector<json>& Scenario::nodesOf(const std::string& chainID) const {
-  static const std::vector<json> none;
+std::vector<json> Scenario::nodesOf(const std::string& chainID) const {
   auto it = nodes_.find(chainID);
-  return it == nodes_.end() ? none : it->second;
+  std::vector<json> nodes = it == nodes_.end() ? std::vector<json>() : it->second;
+  if (!turn_) return nodes;
+  for (auto& node : turn_->appended(chainID)) nodes.push_back(std::move(node));
+  std::stable_sort(nodes.begin(), nodes.end(), [](const json& a, const json& b) { return sequenceOf(a) < sequenceOf(b); });
+  return nodes;
+}
+
+namespace {
+
+// list with entry appended unless an entry of its id is there already.
+json withEntry(json list, const json& entry) {
+  for (const auto& item : list) {
+    if (item.is_object() && item.value("id", json()) == entry["id"]) return list;
+  }
+  list.push_back(entry);
+  return list;
+}
+
+}  // namespace
+
+json Scenario::sessionsNow() const {
+  if (!turn_ || !turn_->started()) return sessions_;
+  return withEntry(sessions_, turn_->session());
+}
+
+json Scenario::chainsNow() const {
+  if (!turn_ || !turn_->started()) return chains_;
+  return withEntry(chains_, turn_->chain());
 }
 
 Reply Scenario::chainNodes(const json& params) const {
@@ -183,7 +220,7 @@ Reply Scenario::chainNodesPage(const json& params) const {
   if (!chainID || !limit || !beforeSeq) {
     return errorReply("invalid_params", "chain.nodes.page needs chain_id (text), before_seq and limit (integers)");
   }
-  const auto& nodes = nodesOf(*chainID);
+  const auto nodes = nodesOf(*chainID);
   auto end = static_cast<size_t>(
       std::find_if(nodes.begin(), nodes.end(), [&](const json& n) { return sequenceOf(n) >= *beforeSeq; }) -
       nodes.begin());

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/agent_turn.h"
 #include "runtime/socket.h"
 
 // What the test runtime answers: the replies a scenario file gives per
@@ -39,19 +40,26 @@ class Scenario {
   // else a built-in method, else a "method_not_found" error.
   Reply replyFor(std::string_view method, const json& params) const;
 
+  // The scripted turn that answers "message.send", when the scenario has one.
+  const std::shared_ptr<AgentTurn>& agentTurn() const { return turn_; }
+
  private:
   Reply hello(const json& params) const;
   Reply chainList(const json& params) const;
   Reply chainNodes(const json& params) const;
   Reply chainNodesPage(const json& params) const;
-  // The chain's nodes in ascending sequence.
-  const std::vector<json>& nodesOf(const std::string& chainID) const;
+  // The chain's nodes in ascending sequence, those of agent turns included.
+  std::vector<json> nodesOf(const std::string& chainID) const;
+  // The sessions and chains, with an agent turn's once it has started.
+  json sessionsNow() const;
+  json chainsNow() const;
 
   json hello_ = json::object();
   json sessions_ = json::array();
   json chains_ = json::array();
   std::map<std::string, std::vector<json>> nodes_;
   std::map<std::string, Reply, std::less<>> methods_;
+  std::shared_ptr<AgentTurn> turn_;  // shared by the copies of the scenario
 };
 
 }  // namespace ozmira::testruntime

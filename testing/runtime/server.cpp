@@ -118,9 +118,25 @@ void Server::answer(const std::shared_ptr<Connection>& connection, std::string_v
   std::string text = out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   if (reply.delay.count() == 0) {
     connection->send(text);
-    return;
+  } else {
+    scheduler_.after(reply.delay, [connection, text = std::move(text)] { connection->send(text); });
   }
-  scheduler_.after(reply.delay, [connection, text = std::move(text)] { connection->send(text); });
+  if (request["method"] == "message.send" && reply.result) playAgentTurn(connection, request, reply.delay);
+}
+
+void Server::playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
+                           std::chrono::milliseconds replyDelay) {
+  const auto& turn = scenario_.agentTurn();
+  if (!turn) return;
+  const json params = request.value("params", json::object());
+  for (auto& planned : turn->plan(params.is_object() ? params : json::object())) {
+    json event{{"event", planned.event}, {"data", planned.data}};
+    std::string line = event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    scheduler_.after(replyDelay + planned.delay, [turn, connection, planned, line = std::move(line)] {
+      if (planned.appendsNode) turn->record(planned.data);
+      connection->send(line);
+    });
+  }
 }
 
 void Server::serveControl(std::shared_ptr<Connection> connection) {

@@ -70,6 +70,10 @@ class Server {
   void serveClient(std::shared_ptr<Connection> connection);
   void serveControl(std::shared_ptr<Connection> connection);
   void answer(const std::shared_ptr<Connection>& connection, std::string_view line);
+  // After the reply to "message.send": the scenario's agent turn, pushed
+  // step by step.
+  void playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
+                     std::chrono::milliseconds replyDelay);
 
   Scenario scenario_;
   std::unique_ptr<RequestLog> log_;
