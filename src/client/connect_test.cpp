@@ -234,20 +234,25 @@ TEST_F(ConcurrentConnectTest, ASocketOpenedLaterAfterEnablingIsAwaited) {
 }
 
 TEST_F(ConcurrentConnectTest, AHangingEnableEndsTheAttemptWithoutAReload) {
-  std::mutex mu;
-  std::condition_variable released;
-  bool done = false;
-  api_.onRequest(kEnable, [&] {
-    std::unique_lock lock(mu);
-    released.wait(lock, [&] { return done; });
+  // The handler may still be running on the server's thread after the test
+  // body ends, so what it waits on is shared with it, not borrowed.
+  struct Gate {
+    std::mutex mu;
+    std::condition_variable released;
+    bool done = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  api_.onRequest(kEnable, [gate] {
+    std::unique_lock lock(gate->mu);
+    gate->released.wait(lock, [&] { return gate->done; });
   });
   auto enabled = ensureOzmiraCodePlugin(base::Context::background().withTimeout(std::chrono::milliseconds(300)),
                                         api_.base(), "");
   {
-    std::lock_guard guard(mu);
-    done = true;
+    std::lock_guard guard(gate->mu);
+    gate->done = true;
   }
-  released.notify_all();
+  gate->released.notify_all();
   ASSERT_FALSE(enabled);
   EXPECT_EQ(enabled.error().message(),
             "Post \"" + api_.base() + "/api/plugins/ozmira-code/enable\": context deadline exceeded");
