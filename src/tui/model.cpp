@@ -6,9 +6,8 @@
 #include "base/format.h"
 #include "tui/catalog.h"
 #include "tui/composer.h"
-#include "tui/display_text.h"
+#include "tui/main_view.h"
 #include "tui/palette.h"
-#include "tui/text_fit.h"
 
 namespace ozmira::tui {
 
@@ -67,8 +66,7 @@ term::Cmd Model::Init() { return term::Batch(input.blink(), waitEventCmd(transpo
 
 std::string Model::View() const {
   if (width <= 0 || height <= 0) return accentStyle.render("Starting Ozmira Rude...");
-  const int w = static_cast<int>(width);
-  return fitScreen(composerView(*this, w) + "\n" + clip(status, w), w, static_cast<int>(height));
+  return mainView(*this);
 }
 
 term::Cmd waitEventCmd(std::shared_ptr<client::Transport> transport) {
