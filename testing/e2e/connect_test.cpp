@@ -119,7 +119,7 @@ TEST_F(ClientStartupE2E, ASocketThatAnswersAtOnceIsUsedWithoutHttp) {
   ASSERT_TRUE(runtime);
   auto ran = run({"--api-base", runtime->apiBase(), "--cwd", home_ + "/project"});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, "");
+  EXPECT_THAT(ran.out, ::testing::HasSubstr("\x1b[?1049h"));  // the shell ran on the alternate screen
   EXPECT_EQ(ran.err, "");
   auto seen = requests();
   ASSERT_EQ(seen.size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(ConcurrentClientStartupE2E, NoRuntimeLaunchesTheDaemonWhichOutlivesTheCli
   auto ran = run({"--socket", socket_, "--api-token", " s3cret "},
                  {"OZMIRA_CODE_SOCKET=" + home_ + "/elsewhere.sock", "OZMIRA_E2E_MARKER=kept"}, true);
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, "");
+  EXPECT_THAT(ran.out, ::testing::HasSubstr("\x1b[?1049h"));  // the shell ran on the alternate screen
   EXPECT_EQ(ran.err, "");
 
   std::ifstream log(daemonLog_);

@@ -52,7 +52,9 @@ ClientRun runClient(const std::string& home, const ClientOptions& options) {
   spawn.argv.push_back(OZMIRA_BINARY);
   spawn.argv.insert(spawn.argv.end(), options.args.begin(), options.args.end());
   spawn.dir = home;
-  auto ran = base::run(base::Context::background().withTimeout(kClientLimit), spawn, "", base::Capture::Separate);
+  // A client that gets through the handshake runs the shell until it is
+  // told to quit: the Ctrl+C byte waiting on its input ends it with status 0.
+  auto ran = base::run(base::Context::background().withTimeout(kClientLimit), spawn, "\x03", base::Capture::Separate);
   if (!ran) return ClientRun{-1, "", ran.error().message()};
   return ClientRun{ran->status.code, ran->output, ran->errorOutput};
 }
