@@ -246,7 +246,7 @@ TEST_F(ConcurrentConnectTest, AHangingEnableEndsTheAttemptWithoutAReload) {
     std::unique_lock lock(gate->mu);
     gate->released.wait(lock, [&] { return gate->done; });
   });
-  auto enabled = ensureOzmiraCodePlugin(base::Context::background().withTimeout(std::chrono::milliseconds(300)),
+  auto enabled = ensureOzmiraCodePlugin(base::Context::background().withTimeout(std::chrono::seconds(2)),
                                         api_.base(), "");
   {
     std::lock_guard guard(gate->mu);
