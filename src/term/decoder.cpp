@@ -81,24 +81,6 @@ int announcedLength(unsigned char lead) {
   return 1;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // s with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string validUtf8(std::string_view s) {
   std::string out;
@@ -106,7 +88,7 @@ std::string validUtf8(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     const auto decoded = text::decodeUtf8(s, pos);
     if (decoded.codePoint == text::kReplacementCharacter) {
-      appendUtf8(out, decoded.codePoint);
+      text::appendUtf8(out, decoded.codePoint);
     } else {
       out.append(s.substr(pos, decoded.length));
     }
@@ -137,7 +119,7 @@ Outcome decodePlain(std::string_view in, bool flush) {
   if (cutOff && !flush) return std::nullopt;
   if (decoded.codePoint == text::kReplacementCharacter) {
     std::string replacement;
-    appendUtf8(replacement, decoded.codePoint);
+    text::appendUtf8(replacement, decoded.codePoint);
     return keyStep(decoded.length, typedKey(std::move(replacement)));
   }
   return keyStep(decoded.length, typedKey(std::string(in.substr(0, decoded.length))));

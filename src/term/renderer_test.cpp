@@ -9,6 +9,7 @@
 
 #include "term/terminal.h"
 #include "text/escape.h"
+#include "text/utf8.h"
 
 namespace ozmira::term {
 namespace {
@@ -49,7 +50,7 @@ class Emulator {
       if (c.chars[0] == 0) {
         out += ' ';
       } else {
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) appendUtf8(out, c.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) text::appendUtf8(out, c.chars[i]);
       }
       x += c.width > 0 ? c.width : 1;
     }
@@ -66,24 +67,6 @@ class Emulator {
   int height() const { return height_; }
 
  private:
-  static void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   VTerm* vt_;
   VTermScreen* screen_;
   int width_;

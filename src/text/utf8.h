@@ -6,6 +6,7 @@
 // byte sequence splits into code points in one pass.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ozmira::text {
@@ -51,6 +52,25 @@ inline Decoded decodeUtf8(std::string_view s, std::size_t pos) {
     cp = (cp << 6) | (c & 0x3F);
   }
   return {cp, need + 1};
+}
+
+// Appends the UTF-8 form of cp (a valid code point) to out.
+inline void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 }  // namespace ozmira::text
