@@ -7,7 +7,9 @@
 #include "tui/catalog.h"
 #include "tui/composer.h"
 #include "tui/main_view.h"
+#include "tui/modal_view.h"
 #include "tui/palette.h"
+#include "tui/text_fit.h"
 
 namespace ozmira::tui {
 
@@ -66,6 +68,7 @@ term::Cmd Model::Init() { return term::Batch(input.blink(), waitEventCmd(transpo
 
 std::string Model::View() const {
   if (width <= 0 || height <= 0) return accentStyle.render("Starting Ozmira Rude...");
+  if (mode != modeMain) return fitScreen(modalView(*this), static_cast<int>(width), static_cast<int>(height));
   return mainView(*this);
 }
 
