@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "term/line_copy.h"
+
 namespace ozmira::term {
 namespace {
 
@@ -13,6 +15,8 @@ constexpr std::string_view kClearScreen = "\x1b[m\x1b[H\x1b[2J";
 constexpr std::string_view kReset = "\x1b[m";
 // Resets attributes first so the erase leaves default-coloured cells.
 constexpr std::string_view kResetAndEraseLine = "\x1b[m\x1b[2K";
+// The most a row's start takes: CUP with up to 20 digits, then the erase.
+constexpr std::size_t kMaxRowStart = 24 + kResetAndEraseLine.size();
 
 // Appends to a buffer sized for the worst case.
 struct Writer {
@@ -25,17 +29,21 @@ struct Writer {
 
   // CUP to the row's first column.
   void moveToRow(std::size_t row) {
-    char digits[20];
-    char* p = digits + sizeof digits;
-    for (std::size_t n = row + 1; n; n /= 10) *--p = static_cast<char>('0' + n % 10);
     put("\x1b[");
-    put({p, static_cast<std::size_t>(digits + sizeof digits - p)});
+    const std::size_t n = row + 1;
+    if (n < 10) {
+      *end++ = static_cast<char>('0' + n);
+    } else if (n < 100) {
+      *end++ = static_cast<char>('0' + n / 10);
+      *end++ = static_cast<char>('0' + n % 10);
+    } else {
+      std::size_t digits = 0;
+      for (std::size_t rest = n; rest; rest /= 10) ++digits;
+      end += digits;
+      char* p = end;
+      for (std::size_t rest = n; rest; rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+    }
     put("H");
-  }
-
-  // The synchronized-output bracket opens before the first change.
-  void beginUpdate(const char* start) {
-    if (end == start) put(kSyncBegin);
   }
 };
 
@@ -47,69 +55,70 @@ void Renderer::resize(int rows) {
 }
 
 const std::string& Renderer::render(std::string frame) {
-  next_.clear();
   const char* data = frame.data();
   const std::size_t size = frame.size();
   const std::size_t maxRows = rows_ > 0 ? static_cast<std::size_t>(rows_) : size + 1;
-  const std::size_t rowsBound = std::max(std::min(maxRows, size + 1), lines_.size());
-  // The most an update can take: every row moved to, erased and written.
-  constexpr std::size_t kPerRow = 24 + kResetAndEraseLine.size();
+  const std::size_t rowsBound = std::min(maxRows, size + 1);
   const std::size_t bound = kSyncBegin.size() + kClearScreen.size() + size +
-                            rowsBound * kPerRow + kReset.size() + kSyncEnd.size();
+                            std::max(rowsBound, lines_.size()) * kMaxRowStart + kReset.size() + kSyncEnd.size();
+  // Locals, so that the loop keeps them in registers across the copies.
+  const bool redraw = redraw_;
+  const LineCopy copy = copyLine;
+  const Line* const old = lines_.data();
+  const std::size_t oldRows = redraw ? 0 : lines_.size();
+  const char* const previous = frame_.data();
+  next_.resize(rowsBound);
+  Line* const next = next_.data();
+  std::size_t rows = 0;
+
   out_.resize_and_overwrite(bound, [&](char* buf, std::size_t) {
+    // The synchronized-output bracket is written first and dropped again
+    // when nothing changed.
     Writer out{buf};
-    if (redraw_) {
-      out.put(kSyncBegin);
-      out.put(kClearScreen);
-    }
+    out.put(kSyncBegin);
+    const char* const unchanged = out.end;
+    if (redraw) out.put(kClearScreen);
     std::size_t pos = 0;
-    for (std::size_t row = 0; row < maxRows; ++row) {
+    for (std::size_t row = 0; row < rowsBound; ++row) {
       // A row equal to the old one is found by comparing in place, so in
       // the steady state each byte is read once; other rows end at '\n'.
-      Line line;
-      bool same = false;
-      if (!redraw_ && row < lines_.size()) {
-        const Line old = lines_[row];
-        same = size - pos >= old.size &&
-               (pos + old.size == size || data[pos + old.size] == '\n') &&
-               std::memcmp(data + pos, frame_.data() + old.offset, old.size) == 0;
-        if (same) line = {pos, old.size};
-      }
-      if (!same) {
-        const void* nl = std::memchr(data + pos, '\n', size - pos);
-        const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : size;
-        line = {pos, end - pos};
-        if (redraw_) {
-          if (line.size > 0) {
-            out.moveToRow(row);
-            out.put({data + pos, line.size});
-            out.put(kReset);
-          }
-        } else {
-          out.beginUpdate(buf);
-          out.moveToRow(row);
-          out.put(kResetAndEraseLine);
-          out.put({data + pos, line.size});
+      Line line{pos, 0};
+      const bool same = row < oldRows && size - pos >= old[row].size &&
+                        (pos + old[row].size == size || data[pos + old[row].size] == '\n') &&
+                        std::memcmp(data + pos, previous + old[row].offset, old[row].size) == 0;
+      if (same) {
+        line.size = old[row].size;
+      } else {
+        char* const rowStart = out.end;
+        out.moveToRow(row);
+        if (!redraw) out.put(kResetAndEraseLine);
+        // The line is found and copied in one pass; the buffer holds every
+        // byte left in the frame, so the copy has room.
+        line.size = copy(out.end, data + pos, size - pos);
+        out.end += line.size;
+        if (redraw) {
+          // A cleared screen needs nothing for an empty row.
+          if (line.size == 0) out.end = rowStart;
+          else out.put(kReset);
         }
       }
-      next_.push_back(line);
-      pos = line.offset + line.size;
+      next[rows++] = line;
+      pos += line.size;
       if (pos >= size) break;
       ++pos;  // the '\n'
     }
-    if (!redraw_) {
-      for (std::size_t row = next_.size(); row < lines_.size(); ++row) {
-        if (lines_[row].size == 0) continue;
-        out.beginUpdate(buf);
-        out.moveToRow(row);
-        out.put(kResetAndEraseLine);
-      }
-      if (out.end != buf) out.put(kReset);
+    for (std::size_t row = rows; row < oldRows; ++row) {
+      if (old[row].size == 0) continue;
+      out.moveToRow(row);
+      out.put(kResetAndEraseLine);
     }
-    if (out.end != buf) out.put(kSyncEnd);
+    if (out.end == unchanged) return std::size_t{0};
+    if (!redraw) out.put(kReset);
+    out.put(kSyncEnd);
     return static_cast<std::size_t>(out.end - buf);
   });
 
+  next_.resize(rows);
   redraw_ = false;
   frame_ = std::move(frame);
   std::swap(lines_, next_);
