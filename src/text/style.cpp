@@ -5,6 +5,7 @@
 
 #include "text/escape.h"
 #include "text/lines.h"
+#include "text/repeat.h"
 #include "text/segment.h"
 #include "text/sgr.h"
 #include "text/truncate.h"
@@ -43,13 +44,6 @@ std::string paint(std::string_view text, const std::string& open) {
 }
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
-
-std::string repeat(std::string_view glyph, int n) {
-  std::string out;
-  out.reserve(glyph.size() * static_cast<std::size_t>(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) out.append(glyph);
-  return out;
-}
 
 }  // namespace
 

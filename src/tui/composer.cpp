@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/format.h"
+#include "text/lines.h"
+#include "text/repeat.h"
 #include "text/truncate.h"
 #include "tui/attachment_view.h"
 #include "tui/marquee.h"
@@ -15,24 +17,6 @@ namespace ozmira::tui {
 namespace {
 
 constexpr int kComposerRows = 3;
-
-std::string repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find('\n', start);
-    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -144,17 +128,17 @@ int64_t composerExtraRows(const Model& m) { return attachmentRows(m); }
 
 std::string composerBox(std::string_view inputView, int width) {
   const int w = std::max(width - 4, 12);
-  std::vector<std::string> lines = splitLines(inputView);
+  std::vector<std::string_view> lines = text::splitLines(inputView);
   lines.resize(std::max<size_t>(lines.size(), kComposerRows));
 
   std::vector<std::string> rows;
   rows.push_back(dimStyle.render("╭─") + text::Style().bold(true).foreground(colorAccent).render(" Message ") +
-                 dimStyle.render(repeat("─", std::max(w - 24, 1)) + " enter to send " + "─╮"));
+                 dimStyle.render(text::repeat("─", std::max(w - 24, 1)) + " enter to send " + "─╮"));
   for (int i = 0; i < kComposerRows; ++i) {
     rows.push_back(dimStyle.render("│ ") + padRight(text::truncate(lines[static_cast<size_t>(i)], w), w) +
                    dimStyle.render(" │"));
   }
-  rows.push_back(dimStyle.render("╰" + repeat("─", w + 2) + "╯"));
+  rows.push_back(dimStyle.render("╰" + text::repeat("─", w + 2) + "╯"));
 
   std::string out;
   for (size_t i = 0; i < rows.size(); ++i) {

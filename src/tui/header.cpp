@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/repeat.h"
 #include "text/style.h"
 #include "text/width.h"
 #include "tui/display_text.h"
@@ -30,12 +31,6 @@ std::string plain(const std::vector<piece>& pieces) {
 std::string styled(const std::vector<piece>& pieces) {
   std::string out;
   for (const piece& p : pieces) out += p.style.render(p.text);
-  return out;
-}
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
   return out;
 }
 
@@ -117,7 +112,7 @@ std::string headerView(const Model& m, const mainGeometry&) {
   const std::string title = scrollClip(headerTitle(m), headerTitleLimit(m), static_cast<int>(m.sidebarTitleOffset));
   const std::string left = styled(leftPieces(m)) + textStyle.render(title);
   const std::string right = styled(statePieces(m)) + "  " + chip.render(" " + chipText(m) + " ");
-  return joinEdges(left, right, width) + "\n" + dimStyle.render(repeat("─", std::max(width, 1)));
+  return joinEdges(left, right, width) + "\n" + dimStyle.render(text::repeat("─", std::max(width, 1)));
 }
 
 }  // namespace ozmira::tui

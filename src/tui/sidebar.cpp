@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "text/lines.h"
+#include "text/repeat.h"
 #include "text/style.h"
 #include "text/truncate.h"
 #include "text/width.h"
@@ -15,23 +17,6 @@
 
 namespace ozmira::tui {
 namespace {
-
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::vector<std::string> splitLines(std::string_view s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t nl = s.find('\n', start);
-    out.emplace_back(s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
-    if (nl == std::string_view::npos) return out;
-    start = nl + 1;
-  }
-}
 
 std::string frameBadge(const Model& m) {
   const auto it = m.nodes.find(m.chainID);
@@ -84,7 +69,7 @@ std::string sidebarView(const Model& m, int width, int height) {
   };
   if (m.session) {
     for (const protocol::Chain& chain : currentSessionChains(m)) {
-      const std::string prefix = "  " + repeat("  ", static_cast<int>(std::max<int64_t>(chain.Depth - 1, 0))) +
+      const std::string prefix = "  " + text::repeat("  ", static_cast<int>(std::max<int64_t>(chain.Depth - 1, 0))) +
                                  glyph(chain, chainStatusMarker(false, chain)) + "  ";
       rows.push_back(selectedRowWithBadgeParts(prefix, chainLabel(m.sessions, chain),
                                                unreadBadge(unreadCount(m, chain.ID)), width,
@@ -115,14 +100,14 @@ std::string activityFrame(const Model& m, std::string_view content, int width, i
   const int fill = std::max(w - 10 - text::stringWidth(badge) - 4, 0);
 
   std::string out = dimStyle.render("╭─") + text::Style().bold(true).foreground(colorMuted).render(" Activity ") +
-                    dimStyle.render(repeat("─", fill) + badge + "─╮");
-  std::vector<std::string> lines = splitLines(content);
+                    dimStyle.render(text::repeat("─", fill) + badge + "─╮");
+  std::vector<std::string_view> lines = text::splitLines(content);
   lines.resize(static_cast<size_t>(rows - 2));
   const std::string side = dimStyle.render("│");
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     out += "\n" + side + " " + padRight(text::truncate(line, inner), inner) + " " + side;
   }
-  return out + "\n" + dimStyle.render("╰" + repeat("─", w - 2) + "╯");
+  return out + "\n" + dimStyle.render("╰" + text::repeat("─", w - 2) + "╯");
 }
 
 }  // namespace ozmira::tui
