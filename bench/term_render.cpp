@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder.h"
 #include "term/renderer.h"
 
 namespace {
@@ -116,16 +117,6 @@ BENCHMARK(BM_WriteFrameToDevNull)->UseManualTime();
 BENCHMARK(BM_RenderFullFrame)->UseManualTime();
 BENCHMARK(BM_RenderAndWriteFullFrame)->UseManualTime();
 BENCHMARK(BM_RenderOneChangedLine)->UseManualTime();
-
-// Keeps the time per iteration of every benchmark for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) nanos[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanos;
-};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "client/transport.h"
+#include "recorder.h"
 
 namespace {
 
@@ -174,22 +175,6 @@ void BM_PushedEvents(benchmark::State& state) {
 BENCHMARK(BM_RawSocketPingPong)->UseRealTime();
 BENCHMARK(BM_TransportCall)->UseRealTime();
 BENCHMARK(BM_PushedEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// Keeps the time per iteration of every benchmark for the ratios.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      nanos[run.benchmark_name()] = run.GetAdjustedRealTime();
-      if (auto it = run.counters.find("items_per_second"); it != run.counters.end()) {
-        perSecond[run.benchmark_name()] = it->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanos;
-  std::map<std::string, double> perSecond;
-};
 
 }  // namespace
 
