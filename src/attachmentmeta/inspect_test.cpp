@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "attachmentmeta/detect_mime.h"
-#include "attachmentmeta/temp_dir_for_tests.h"
+#include "base/temp_dir_for_tests.h"
 
 namespace ozmira::attachmentmeta {
 namespace {
@@ -155,7 +155,8 @@ class InspectFixture : public testing::Test {
     ASSERT_EQ(::chmod((dir / "sealed").c_str(), 0), 0);
   }
 
-  TempDirForTests dir;
+  // Under the short parent, so the socket's path fits.
+  base::TempDirForTests dir{"ozmira-attach-", base::TempDirForTests::kShortParent};
   // Built-in types only, so no row depends on the machine's tables.
   const MimeTable table = MimeTable::load(dir / "no-globs2", dir / "no-mime.types");
 };

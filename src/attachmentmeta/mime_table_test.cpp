@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attachmentmeta/temp_dir_for_tests.h"
+#include "base/temp_dir_for_tests.h"
 
 namespace ozmira::attachmentmeta {
 namespace {
@@ -35,7 +35,7 @@ audio/x-alone
 )";
 
 TEST(MimeTable, BuiltInThenGlobsThenMimeTypes) {
-  TempDirForTests dir;
+  base::TempDirForTests dir{"ozmira-attach-"};
   MimeTable table = MimeTable::load(dir.write("globs2", kGlobs2), dir.write("mime.types", kMimeTypes));
   struct Case {
     std::string_view extension, want;
@@ -60,7 +60,7 @@ TEST(MimeTable, BuiltInThenGlobsThenMimeTypes) {
 }
 
 TEST(MimeTable, MissingFilesLeaveTheBuiltInTable) {
-  TempDirForTests dir;
+  base::TempDirForTests dir{"ozmira-attach-"};
   MimeTable table = MimeTable::load(dir / "no-globs2", dir.path());  // missing, and a directory
   EXPECT_EQ(table.lookup(".pdf"), "application/pdf");
   EXPECT_EQ(table.lookup(".ts"), "text/x-typescript");

@@ -9,91 +9,82 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/temp_dir_for_tests.h"
+
 namespace ozmira::base {
 namespace {
 
-class TempDir : public ::testing::Test {
+class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "files_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previousUmask_ = ::umask(022);
-  }
-  void TearDown() override {
-    ::umask(previousUmask_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  void SetUp() override { previousUmask_ = ::umask(022); }
+  void TearDown() override { ::umask(previousUmask_); }
   static mode_t modeOf(const std::string& path) {
     struct stat info;
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
   }
 
-  std::string dir_;
+  TempDirForTests dir_{"ozmira-files-"};
   mode_t previousUmask_ = 0;
 };
-
-using Files = TempDir;
 
 TEST_F(Files, ReadFileReturnsTheWholeContent) {
   std::string big(200000, 'x');
   big[123456] = '\0';
-  ASSERT_TRUE(writeFileAtomic(path("big"), big, 0644));
-  EXPECT_EQ(readFile(path("big")).value(), big);
+  ASSERT_TRUE(writeFileAtomic(dir_ / "big", big, 0644));
+  EXPECT_EQ(readFile(dir_ / "big").value(), big);
 }
 
 TEST_F(Files, ReadingAMissingFileIsNotExist) {
-  auto missing = readFile(path("missing"));
+  auto missing = readFile(dir_ / "missing");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is(ErrorKind::NotExist));
-  EXPECT_EQ(missing.error().message(), "open " + path("missing") + ": No such file or directory");
-  auto directory = readFile(dir_);
+  EXPECT_EQ(missing.error().message(), "open " + dir_ / "missing" + ": No such file or directory");
+  auto directory = readFile(dir_.path());
   ASSERT_FALSE(directory);
   EXPECT_FALSE(directory.error().is(ErrorKind::NotExist));
 }
 
 TEST_F(Files, WriteAtomicGivesExactlyTheModeAndLeavesNoTemporaryFile) {
-  std::string target = path("profile.json");
+  std::string target = dir_ / "profile.json";
   ASSERT_TRUE(writeFileAtomic(target, "old", 0666));
   EXPECT_EQ(modeOf(target), 0666u);  // not narrowed by the umask
   ASSERT_TRUE(writeFileAtomic(target, "new", 0600));
   EXPECT_EQ(modeOf(target), 0600u);
   EXPECT_EQ(readFile(target).value(), "new");
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
   EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(Files, WriteAtomicIntoAMissingFolderFails) {
-  auto written = writeFileAtomic(path("no/such/file"), "x", 0600);
+  auto written = writeFileAtomic(dir_ / "no/such/file", "x", 0600);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(),
-            "create temporary file in " + path("no/such") + ": No such file or directory");
+            "create temporary file in " + dir_ / "no/such" + ": No such file or directory");
 }
 
 TEST_F(Files, WriteAtomicOverADirectoryFailsAndCleansUp) {
-  ASSERT_TRUE(makeDirs(path("taken"), 0700));
-  ASSERT_FALSE(writeFileAtomic(path("taken"), "x", 0600));
+  ASSERT_TRUE(makeDirs(dir_ / "taken", 0700));
+  ASSERT_FALSE(writeFileAtomic(dir_ / "taken", "x", 0600));
   size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_)) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
   EXPECT_EQ(entries, 1u);
 }
 
 TEST_F(Files, MakeDirsCreatesEveryMissingParent) {
-  std::string deep = path("a/b//c/");
+  std::string deep = dir_ / "a/b//c/";
   ASSERT_TRUE(makeDirs(deep, 0750));
-  EXPECT_TRUE(std::filesystem::is_directory(path("a/b/c")));
-  EXPECT_EQ(modeOf(path("a/b")), 0750u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "a/b/c"));
+  EXPECT_EQ(modeOf(dir_ / "a/b"), 0750u);
   EXPECT_TRUE(makeDirs(deep, 0750));  // already there
 }
 
 TEST_F(Files, MakeDirsRefusesAFileInTheWay) {
-  ASSERT_TRUE(writeFileAtomic(path("file"), "", 0600));
-  auto made = makeDirs(path("file/sub"), 0700);
+  ASSERT_TRUE(writeFileAtomic(dir_ / "file", "", 0600));
+  auto made = makeDirs(dir_ / "file/sub", 0700);
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error().message(), "mkdir " + path("file") + ": Not a directory");
+  EXPECT_EQ(made.error().message(), "mkdir " + dir_ / "file" + ": Not a directory");
 }
 
 class Home : public ::testing::Test {

@@ -20,6 +20,8 @@
 
 #include <fmt/format.h>
 
+#include "base/temp_dir_for_tests.h"
+
 #if defined(__SANITIZE_THREAD__)
 // The packaged server library is not instrumented: ThreadSanitizer sees its
 // memcpy and memcmp calls but not all of its synchronisation.
@@ -398,14 +400,8 @@ TEST_F(ConcurrentHttp, TlsToAPlainServerFailsTheHandshake) {
 
 class ConcurrentHttpDownload : public ConcurrentHttp {
  protected:
-  ConcurrentHttpDownload() {
-    char pattern[] = "/tmp/ozmira-http-test-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    path_ = dir_ + "/file";
-  }
-  ~ConcurrentHttpDownload() override { std::filesystem::remove_all(dir_); }
-
-  std::string dir_, path_;
+  TempDirForTests dir_{"ozmira-http-"};
+  std::string path_ = dir_ / "file";
 };
 
 TEST_F(ConcurrentHttpDownload, StreamsASuccessfulBodyIntoTheFile) {
@@ -454,7 +450,7 @@ TEST_F(ConcurrentHttpDownload, AFailedTransferRemovesTheFile) {
 }
 
 TEST_F(ConcurrentHttpDownload, AFileThatCannotBeOpenedIsTheError) {
-  std::string path = dir_ + "/no/such/dir/file";
+  std::string path = dir_ / "no/such/dir/file";
   auto response = httpDownload(Context::background(), get(server_.url("/hundred")), path);
   ASSERT_FALSE(response);
   EXPECT_EQ(response.error().message(), fmt::format("Get \"{}\": open {}: No such file or directory",

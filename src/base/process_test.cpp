@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "base/temp_dir_for_tests.h"
+
 namespace ozmira::base {
 namespace {
 
@@ -44,13 +46,7 @@ bool endsSoon(pid_t pid) {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "process_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  TempDirForTests dir_{"ozmira-process-"};
 };
 
 TEST(Run, CapturesOutputAndStatus) {
@@ -135,15 +131,15 @@ using RunIn = TempDir;
 TEST_F(RunIn, TheWorkingDirectoryGiven) {
   SpawnOptions options;
   options.argv = {"pwd", "-P"};
-  options.dir = dir_;
+  options.dir = dir_.path();
   auto result = run(limited(), options, "");
   ASSERT_TRUE(result) << result.error().message();
-  EXPECT_EQ(result->output, std::filesystem::canonical(dir_).string() + "\n");
+  EXPECT_EQ(result->output, std::filesystem::canonical(dir_.path()).string() + "\n");
 
-  options.dir = dir_ + "/missing";
+  options.dir = dir_ / "missing";
   auto missing = run(limited(), options, "");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "chdir " + dir_ + "/missing: No such file or directory");
+  EXPECT_EQ(missing.error().message(), "chdir " + dir_ / "missing" + ": No such file or directory");
 }
 
 TEST(Run, RefusesWhatCannotStart) {
@@ -177,7 +173,7 @@ TEST(Run, AnEndedContextStartsNothing) {
 using RunKill = TempDir;
 
 TEST_F(RunKill, TheDeadlineKillsTheWholeGroup) {
-  std::string pidFile = dir_ + "/grandchild";
+  std::string pidFile = dir_ / "grandchild";
   SpawnOptions options;
   options.argv = {"sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", pidFile};
   auto result = run(Context::background().withTimeout(300ms), options, "");
@@ -236,7 +232,7 @@ TEST_F(Spawn, PipesToAndFromTheChild) {
 }
 
 TEST_F(Spawn, AppendsToAFileAndReadsTheNullDevice) {
-  std::string log = dir_ + "/daemon.log";
+  std::string log = dir_ / "daemon.log";
   for (const char* word : {"one", "two"}) {
     SpawnOptions options;
     options.argv = {"sh", "-c", std::string("cat; echo ") + word + "; echo " + word + " >&2"};
@@ -253,10 +249,10 @@ TEST_F(Spawn, AppendsToAFileAndReadsTheNullDevice) {
 
   SpawnOptions bad;
   bad.argv = {"true"};
-  bad.out = Stdio::appendFile(dir_ + "/no/such/dir/log");
+  bad.out = Stdio::appendFile(dir_ / "no/such/dir/log");
   auto failed = Process::spawn(bad);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "open " + dir_ + "/no/such/dir/log: No such file or directory");
+  EXPECT_EQ(failed.error().message(), "open " + dir_ / "no/such/dir/log" + ": No such file or directory");
 }
 
 TEST(Process, TryWaitKillAndWait) {
@@ -310,18 +306,16 @@ TEST(ConcurrentProcess, KillFromAnotherThreadWhileWaiting) {
 class FindExecutable : public TempDir {
  protected:
   void SetUp() override {
-    TempDir::SetUp();
     if (const char* path = std::getenv("PATH")) savedPath_ = path;
     savedCwd_ = std::filesystem::current_path();
-    std::filesystem::create_directory(dir_ + "/bin");
-    std::ofstream(dir_ + "/bin/ozmira-probe") << "#!/bin/sh\n";
-    std::filesystem::permissions(dir_ + "/bin/ozmira-probe", std::filesystem::perms::owner_all);
-    std::ofstream(dir_ + "/bin/not-executable") << "data\n";
+    std::filesystem::create_directory(dir_ / "bin");
+    std::ofstream(dir_ / "bin/ozmira-probe") << "#!/bin/sh\n";
+    std::filesystem::permissions(dir_ / "bin/ozmira-probe", std::filesystem::perms::owner_all);
+    std::ofstream(dir_ / "bin/not-executable") << "data\n";
   }
   void TearDown() override {
     ::setenv("PATH", savedPath_.c_str(), 1);
     std::filesystem::current_path(savedCwd_);
-    TempDir::TearDown();
   }
   std::string savedPath_;
   std::filesystem::path savedCwd_;
@@ -332,13 +326,13 @@ TEST_F(FindExecutable, SearchesAbsolutePathEntriesOnly) {
   ASSERT_TRUE(sh) << sh.error().message();
   EXPECT_TRUE(sh->starts_with("/"));
 
-  ::setenv("PATH", ("/nonexistent::" + dir_ + "/bin").c_str(), 1);
-  EXPECT_EQ(findExecutable("ozmira-probe").value(), dir_ + "/bin/ozmira-probe");
+  ::setenv("PATH", ("/nonexistent::" + dir_ / "bin").c_str(), 1);
+  EXPECT_EQ(findExecutable("ozmira-probe").value(), dir_ / "bin/ozmira-probe");
   EXPECT_FALSE(findExecutable("not-executable"));
   EXPECT_FALSE(findExecutable("bin"));  // a directory of that name in no PATH entry
 
   // Entries that name the working directory are not searched.
-  std::filesystem::current_path(dir_ + "/bin");
+  std::filesystem::current_path(dir_ / "bin");
   ::setenv("PATH", ".:bin:", 1);
   auto relative = findExecutable("ozmira-probe");
   ASSERT_FALSE(relative);
@@ -347,8 +341,8 @@ TEST_F(FindExecutable, SearchesAbsolutePathEntriesOnly) {
 }
 
 TEST_F(FindExecutable, ANameWithASlashIsCheckedAsItIs) {
-  EXPECT_EQ(findExecutable(dir_ + "/bin/ozmira-probe").value(), dir_ + "/bin/ozmira-probe");
-  std::filesystem::current_path(dir_);
+  EXPECT_EQ(findExecutable(dir_ / "bin/ozmira-probe").value(), dir_ / "bin/ozmira-probe");
+  std::filesystem::current_path(dir_.path());
   EXPECT_EQ(findExecutable("./bin/ozmira-probe").value(), "./bin/ozmira-probe");
   auto plain = findExecutable("./bin/not-executable");
   ASSERT_FALSE(plain);

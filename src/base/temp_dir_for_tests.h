@@ -9,15 +9,21 @@
 #include <string>
 #include <string_view>
 
-namespace ozmira::attachmentmeta {
+namespace ozmira::base {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the test ends. Test code only.
+// A fresh directory, the prefix and a unique suffix under parent (the
+// system's temporary directory unless given), removed with everything in it
+// when the test ends. Test code only.
 class TempDirForTests {
  public:
-  TempDirForTests() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ozmira-attach-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  // A parent short enough for Unix socket paths (about 100 bytes at most)
+  // under the directory, and plain enough to stand unquoted in a shell line.
+  static constexpr const char* kShortParent = "/tmp";
+
+  explicit TempDirForTests(std::string_view prefix = "ozmira-test-",
+                           const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern + " failed");
     path_ = pattern;
   }
   ~TempDirForTests() {
@@ -46,4 +52,4 @@ class TempDirForTests {
   std::string path_;
 };
 
-}  // namespace ozmira::attachmentmeta
+}  // namespace ozmira::base

@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "base/temp_dir_for_tests.h"
 #include "base/time.h"
 
 namespace ozmira::buildinfo {
@@ -55,16 +56,10 @@ TEST(ConcurrentCurrent, EveryCallerGetsTheSameValue) {
 class BuildRecordScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "buildinfo_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    tree_ = dir_ + "/tree";
-    header_ = dir_ + "/out/build_record.h";
     std::filesystem::create_directories(tree_);
-    std::filesystem::create_directories(dir_ + "/out");
+    std::filesystem::create_directories(dir_ / "out");
     if (auto found = base::findExecutable("git")) git_ = *found;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void writeRecord(std::string source, std::vector<std::string> defines = {}) {
     std::vector<std::string> argv = {OZMIRA_CMAKE_COMMAND, "-DSOURCE_DIR=" + source, "-DOUTPUT=" + header_,
@@ -117,7 +112,10 @@ class BuildRecordScript : public ::testing::Test {
     return ::stat(header_.c_str(), &info) == 0 && info.st_mtim.tv_sec == 1000000000;
   }
 
-  std::string dir_, tree_, header_, git_;
+  base::TempDirForTests dir_{"ozmira-buildinfo-"};
+  std::string tree_ = dir_ / "tree";
+  std::string header_ = dir_ / "out/build_record.h";
+  std::string git_;
 };
 
 TEST_F(BuildRecordScript, OutsideARepositoryRecordsNothing) {

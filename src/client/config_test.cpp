@@ -1,6 +1,7 @@
 #include "client/config.h"
 
 #include "base/files.h"
+#include "base/temp_dir_for_tests.h"
 
 #include <unistd.h>
 
@@ -23,20 +24,13 @@ constexpr std::string_view kCurrentDir = "/srv/project";
 // A temporary home, an injected environment and a fixed current directory.
 class ParseConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "config_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
   // Writes text to a file under the home's data directory.
   void writeData(const std::string& relative, std::string_view text) const {
-    std::filesystem::path file = home_ + "/.ozmira/" + relative;
+    std::filesystem::path file = data(relative);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
   }
-  std::string data(std::string_view relative) const { return home_ + "/.ozmira/" + std::string(relative); }
+  std::string data(std::string_view relative) const { return home_ / (".ozmira/" + std::string(relative)); }
 
   std::expected<Config, ConfigError> parse(std::vector<std::string> args) const {
     ConfigSources sources;
@@ -45,7 +39,7 @@ class ParseConfigTest : public ::testing::Test {
       auto it = env.find(name);
       return it == env.end() ? std::string() : it->second;
     };
-    sources.home = home_;
+    sources.home = home_.path();
     sources.currentDir = currentDir_;
     return parseConfigFrom(sources);
   }
@@ -67,7 +61,7 @@ class ParseConfigTest : public ::testing::Test {
     return c;
   }
 
-  std::string home_;
+  base::TempDirForTests home_{"ozmira-config-"};
   std::map<std::string, std::string> env_;
   std::function<base::Result<std::string>()> currentDir_ = [] { return std::string(kCurrentDir); };
 };
@@ -176,7 +170,7 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(home_ + "/.ozmira");
+    std::filesystem::remove_all(home_ / ".ozmira");
     if (!c.clientJson.empty()) writeData("code/client.json", c.clientJson);
     if (!c.runtimesJson.empty()) writeData("code/runtimes.json", c.runtimesJson);
     env_ = c.env;
@@ -241,7 +235,7 @@ TEST_F(ParseConfigTest, OnlyAMissingFileCountsAsAbsent) {
   // A file where the data directory should be hides both candidates behind
   // a read error that is not "missing".
   std::filesystem::remove_all(data(""));
-  std::ofstream(home_ + "/.ozmira") << "x";
+  std::ofstream(home_ / ".ozmira") << "x";
   auto notDir = parse({});
   ASSERT_FALSE(notDir.has_value());
   EXPECT_EQ(notDir.error().error.message(), "open " + data("code/client.json") + ": Not a directory");
@@ -252,12 +246,12 @@ TEST_F(ParseConfigTest, PathsAreTrimmedAndExpanded) {
     "daemon_config":"~other/conf","daemon_workdir":"~\\work","api_base":" ~/base ","api_token":" tok "})");
   env_ = {{"OZMIRA_CODE_SOCKET", "   "}};
   Config c = parsed({"-cwd", "~/proj"});
-  EXPECT_EQ(c.DaemonLog, home_);
-  EXPECT_EQ(c.DaemonBinary, home_ + "/tools/ozmirad");
+  EXPECT_EQ(c.DaemonLog, home_.path());
+  EXPECT_EQ(c.DaemonBinary, home_ / "tools/ozmirad");
   EXPECT_EQ(c.DaemonConfig, "~other/conf");
-  EXPECT_EQ(c.DaemonWorkdir, home_ + "/work");
+  EXPECT_EQ(c.DaemonWorkdir, home_ / "work");
   EXPECT_EQ(c.SocketPath, "");
-  EXPECT_EQ(c.CWD, home_ + "/proj");
+  EXPECT_EQ(c.CWD, home_ / "proj");
   // The API base and token are taken as they stand.
   EXPECT_EQ(c.APIBase, " ~/base ");
   EXPECT_EQ(c.APIToken, " tok ");
@@ -319,7 +313,7 @@ TEST_F(ParseConfigTest, HelpPrintsTheUsageWithTheLayeredDefaults) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().error.message(), "flag: help requested");
     EXPECT_TRUE(result.error().fromFlagParser());
-    EXPECT_EQ(result.error().flagOutput, usageFor(home_, "http://127.0.0.1:8000", data("run/ozmira-code.sock")));
+    EXPECT_EQ(result.error().flagOutput, usageFor(home_.path(), "http://127.0.0.1:8000", data("run/ozmira-code.sock")));
   }
 
   // The defaults are the values before the flags; a token never shows,
@@ -330,7 +324,7 @@ TEST_F(ParseConfigTest, HelpPrintsTheUsageWithTheLayeredDefaults) {
   env_ = {{"OZMIRA_CODE_SOCKET", "/env.sock"}, {"OZMIRA_API_TOKEN", "env-secret"}};
   auto layered = parse({"-api-token", "flag-secret", "-h"});
   ASSERT_FALSE(layered.has_value());
-  EXPECT_EQ(layered.error().flagOutput, usageFor(home_, "http://profile", "/env.sock"));
+  EXPECT_EQ(layered.error().flagOutput, usageFor(home_.path(), "http://profile", "/env.sock"));
   EXPECT_EQ(layered.error().flagOutput.find("secret"), std::string::npos);
 }
 
@@ -350,7 +344,7 @@ TEST_F(ParseConfigTest, AFlagErrorCarriesTheMessageAndTheUsage) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().error.message(), c.message);
     EXPECT_EQ(result.error().flagOutput,
-              c.message + "\n" + usageFor(home_, "http://127.0.0.1:8000", data("run/ozmira-code.sock")));
+              c.message + "\n" + usageFor(home_.path(), "http://127.0.0.1:8000", data("run/ozmira-code.sock")));
   }
 }
 
@@ -375,14 +369,14 @@ class ScopedEnv {
 
 TEST_F(ParseConfigTest, ParseConfigReadsTheProcessHomeEnvironmentAndDirectory) {
   ScopedEnv env;
-  env.set("HOME", home_);
+  env.set("HOME", home_.path());
   env.set("OZMIRA_API_TOKEN", "process-token");
   writeData("code/client.json", R"({"daemon_log":"~/log"})");
   std::vector<std::string> args = {"-cwd", "/"};
   auto config = ParseConfig(args);
   ASSERT_TRUE(config.has_value()) << config.error().error.message();
   EXPECT_EQ(config->DaemonBinary, data("bin/ozmirad"));
-  EXPECT_EQ(config->DaemonLog, home_ + "/log");
+  EXPECT_EQ(config->DaemonLog, home_ / "log");
   EXPECT_EQ(config->APIToken, "process-token");
   EXPECT_EQ(config->CWD, "/");
 

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/temp_dir_for_tests.h"
 #include "client/connect_test_peers.h"
 
 namespace ozmira::client {
@@ -28,13 +29,10 @@ constexpr const char* kReload = "/api/plugins/ozmira-code/reload";
 class ConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ozmira-connect-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    config_.SocketPath = dir_ + "/run/plugin.sock";
+    config_.SocketPath = dir_ / "run/plugin.sock";
     config_.APIBase = api_.base();
-    config_.DaemonBinary = dir_ + "/bin/ozmirad";
-    config_.DaemonLog = dir_ + "/logs/daemon.log";
+    config_.DaemonBinary = dir_ / "bin/ozmirad";
+    config_.DaemonLog = dir_ / "logs/daemon.log";
     config_.AutoStart = true;
     config_.NoStart = true;
   }
@@ -43,12 +41,11 @@ class ConnectTest : public ::testing::Test {
       std::lock_guard guard(socketMu_);
       socket_.reset();
     }
-    fs::remove_all(dir_);
   }
 
   // The plugin socket starts listening; peers call it from their threads.
   void openSocket() {
-    fs::create_directories(dir_ + "/run");
+    fs::create_directories(dir_ / "run");
     std::lock_guard guard(socketMu_);
     socket_ = std::make_unique<UnixListener>(config_.SocketPath);
     ASSERT_TRUE(socket_->ok());
@@ -61,7 +58,7 @@ class ConnectTest : public ::testing::Test {
   }
 
   FakeManagementApi api_;
-  std::string dir_;
+  base::TempDirForTests dir_{"ozmira-connect-", base::TempDirForTests::kShortParent};
   Config config_;
   std::mutex socketMu_;
   std::unique_ptr<UnixListener> socket_;
@@ -87,8 +84,8 @@ TEST_F(ConnectTest, NothingAnsweringWithNoStartGivesTheBareDialErrorAndTouchesNo
   auto transport = connect();
   ASSERT_FALSE(transport);
   EXPECT_EQ(transport.error().message(), dialError());
-  EXPECT_FALSE(fs::exists(dir_ + "/logs"));
-  EXPECT_FALSE(fs::exists(dir_ + "/run"));
+  EXPECT_FALSE(fs::exists(dir_ / "logs"));
+  EXPECT_FALSE(fs::exists(dir_ / "run"));
 }
 
 TEST_F(ConnectTest, NoStartStillEnablesThePluginOfARunningRuntime) {

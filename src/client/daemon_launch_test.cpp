@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "base/temp_dir_for_tests.h"
 #include "client/connect_test_peers.h"
 #include "client/start_lock.h"
 
@@ -35,19 +36,15 @@ TEST(ParentDirTest, GivesTheCleanedDirectoryPart) {
 class DaemonLaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ozmira-launch-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    config_.SocketPath = dir_ + "/run/plugin.sock";
+    config_.SocketPath = dir_ / "run/plugin.sock";
     config_.APIBase = "http://127.0.0.1:8000";
-    config_.DaemonBinary = dir_ + "/bin/ozmirad";
-    config_.DaemonLog = dir_ + "/logs/daemon.log";
+    config_.DaemonBinary = dir_ / "bin/ozmirad";
+    config_.DaemonLog = dir_ / "logs/daemon.log";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A daemon that writes its pid and arguments to its log and ends.
   void writeDaemon() {
-    fs::create_directories(dir_ + "/bin");
+    fs::create_directories(dir_ / "bin");
     std::ofstream(config_.DaemonBinary) << "#!/bin/sh\necho \"launched $$ $*\"\n";
     fs::permissions(config_.DaemonBinary, fs::perms::owner_all);
   }
@@ -68,22 +65,22 @@ class DaemonLaunchTest : public ::testing::Test {
     return "";
   }
 
-  std::string lockPath() const { return dir_ + "/logs/" + std::string(StartLock::kFileName); }
+  std::string lockPath() const { return dir_ / ("logs/" + std::string(StartLock::kFileName)); }
 
-  std::string dir_;
+  base::TempDirForTests dir_{"ozmira-launch-", base::TempDirForTests::kShortParent};
   Config config_;
 };
 
 TEST_F(DaemonLaunchTest, AnUnusableExecutableIsReportedBeforeAnythingIsMade) {
-  fs::create_directories(dir_ + "/bin");
+  fs::create_directories(dir_ / "bin");
   struct Case {
     std::string binary;
     std::string error;
   } cases[] = {
       {"", "daemon binary is not configured"},
-      {dir_ + "/bin/ozmirad",
-       "daemon binary " + dir_ + "/bin/ozmirad: stat " + dir_ + "/bin/ozmirad: No such file or directory"},
-      {dir_ + "/bin", "daemon binary " + dir_ + "/bin: path is a directory"},
+      {dir_ / "bin/ozmirad",
+       "daemon binary " + dir_ / "bin/ozmirad" + ": stat " + dir_ / "bin/ozmirad" + ": No such file or directory"},
+      {dir_ / "bin", "daemon binary " + dir_ / "bin" + ": path is a directory"},
   };
   for (const auto& c : cases) {
     config_.DaemonBinary = c.binary;
@@ -91,20 +88,20 @@ TEST_F(DaemonLaunchTest, AnUnusableExecutableIsReportedBeforeAnythingIsMade) {
     ASSERT_FALSE(started) << c.binary;
     EXPECT_EQ(started.error().message(), c.error);
   }
-  EXPECT_FALSE(fs::exists(dir_ + "/logs"));
-  EXPECT_FALSE(fs::exists(dir_ + "/run"));
+  EXPECT_FALSE(fs::exists(dir_ / "logs"));
+  EXPECT_FALSE(fs::exists(dir_ / "run"));
 }
 
 TEST_F(DaemonLaunchTest, MakesOwnerOnlyDirectoriesLaunchesAndRemovesTheLock) {
   writeDaemon();
-  config_.DaemonConfig = dir_ + "/daemon.yaml";
+  config_.DaemonConfig = dir_ / "daemon.yaml";
   ASSERT_TRUE(startDaemon(config_));
   EXPECT_FALSE(fs::exists(lockPath()));
   std::string line = launchedLine();
   EXPECT_EQ(line.substr(line.find(' ', 9) + 1), "-config " + config_.DaemonConfig);
   for (const char* sub : {"/logs", "/run"}) {
     struct stat info {};
-    ASSERT_EQ(::stat((dir_ + sub).c_str(), &info), 0);
+    ASSERT_EQ(::stat((dir_.path() + sub).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << sub;
   }
   struct stat log {};
@@ -117,13 +114,13 @@ TEST_F(DaemonLaunchTest, ATcpSocketGetsNoSocketDirectory) {
   config_.SocketPath = "tcp://127.0.0.1:" + std::to_string(testing::TcpPort(false).port());
   ASSERT_TRUE(startDaemon(config_));
   EXPECT_NE(launchedLine(), "");
-  EXPECT_TRUE(fs::exists(dir_ + "/logs"));
-  EXPECT_FALSE(fs::exists(dir_ + "/run"));
+  EXPECT_TRUE(fs::exists(dir_ / "logs"));
+  EXPECT_FALSE(fs::exists(dir_ / "run"));
 }
 
 TEST_F(DaemonLaunchTest, AFreshLockOfAnotherStarterMeansNoLaunch) {
   writeDaemon();
-  fs::create_directories(dir_ + "/logs");
+  fs::create_directories(dir_ / "logs");
   std::ofstream(lockPath()) << "";
   ASSERT_TRUE(startDaemon(config_));
   EXPECT_TRUE(fs::exists(lockPath()));
@@ -132,7 +129,7 @@ TEST_F(DaemonLaunchTest, AFreshLockOfAnotherStarterMeansNoLaunch) {
 
 TEST_F(DaemonLaunchTest, AStaleLockIsTakenOverForTheLaunch) {
   writeDaemon();
-  fs::create_directories(dir_ + "/logs");
+  fs::create_directories(dir_ / "logs");
   std::ofstream(lockPath()) << "";
   fs::last_write_time(lockPath(), fs::file_time_type::clock::now() - std::chrono::seconds(31));
   ASSERT_TRUE(startDaemon(config_));
@@ -142,7 +139,7 @@ TEST_F(DaemonLaunchTest, AStaleLockIsTakenOverForTheLaunch) {
 
 TEST_F(DaemonLaunchTest, ASocketThatAnswersMeanwhileMeansNoLaunch) {
   writeDaemon();
-  fs::create_directories(dir_ + "/run");
+  fs::create_directories(dir_ / "run");
   testing::UnixListener socket(config_.SocketPath);
   ASSERT_TRUE(socket.ok());
   ASSERT_TRUE(startDaemon(config_));
@@ -152,22 +149,22 @@ TEST_F(DaemonLaunchTest, ASocketThatAnswersMeanwhileMeansNoLaunch) {
 
 TEST_F(DaemonLaunchTest, AFailingDirectoryIsReturnedAsItComes) {
   writeDaemon();
-  std::ofstream(dir_ + "/file") << "";
-  config_.DaemonLog = dir_ + "/file/logs/daemon.log";
+  std::ofstream(dir_ / "file") << "";
+  config_.DaemonLog = dir_ / "file/logs/daemon.log";
   auto started = startDaemon(config_);
   ASSERT_FALSE(started);
-  EXPECT_EQ(started.error().message(), "mkdir " + dir_ + "/file: Not a directory");
+  EXPECT_EQ(started.error().message(), "mkdir " + dir_ / "file" + ": Not a directory");
 }
 
 TEST_F(DaemonLaunchTest, SpawnOptionsDescribeTheDetachedDaemon) {
-  config_.DaemonConfig = dir_ + "/daemon.yaml";
+  config_.DaemonConfig = dir_ / "daemon.yaml";
   config_.APIToken = "  s3cret ";
   auto options = daemonSpawnOptions(config_);
   ASSERT_TRUE(options) << options.error().message();
   EXPECT_THAT(options->argv, ElementsAre(config_.DaemonBinary, "-config", config_.DaemonConfig));
   EXPECT_THAT(options->env, ElementsAre("OZMIRA_CODE_SOCKET=" + config_.SocketPath,
                                         "OZMIRA_API_BASE=http://127.0.0.1:8000", "OZMIRA_API_TOKEN=s3cret"));
-  EXPECT_EQ(options->dir, dir_ + "/bin");
+  EXPECT_EQ(options->dir, dir_ / "bin");
   EXPECT_EQ(options->in.kind, base::Stdio::Kind::Null);
   for (const auto& stream : {options->out, options->err}) {
     EXPECT_EQ(stream.kind, base::Stdio::Kind::AppendFile);
@@ -178,12 +175,12 @@ TEST_F(DaemonLaunchTest, SpawnOptionsDescribeTheDetachedDaemon) {
 }
 
 TEST_F(DaemonLaunchTest, SpawnOptionsWithoutConfigTokenOrWorkdirDefaults) {
-  config_.DaemonWorkdir = dir_ + "/work";
+  config_.DaemonWorkdir = dir_ / "work";
   auto options = daemonSpawnOptions(config_);
   ASSERT_TRUE(options);
   EXPECT_THAT(options->argv, ElementsAre(config_.DaemonBinary));
   EXPECT_EQ(options->env.size(), 2u);
-  EXPECT_EQ(options->dir, dir_ + "/work");
+  EXPECT_EQ(options->dir, dir_ / "work");
   config_.APIToken = " ";
   EXPECT_EQ(daemonSpawnOptions(config_)->env.size(), 2u);
 }

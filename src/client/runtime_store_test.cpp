@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "base/files.h"
+#include "base/temp_dir_for_tests.h"
 
 namespace ozmira::client {
 namespace {
@@ -20,21 +20,9 @@ using ::testing::StartsWith;
 
 class ProfileFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "runtime_store_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previousUmask_ = ::umask(022);
-  }
-  void TearDown() override {
-    ::umask(previousUmask_);
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { previousUmask_ = ::umask(022); }
+  void TearDown() override { ::umask(previousUmask_); }
 
-  std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
-  void write(const std::string& file, std::string_view text) const {
-    std::ofstream(file, std::ios::binary) << text;
-  }
   static std::string read(const std::string& file) { return base::readFile(file).value_or("<unreadable>"); }
   static mode_t modeOf(const std::string& file) {
     struct stat info;
@@ -42,7 +30,7 @@ class ProfileFile : public ::testing::Test {
     return info.st_mode & 07777;
   }
 
-  std::string dir_;
+  base::TempDirForTests dir_{"ozmira-runtimes-"};
   mode_t previousUmask_ = 0;
 };
 
@@ -120,27 +108,25 @@ TEST_F(ProfileFile, LoadNormalises) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    write(path("runtimes.json"), c.file);
-    auto store = LoadRuntimeStore(path("runtimes.json"));
+    auto store = LoadRuntimeStore(dir_.write("runtimes.json", c.file));
     ASSERT_TRUE(store.has_value()) << store.error().message();
     EXPECT_EQ(*store, c.want);
   }
 }
 
 TEST_F(ProfileFile, OnlyAMissingFileIsAnEmptyStore) {
-  auto missing = LoadRuntimeStore(path("nothing/runtimes.json"));
+  auto missing = LoadRuntimeStore(dir_ / "nothing/runtimes.json");
   ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(*missing, RuntimeStore{});
 
-  std::filesystem::create_directory(path("dir.json"));
-  auto directory = LoadRuntimeStore(path("dir.json"));
+  std::filesystem::create_directory(dir_ / "dir.json");
+  auto directory = LoadRuntimeStore(dir_ / "dir.json");
   ASSERT_FALSE(directory.has_value());
-  EXPECT_EQ(directory.error().message(), "read " + path("dir.json") + ": Is a directory");
+  EXPECT_EQ(directory.error().message(), "read " + dir_ / "dir.json" + ": Is a directory");
 
   for (std::string_view bad : {"{", R"({"runtimes":[{"name":7}]})", R"({"active":true})", "[]"}) {
     SCOPED_TRACE(bad);
-    write(path("bad.json"), bad);
-    auto store = LoadRuntimeStore(path("bad.json"));
+    auto store = LoadRuntimeStore(dir_.write("bad.json", bad));
     ASSERT_FALSE(store.has_value());
     EXPECT_EQ(store.error().message(), base::json::decodeText<RuntimeStore>(bad).error().message());
   }
@@ -149,7 +135,7 @@ TEST_F(ProfileFile, OnlyAMissingFileIsAnEmptyStore) {
 TEST_F(ProfileFile, SaveWritesTheGoldenFormatWithOwnerOnlyModes) {
   RuntimeStore seeded;
   EnsureLocalRuntime(&seeded, Config{});
-  std::string file = path("home/.ozmira/code/runtimes.json");
+  std::string file = dir_ / "home/.ozmira/code/runtimes.json";
   ASSERT_TRUE(SaveRuntimeStore(file, seeded).has_value());
   EXPECT_EQ(read(file),
             "{\n"
@@ -162,8 +148,8 @@ TEST_F(ProfileFile, SaveWritesTheGoldenFormatWithOwnerOnlyModes) {
             "  ]\n"
             "}\n");
   EXPECT_EQ(modeOf(file), 0600u);
-  EXPECT_EQ(modeOf(path("home/.ozmira/code")), 0700u);
-  EXPECT_EQ(modeOf(path("home/.ozmira")), 0700u);
+  EXPECT_EQ(modeOf(dir_ / "home/.ozmira/code"), 0700u);
+  EXPECT_EQ(modeOf(dir_ / "home/.ozmira"), 0700u);
 
   Runtime full;
   full.Name = "remote";
@@ -214,13 +200,12 @@ TEST_F(ProfileFile, SaveWritesTheGoldenFormatWithOwnerOnlyModes) {
 }
 
 TEST_F(ProfileFile, AnEmptyStoreIsWrittenWithAnEmptyList) {
-  ASSERT_TRUE(SaveRuntimeStore(path("runtimes.json"), RuntimeStore{}).has_value());
-  EXPECT_EQ(read(path("runtimes.json")), "{\n  \"active\": \"\",\n  \"runtimes\": []\n}\n");
+  ASSERT_TRUE(SaveRuntimeStore(dir_ / "runtimes.json", RuntimeStore{}).has_value());
+  EXPECT_EQ(read(dir_ / "runtimes.json"), "{\n  \"active\": \"\",\n  \"runtimes\": []\n}\n");
 }
 
 TEST_F(ProfileFile, SaveTightensALooserExistingFile) {
-  std::string file = path("runtimes.json");
-  write(file, R"({"active":"x","runtimes":[{"name":"x","api_base":"http://x"}]})");
+  std::string file = dir_.write("runtimes.json", R"({"active":"x","runtimes":[{"name":"x","api_base":"http://x"}]})");
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   ASSERT_TRUE(SaveRuntimeStore(file, RuntimeStore{"x", {profile("x", "http://x"), profile("y", "http://y")}}));
   EXPECT_EQ(modeOf(file), 0600u);
@@ -228,9 +213,8 @@ TEST_F(ProfileFile, SaveTightensALooserExistingFile) {
 }
 
 TEST_F(ProfileFile, SaveNeverOverwritesAFileThatCannotBeRead) {
-  std::string file = path("runtimes.json");
   const std::string broken = R"({"active":"x","runtimes":[{"name":"x","api_base":"http://x"},)";
-  write(file, broken);
+  std::string file = dir_.write("runtimes.json", broken);
   ASSERT_FALSE(LoadRuntimeStore(file).has_value());
 
   // What a caller that went on with an empty store after the failed read
@@ -242,25 +226,25 @@ TEST_F(ProfileFile, SaveNeverOverwritesAFileThatCannotBeRead) {
   EXPECT_THAT(saved.error().message(), StartsWith("not overwriting unreadable profile file " + file + ": invalid JSON"));
   EXPECT_EQ(read(file), broken);
 
-  std::filesystem::create_directory(path("dir.json"));
-  auto overDirectory = SaveRuntimeStore(path("dir.json"), fallback);
+  std::filesystem::create_directory(dir_ / "dir.json");
+  auto overDirectory = SaveRuntimeStore(dir_ / "dir.json", fallback);
   ASSERT_FALSE(overDirectory.has_value());
-  EXPECT_EQ(overDirectory.error().message(), "not overwriting unreadable profile file " + path("dir.json") +
-                                                  ": read " + path("dir.json") + ": Is a directory");
+  EXPECT_EQ(overDirectory.error().message(), "not overwriting unreadable profile file " + dir_ / "dir.json" +
+                                                  ": read " + dir_ / "dir.json" + ": Is a directory");
 }
 
 TEST_F(ProfileFile, ABlankPathMeansTheDefaultUnderHome) {
   const char* previous = std::getenv("HOME");
   std::string saved = previous ? previous : "";
-  ASSERT_EQ(::setenv("HOME", dir_.c_str(), 1), 0);
-  EXPECT_EQ(DefaultRuntimesPath(), dir_ + "/.ozmira/code/runtimes.json");
+  ASSERT_EQ(::setenv("HOME", dir_.path().c_str(), 1), 0);
+  EXPECT_EQ(DefaultRuntimesPath(), dir_ / ".ozmira/code/runtimes.json");
   ASSERT_TRUE(SaveRuntimeStore("  ", RuntimeStore{"", {profile("x", "http://x")}}).has_value());
   auto store = LoadRuntimeStore("");
   if (previous) ::setenv("HOME", saved.c_str(), 1);
   else ::unsetenv("HOME");
   ASSERT_TRUE(store.has_value());
   EXPECT_EQ(store->Active, "x");
-  EXPECT_EQ(modeOf(dir_ + "/.ozmira/code/runtimes.json"), 0600u);
+  EXPECT_EQ(modeOf(dir_ / ".ozmira/code/runtimes.json"), 0600u);
 }
 
 TEST(RuntimesPath, IsRelativeWithoutAHome) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/temp_dir_for_tests.h"
+
 namespace ozmira::client {
 namespace {
 
@@ -35,27 +37,19 @@ struct stat statOf(const std::string& path) {
 
 class StartLockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ozmira-lock-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/ozmira-code.start.lock";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A lock file left by someone else, age old.
   void leaveLock(std::chrono::seconds age) {
     std::ofstream(path_) << "";
     setAge(path_, age);
   }
 
-  std::string dir_;
-  std::string path_;
+  base::TempDirForTests dir_{"ozmira-lock-"};
+  std::string path_ = dir_ / "ozmira-code.start.lock";
 };
 
 TEST_F(StartLockTest, CreatesAnEmptyOwnerOnlyFileAndRemovesItWhenReleased) {
   {
-    auto lock = StartLock::acquire(dir_);
+    auto lock = StartLock::acquire(dir_.path());
     ASSERT_TRUE(lock) << lock.error().message();
     ASSERT_TRUE(lock->has_value());
     EXPECT_EQ((*lock)->path(), path_);
@@ -71,7 +65,7 @@ TEST_F(StartLockTest, AFreshLockBelongsToAnotherStarterAndStaysUntouched) {
   leaveLock(std::chrono::seconds(10));
   auto before = statOf(path_);
   {
-    auto lock = StartLock::acquire(dir_);
+    auto lock = StartLock::acquire(dir_.path());
     ASSERT_TRUE(lock) << lock.error().message();
     EXPECT_FALSE(lock->has_value());
   }
@@ -83,7 +77,7 @@ TEST_F(StartLockTest, AFreshLockBelongsToAnotherStarterAndStaysUntouched) {
 TEST_F(StartLockTest, AStaleLockIsTakenOverAndRemovedWhenReleased) {
   leaveLock(std::chrono::seconds(31));
   {
-    auto lock = StartLock::acquire(dir_);
+    auto lock = StartLock::acquire(dir_.path());
     ASSERT_TRUE(lock) << lock.error().message();
     ASSERT_TRUE(lock->has_value());
     auto age = std::chrono::system_clock::now() -
@@ -94,7 +88,7 @@ TEST_F(StartLockTest, AStaleLockIsTakenOverAndRemovedWhenReleased) {
 }
 
 TEST_F(StartLockTest, ReleaseLeavesALockThatAnotherStarterPutInItsPlace) {
-  auto lock = StartLock::acquire(dir_);
+  auto lock = StartLock::acquire(dir_.path());
   ASSERT_TRUE(lock && lock->has_value());
   // Someone took our lock over and holds their own now.
   ASSERT_EQ(::unlink(path_.c_str()), 0);
@@ -106,7 +100,7 @@ TEST_F(StartLockTest, ReleaseLeavesALockThatAnotherStarterPutInItsPlace) {
 }
 
 TEST_F(StartLockTest, AMovedLockIsReleasedOnce) {
-  auto lock = StartLock::acquire(dir_);
+  auto lock = StartLock::acquire(dir_.path());
   ASSERT_TRUE(lock && lock->has_value());
   StartLock moved = std::move(**lock);
   lock->reset();
@@ -116,15 +110,15 @@ TEST_F(StartLockTest, AMovedLockIsReleasedOnce) {
 }
 
 TEST_F(StartLockTest, FailuresToCreateAreReturned) {
-  auto missing = StartLock::acquire(dir_ + "/absent");
+  auto missing = StartLock::acquire(dir_ / "absent");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(),
-            "open " + dir_ + "/absent/ozmira-code.start.lock: No such file or directory");
+            "open " + dir_ / "absent/ozmira-code.start.lock" + ": No such file or directory");
 
   // A stale entry that cannot be removed fails the second try.
   fs::create_directory(path_);
   setAge(path_, std::chrono::seconds(60));
-  auto blocked = StartLock::acquire(dir_);
+  auto blocked = StartLock::acquire(dir_.path());
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().message(), "open " + path_ + ": File exists");
 }
@@ -142,7 +136,7 @@ TEST_F(ConcurrentStartLockTest, StartersFindingAStaleLockLetOnlyOneLaunch) {
     std::vector<std::thread> starters;
     for (int i = 0; i < kStarters; ++i) {
       starters.emplace_back([&] {
-        auto lock = StartLock::acquire(dir_);
+        auto lock = StartLock::acquire(dir_.path());
         if (!lock) {
           ++failures;
         } else if (lock->has_value()) {

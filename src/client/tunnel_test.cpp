@@ -10,12 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/files.h"
+#include "base/temp_dir_for_tests.h"
 #include "client/tunnel_ports.h"
 
 namespace ozmira::client {
@@ -39,9 +39,6 @@ class StandInSsh {
   };
 
   explicit StandInSsh(Kind kind) {
-    char pattern[] = "/tmp/ozmira-tunnel-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::string behaviour;
     switch (kind) {
       case Kind::FailsAtOnce:
@@ -62,22 +59,17 @@ class StandInSsh {
               "while True:\n"
               "    server.accept()[0].close()\n",
               0600);
-        behaviour = "exec python3 " + dir_ + "/opener.py \"$@\"\n";
+        behaviour = "exec python3 " + dir_ / "opener.py" + " \"$@\"\n";
         break;
     }
     write("ssh",
           "#!/bin/sh\n"
-          "echo $$ >> " + dir_ + "/pids\n"
-          "printf '%s\\n' \"$@\" > " + dir_ + "/args\n" + behaviour,
+          "echo $$ >> " + dir_ / "pids" + "\n"
+          "printf '%s\\n' \"$@\" > " + dir_ / "args" + "\n" + behaviour,
           0700);
   }
-  ~StandInSsh() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::string program() const { return dir_ + "/ssh"; }
-  std::string dir() const { return dir_; }
+  std::string program() const { return dir_ / "ssh"; }
+  std::string dir() const { return dir_.path(); }
 
   std::vector<pid_t> pids() const {
     std::vector<pid_t> pids;
@@ -96,11 +88,11 @@ class StandInSsh {
 
  private:
   void write(const std::string& name, const std::string& text, mode_t mode) {
-    ASSERT_TRUE(base::writeFileAtomic(dir_ + "/" + name, text, mode));
+    ASSERT_TRUE(base::writeFileAtomic(dir_ / name, text, mode));
   }
   std::vector<std::string> lines(const std::string& name) const {
     std::vector<std::string> out;
-    auto text = base::readFile(dir_ + "/" + name);
+    auto text = base::readFile(dir_ / name);
     if (!text) return out;
     size_t start = 0;
     while (start < text->size()) {
@@ -112,7 +104,8 @@ class StandInSsh {
     return out;
   }
 
-  std::string dir_;
+  // Its path stands unquoted in the script.
+  base::TempDirForTests dir_{"ozmira-tunnel-", base::TempDirForTests::kShortParent};
 };
 
 // True when no process has the pid: the manager has killed and reaped it.

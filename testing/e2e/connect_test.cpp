@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "base/temp_dir_for_tests.h"
 #include "e2e/e2e_support.h"
 
 namespace ozmira::e2e {
@@ -30,25 +31,21 @@ constexpr const char* kNotEnabled =
 class ClientStartupE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ozmira-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    socket_ = home_ + "/.ozmira/run/ozmira-code.sock";
-    daemonLog_ = home_ + "/.ozmira/logs/ozmira-code-daemon.log";
-    lock_ = home_ + "/.ozmira/logs/ozmira-code.start.lock";
-    runtimeDir_ = home_ + "/runtime";
+    socket_ = home_ / ".ozmira/run/ozmira-code.sock";
+    daemonLog_ = home_ / ".ozmira/logs/ozmira-code-daemon.log";
+    lock_ = home_ / ".ozmira/logs/ozmira-code.start.lock";
+    runtimeDir_ = home_ / "runtime";
     fs::create_directories(runtimeDir_);
   }
 
   void TearDown() override {
     for (const auto& report : launches()) stopDaemon(report["pid"].get<pid_t>());
-    fs::remove_all(home_);
   }
 
   // The client configuration file.
   void writeClientConfig(const json& config) {
-    fs::create_directories(home_ + "/.ozmira/code");
-    std::ofstream(home_ + "/.ozmira/code/client.json") << config.dump();
+    fs::create_directories(home_ / ".ozmira/code");
+    std::ofstream(home_ / ".ozmira/code/client.json") << config.dump();
   }
 
   // A client configuration that launches the test runtime as its daemon,
@@ -76,7 +73,7 @@ class ClientStartupE2E : public ::testing::Test {
   }
 
   ClientRun run(std::vector<std::string> args, std::vector<std::string> env = {}, bool stray = false) {
-    return runClient(home_, ClientOptions{std::move(args), std::move(env), stray});
+    return runClient(home_.path(), ClientOptions{std::move(args), std::move(env), stray});
   }
 
   std::vector<json> requests() const { return readJsonLines(runtimeDir_ + "/requests.jsonl"); }
@@ -98,7 +95,7 @@ class ClientStartupE2E : public ::testing::Test {
 
   std::string dialError() const { return "dial unix " + socket_ + ": No such file or directory"; }
 
-  std::string home_;
+  base::TempDirForTests home_{"ozmira-e2e-", base::TempDirForTests::kShortParent};
   std::string socket_;
   std::string daemonLog_;
   std::string lock_;
@@ -111,20 +108,20 @@ TEST_F(ClientStartupE2E, HelpPrintsTheUsageAndTouchesNoSocket) {
   EXPECT_EQ(ran.out, "");
   EXPECT_THAT(ran.err, ::testing::StartsWith("Usage of ozmira:\n"));
   EXPECT_THAT(ran.err, ::testing::EndsWith("\nflag: help requested\n"));
-  EXPECT_FALSE(fs::exists(home_ + "/.ozmira"));
+  EXPECT_FALSE(fs::exists(home_ / ".ozmira"));
 }
 
 TEST_F(ClientStartupE2E, ASocketThatAnswersAtOnceIsUsedWithoutHttp) {
   auto runtime = startRuntime(json::object());
   ASSERT_TRUE(runtime);
-  auto ran = run({"--api-base", runtime->apiBase(), "--cwd", home_ + "/project"});
+  auto ran = run({"--api-base", runtime->apiBase(), "--cwd", home_ / "project"});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_THAT(ran.out, ::testing::HasSubstr("\x1b[?1049h"));  // the shell ran on the alternate screen
   EXPECT_EQ(ran.err, "");
   auto seen = requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0]["method"], "hello");
-  EXPECT_EQ(seen[0]["params"], json({{"cwd", home_ + "/project"}}));
+  EXPECT_EQ(seen[0]["params"], json({{"cwd", home_ / "project"}}));
   EXPECT_THAT(apiCalls(), IsEmpty());
 }
 
@@ -166,8 +163,8 @@ TEST_P(ClientStartupDisabledE2E, NoLaunchOnlyTheDialErrorAndTheLogHint) {
   auto ran = run(c.args);
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err, "ozmira: " + dialError() + "\nOzmira daemon log: " + daemonLog_ + "\n");
-  EXPECT_FALSE(fs::exists(home_ + "/.ozmira/logs"));
-  EXPECT_FALSE(fs::exists(home_ + "/.ozmira/run"));
+  EXPECT_FALSE(fs::exists(home_ / ".ozmira/logs"));
+  EXPECT_FALSE(fs::exists(home_ / ".ozmira/run"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disabled, ClientStartupDisabledE2E,
@@ -177,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Disabled, ClientStartupDisabledE2E,
 
 TEST_F(ClientStartupE2E, AMissingOrDirectoryDaemonGetsTheMakeHint) {
   std::string api = "http://127.0.0.1:" + std::to_string(freePort());
-  std::string missing = home_ + "/.ozmira/bin/ozmirad";
+  std::string missing = home_ / ".ozmira/bin/ozmirad";
   auto ran = run({"--api-base", api});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err, "ozmira: connect plugin: " + dialError() + "; start Ozmira: daemon binary " + missing +
@@ -188,7 +185,7 @@ TEST_F(ClientStartupE2E, AMissingOrDirectoryDaemonGetsTheMakeHint) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err, "ozmira: connect plugin: " + dialError() + "; start Ozmira: daemon binary " + runtimeDir_ +
                          "/bin: path is a directory\n" + kInstallHint + "\n");
-  EXPECT_FALSE(fs::exists(home_ + "/.ozmira/logs"));
+  EXPECT_FALSE(fs::exists(home_ / ".ozmira/logs"));
 }
 
 // Below, processes act while the client waits for them.
@@ -237,11 +234,11 @@ TEST_F(ConcurrentClientStartupE2E, NoRuntimeLaunchesTheDaemonWhichOutlivesTheCli
   int apiPort = freePort();
   std::string apiBase = "http://127.0.0.1:" + std::to_string(apiPort);
   configureDaemon(apiBase);
-  fs::create_directories(home_ + "/.ozmira/logs");
+  fs::create_directories(home_ / ".ozmira/logs");
   std::ofstream(daemonLog_) << "an earlier run\n";
 
   auto ran = run({"--socket", socket_, "--api-token", " s3cret "},
-                 {"OZMIRA_CODE_SOCKET=" + home_ + "/elsewhere.sock", "OZMIRA_E2E_MARKER=kept"}, true);
+                 {"OZMIRA_CODE_SOCKET=" + home_ / "elsewhere.sock", "OZMIRA_E2E_MARKER=kept"}, true);
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_THAT(ran.out, ::testing::HasSubstr("\x1b[?1049h"));  // the shell ran on the alternate screen
   EXPECT_EQ(ran.err, "");
@@ -268,7 +265,7 @@ TEST_F(ConcurrentClientStartupE2E, NoRuntimeLaunchesTheDaemonWhichOutlivesTheCli
 
   EXPECT_FALSE(fs::exists(lock_));
   // The log's directory was there already; the socket's was made for the launch.
-  EXPECT_EQ(fs::status(home_ + "/.ozmira/run").permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(home_ / ".ozmira/run").permissions(), fs::perms::owner_all);
 
   // The daemon got the trimmed token: its API takes it and nothing else.
   httplib::Client api("127.0.0.1", apiPort);
@@ -290,7 +287,7 @@ TEST_F(ConcurrentClientStartupE2E, NoRuntimeLaunchesTheDaemonWhichOutlivesTheCli
 
 TEST_F(ConcurrentClientStartupE2E, AStaleLockIsTakenOverAndTheDaemonLaunched) {
   configureDaemon("http://127.0.0.1:" + std::to_string(freePort()));
-  fs::create_directories(home_ + "/.ozmira/logs");
+  fs::create_directories(home_ / ".ozmira/logs");
   std::ofstream(lock_) << "";
   fs::last_write_time(lock_, fs::file_time_type::clock::now() - std::chrono::seconds(31));
 
@@ -302,7 +299,7 @@ TEST_F(ConcurrentClientStartupE2E, AStaleLockIsTakenOverAndTheDaemonLaunched) {
 
 TEST_F(ConcurrentClientStartupE2E, AFreshLockMeansWaitingForTheOtherStartersDaemon) {
   configureDaemon("http://127.0.0.1:" + std::to_string(freePort()));
-  fs::create_directories(home_ + "/.ozmira/logs");
+  fs::create_directories(home_ / ".ozmira/logs");
   std::ofstream(lock_) << "";
   struct stat before {};
   ASSERT_EQ(::stat(lock_.c_str(), &before), 0);

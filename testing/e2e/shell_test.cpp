@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/context.h"
+#include "base/temp_dir_for_tests.h"
 #include "client/methods.h"
 #include "client/transport.h"
 #include "e2e/e2e_support.h"
@@ -145,29 +145,25 @@ json demoScenario() {
 class DemoE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ozmira-demo-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
     json daemon{{"scenario", std::string(OZMIRA_SOURCE_DIR) + "/testing/runtime/scenarios/demo.json"},
-                {"request_log", dir + "/requests.jsonl"},
+                {"request_log", dir / "requests.jsonl"},
                 {"exit_with_pid", ::getpid()}};
-    std::ofstream(dir + "/daemon.json") << daemon.dump();
+    std::ofstream(dir / "daemon.json") << daemon.dump();
   }
   void TearDown() override {
     tmux.reset();  // the client's home goes with it; the daemon's log is read first
     for (pid_t pid : daemons) stopDaemon(pid);
-    std::filesystem::remove_all(dir);
   }
 
-  std::string dir;
+  base::TempDirForTests dir{"ozmira-demo-e2e-", base::TempDirForTests::kShortParent};
   std::unique_ptr<Session> tmux;
   std::vector<pid_t> daemons;
 };
 
 TEST_F(DemoE2E, TheClientLaunchesTheDemoRuntimeAndAttaches) {
   const std::string api = "http://127.0.0.1:" + std::to_string(freePort());
-  auto session = Session::start({.command = {OZMIRA_BINARY, "--socket", dir + "/plugin.sock", "--daemon",
-                                             OZMIRA_TEST_RUNTIME_PROGRAM, "--config", dir + "/daemon.json",
+  auto session = Session::start({.command = {OZMIRA_BINARY, "--socket", dir / "plugin.sock", "--daemon",
+                                             OZMIRA_TEST_RUNTIME_PROGRAM, "--config", dir / "daemon.json",
                                              "--api-base", api, "--cwd", "/home/demo/project"},
                                  .width = 130,
                                  .height = 40,
@@ -180,7 +176,7 @@ TEST_F(DemoE2E, TheClientLaunchesTheDemoRuntimeAndAttaches) {
   }
   ASSERT_TRUE(screen) << screen.error().message();
   EXPECT_EQ(daemons.size(), 1u);
-  const auto requests = readJsonLines(dir + "/requests.jsonl");
+  const auto requests = readJsonLines(dir / "requests.jsonl");
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(requests[0]["method"], "hello");
   EXPECT_EQ(requests[0]["params"]["cwd"], "/home/demo/project");

@@ -1,31 +1,21 @@
 #include "runtime/daemon_env.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
+
+#include "base/temp_dir_for_tests.h"
 
 namespace ozmira::testruntime {
 namespace {
 
 class DaemonEnvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ozmira-daemon-env-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   Expected<DaemonSettings> read(const std::map<std::string, std::string>& env, const std::string& config = "") {
     std::vector<std::string> args{"ozmira-test-runtime"};
     if (!config.empty()) {
-      std::ofstream(dir_ + "/config.json") << config;
       args.push_back("-config");
-      args.push_back(dir_ + "/config.json");
+      args.push_back(dir_.write("config.json", config));
     }
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -35,7 +25,7 @@ class DaemonEnvTest : public ::testing::Test {
     });
   }
 
-  std::string dir_;
+  base::TempDirForTests dir_{"ozmira-daemon-env-"};
 };
 
 TEST_F(DaemonEnvTest, TheDaemonFormIsNoArgumentsOrAConfigFile) {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/temp_dir_for_tests.h"
 #include "runtime/harness.h"
 
 namespace ozmira::cmd {
@@ -37,10 +38,7 @@ class StartupTest : public ::testing::Test {
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
     }
-    char pattern[] = "/tmp/ozmira-startup-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    ::setenv("HOME", home_.c_str(), 1);
+    ::setenv("HOME", home_.path().c_str(), 1);
   }
 
   void TearDown() override {
@@ -51,7 +49,6 @@ class StartupTest : public ::testing::Test {
         ::unsetenv(name.c_str());
       }
     }
-    std::filesystem::remove_all(home_);
   }
 
   // Runs start-up; the interface, when reached, records what it was given.
@@ -72,9 +69,9 @@ class StartupTest : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
-  std::string missingSocket() const { return home_ + "/none.sock"; }
+  std::string missingSocket() const { return home_ / "none.sock"; }
 
-  std::string home_;
+  base::TempDirForTests home_{"ozmira-startup-", base::TempDirForTests::kShortParent};
   std::ostringstream err_;
   std::optional<client::Config> interfaceConfig_;
   std::optional<protocol::HelloResult> interfaceHello_;
@@ -97,10 +94,10 @@ TEST_F(StartupTest, FlagErrorPrintsTheParserMessageUsageAndError) {
 }
 
 TEST_F(StartupTest, UnreadableConfigurationFileIsItsTextAloneWithStatusTwo) {
-  std::filesystem::create_directories(home_ + "/.ozmira/code/client.json");
+  std::filesystem::create_directories(home_ / ".ozmira/code/client.json");
   EXPECT_EQ(run({}), 2);
   std::string printed = err_.str();
-  EXPECT_THAT(printed, StartsWith("read " + home_ + "/.ozmira/code/client.json: "));
+  EXPECT_THAT(printed, StartsWith("read " + home_ / ".ozmira/code/client.json" + ": "));
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
 }
 
@@ -116,12 +113,12 @@ class StartupHintTest : public StartupTest, public ::testing::WithParamInterface
 
 TEST_P(StartupHintTest, FailedConnectionPrintsTheDialErrorAndOneHint) {
   const HintCase& c = GetParam();
-  std::string daemon = home_ + "/" + c.daemon;
+  std::string daemon = home_ / c.daemon;
   if (c.makeFile) std::ofstream(daemon) << "";
   if (c.makeDirectory) std::filesystem::create_directories(daemon);
 
   EXPECT_EQ(run(unreachable({"--daemon", daemon, "--no-start"})), 1);
-  std::string hint = c.logHint ? "Ozmira daemon log: " + home_ + "/.ozmira/logs/ozmira-code-daemon.log"
+  std::string hint = c.logHint ? "Ozmira daemon log: " + home_ / ".ozmira/logs/ozmira-code-daemon.log"
                                : std::string(kInstallHint);
   EXPECT_EQ(err_.str(), "ozmira: dial unix " + missingSocket() + ": No such file or directory\n" + hint + "\n");
   EXPECT_FALSE(interfaceConfig_);
@@ -134,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Hints, StartupHintTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(StartupTest, TheMakeHintFollowsAFailedLaunchOfAMissingDaemon) {
-  std::string daemon = home_ + "/bin/ozmirad";
+  std::string daemon = home_ / "bin/ozmirad";
   EXPECT_EQ(run(unreachable({"--daemon", daemon})), 1);
   EXPECT_EQ(err_.str(), "ozmira: connect plugin: dial unix " + missingSocket() +
                             ": No such file or directory; start Ozmira: daemon binary " + daemon + ": stat " + daemon +
@@ -153,7 +150,7 @@ TEST_F(StartupTest, HandshakeErrorIsTheRepliesMessageWithStatusOne) {
 TEST_F(StartupTest, SuccessfulHandshakeRunsTheInterfaceAndEndsWithStatusZero) {
   auto runtime = testruntime::TestRuntime::start({{"hello", {{"version", 1}, {"plugin_id", "ozmira-code"}}}});
   ASSERT_TRUE(runtime) << runtime.error();
-  std::string cwd = home_ + "/project";
+  std::string cwd = home_ / "project";
   EXPECT_EQ(run({"--socket", (*runtime)->socketPath(), "--cwd", cwd, "--no-start"}), 0);
   EXPECT_EQ(err_.str(), "");
   ASSERT_TRUE(interfaceHello_);
