@@ -296,9 +296,16 @@ void feed(UniqueFd& fd, std::string_view& input) {
 }
 
 // Kills the child's whole group and reaps the child; the run then fails with error.
-std::unexpected<Error> stop(Process& child, Error error) {
+// Kills the child's group and reaps it. What the child wrote before that is
+// still read from the pipes, into `partial` when the caller keeps it.
+std::unexpected<Error> stop(Process& child, Error error, RunOutput& result, RunOutput* partial) {
   (void)child.kill(SIGKILL);
   (void)child.wait();
+  if (partial) {
+    if (child.stdoutPipe()) drain(child.stdoutPipe(), result.output);
+    if (child.stderrPipe()) drain(child.stderrPipe(), result.errorOutput);
+    *partial = std::move(result);
+  }
   return fail(std::move(error));
 }
 
@@ -310,7 +317,8 @@ int pollTimeout(std::optional<Clock::time_point> until) {
 
 }  // namespace
 
-Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view input, Capture capture) {
+Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view input, Capture capture,
+                      RunOutput* partial) {
   if (auto ended = ctx.err()) return fail(*ended);
   ignoreSigpipe();
   options.in = Stdio::pipe();
@@ -340,7 +348,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   std::optional<Clock::time_point> exitedAt;
 
   while (true) {
-    if (auto ended = ctx.err()) return stop(child, *ended);
+    if (auto ended = ctx.err()) return stop(child, *ended, result, partial);
     bool outputOpen = child.stdoutPipe() || child.stderrPipe();
     if (exitedAt && (!outputOpen || Clock::now() >= *exitedAt + kLingerGrace)) break;
 
@@ -359,7 +367,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
     watch(exitedAt ? -1 : exitFd.get(), POLLIN);
     watch(wake->get(), POLLIN);
     if (::poll(fds.data(), fds.size(), pollTimeout(until)) < 0 && errno != EINTR) {
-      return stop(child, errnoError("poll", errno));
+      return stop(child, errnoError("poll", errno), result, partial);
     }
     auto ready = [&](const UniqueFd& fd) {
       for (const auto& p : fds) {

@@ -93,7 +93,7 @@ class Process {
 
  private:
   struct State;
-  friend Result<RunOutput> run(const Context&, SpawnOptions, std::string_view, Capture);
+  friend Result<RunOutput> run(const Context&, SpawnOptions, std::string_view, Capture, RunOutput*);
   // stderrToStdout: the child's stderr shares its stdout.
   static Result<Process> start(const SpawnOptions& options, bool stderrToStdout);
   explicit Process(std::unique_ptr<State> state);
@@ -107,9 +107,11 @@ class Process {
 // When ctx ends first, the whole group is killed, the child reaped, and the
 // context's error returned. A child that ends while something it started
 // still holds its output open is not waited on past a short grace period.
-// A child that exits with a failure is no error here: see status.
+// A child that exits with a failure is no error here: see status. When the
+// run is cut short after the child started, `partial` (if given) receives
+// the output captured until then.
 Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view input,
-                      Capture capture = Capture::Combined);
+                      Capture capture = Capture::Combined, RunOutput* partial = nullptr);
 
 // The path of the executable a PATH search finds for name; a name with a
 // slash is checked as it is. Relative PATH entries are skipped, so the

@@ -185,6 +185,17 @@ TEST_F(RunKill, TheDeadlineKillsTheWholeGroup) {
   EXPECT_TRUE(endsSoon(grandchild));
 }
 
+TEST(Run, ACutShortRunKeepsWhatTheChildWroteWhenAsked) {
+  SpawnOptions options;
+  options.argv = {"sh", "-c", "echo started; echo oops >&2; exec sleep 60"};
+  RunOutput partial;
+  auto result = run(Context::background().withTimeout(300ms), options, "", Capture::Separate, &partial);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is(ErrorKind::DeadlineExceeded));
+  EXPECT_EQ(partial.output, "started\n");
+  EXPECT_EQ(partial.errorOutput, "oops\n");
+}
+
 TEST(Run, DoesNotWaitForWhatTheChildLeftHoldingItsOutput) {
   // The background sleep keeps stdout open after sh exits.
   auto result = mustRun({"sh", "-c", "sleep 60 & echo $!"});

@@ -76,8 +76,10 @@ std::pair<UpdateApplyResult, std::optional<base::Error>> ApplyUpdate(const base:
   // Later entries win over the inherited ones of the same names.
   spawn.env = {"OZMIRA_REGISTRY_URL=" + result.Registry, "OZMIRA_CHANNEL=" + result.Channel};
   result.Command = fmt::format("{}", fmt::join(spawn.argv, " "));
-  auto run = base::run(ctx, spawn, "", base::Capture::Combined);
-  if (run) result.Output = lastBytes(base::trimSpace(run->output), kMaxOutputBytes);
+  // A killed installer's output so far is kept: it tells how far it got.
+  base::RunOutput cutShort;
+  auto run = base::run(ctx, spawn, "", base::Capture::Combined, &cutShort);
+  result.Output = lastBytes(base::trimSpace(run ? run->output : cutShort.output), kMaxOutputBytes);
   result.Duration = base::Clock::now() - start;
 
   std::optional<base::Error> runError;

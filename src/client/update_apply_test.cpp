@@ -243,7 +243,9 @@ TEST_F(ConcurrentUpdateApply, HangingInstallerIsKilledWithItsChildrenAtTheDeadli
                              work_ / "child.pid", work_ / "bash.pid"));
   auto [result, err] = ApplyUpdate(base::Context::background().withTimeout(3s), options());
   EXPECT_FALSE(result.OK);
-  EXPECT_EQ(result.Error, "install.sh failed: context deadline exceeded");
+  // What the installer wrote before it was killed stays in the report.
+  EXPECT_EQ(result.Output, "waiting");
+  EXPECT_EQ(result.Error, "install.sh failed: context deadline exceeded\nwaiting");
   ASSERT_TRUE(err);
   EXPECT_EQ(err->message(), "install.sh failed: context deadline exceeded");
   EXPECT_TRUE(err->is(base::ErrorKind::DeadlineExceeded));
