@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ozmira::base {
 
@@ -41,11 +42,21 @@ class TempDirForTests {
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
-  // Writes a file under the directory and returns its path.
+  // Writes a file under the directory, making its folders, and returns its
+  // path.
   std::string write(std::string_view name, std::string_view content) const {
     std::string file = *this / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
     std::ofstream(file, std::ios::binary) << content;
     return file;
+  }
+
+  // The names directly inside the directory.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    return names;
   }
 
  private:
