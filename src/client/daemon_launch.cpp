@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "client/socket_address.h"
 #include "client/socket_probe.h"
 #include "client/start_lock.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 // A daemon that got its socket up while we took the lock needs no second one.
 constexpr std::chrono::milliseconds kLateSocketProbe{200};
-
-bool isUnixSocket(std::string_view socket) { return !socket.starts_with("tcp://"); }
 
 base::Result<> checkDaemonBinary(const std::string& binary) {
   if (binary.empty()) return base::fail("daemon binary is not configured");
@@ -42,7 +41,7 @@ base::Result<> startDaemon(const Config& config) {
 
   std::string logDir = parentDir(config.DaemonLog);
   if (auto made = base::makeDirs(logDir, 0700); !made) return made;
-  if (isUnixSocket(config.SocketPath)) {
+  if (!parseSocketEndpoint(config.SocketPath).tcp) {
     if (auto made = base::makeDirs(parentDir(config.SocketPath), 0700); !made) return made;
   }
 

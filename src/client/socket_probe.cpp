@@ -1,18 +1,16 @@
 #include "client/socket_probe.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "base/context.h"
 #include "base/files.h"
+#include "client/socket_address.h"
 
 namespace ozmira::client {
 
@@ -38,42 +36,29 @@ bool connectBefore(int fd, const sockaddr* address, socklen_t length, Clock::tim
 }
 
 bool unixAccepts(const std::string& path, Clock::time_point until) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
+  auto address = unixAddress(path);
+  if (!address) return false;
   base::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  return fd && connectBefore(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address), until);
+  return fd && connectBefore(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof(*address), until);
 }
 
 bool tcpAccepts(const std::string& hostPort, Clock::time_point until) {
-  auto colon = hostPort.rfind(':');
-  if (colon == std::string::npos) return false;
-  std::string host = hostPort.substr(0, colon);
-  std::string port = hostPort.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found) != 0) return false;
-  bool accepted = false;
-  for (addrinfo* candidate = found; candidate != nullptr && !accepted; candidate = candidate->ai_next) {
+  auto found = resolveHostPort(hostPort);
+  if (!found) return false;
+  for (addrinfo* candidate = found->get(); candidate != nullptr; candidate = candidate->ai_next) {
     base::UniqueFd fd(
         ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, candidate->ai_protocol));
-    accepted = fd && connectBefore(fd.get(), candidate->ai_addr, candidate->ai_addrlen, until);
+    if (fd && connectBefore(fd.get(), candidate->ai_addr, candidate->ai_addrlen, until)) return true;
   }
-  ::freeaddrinfo(found);
-  return accepted;
+  return false;
 }
 
 }  // namespace
 
 bool socketAccepts(std::string_view socket, std::chrono::milliseconds limit) {
-  constexpr std::string_view kTcp = "tcp://";
-  auto until = Clock::now() + limit;
-  if (socket.starts_with(kTcp)) return tcpAccepts(std::string(socket.substr(kTcp.size())), until);
-  return unixAccepts(std::string(socket), until);
+  const auto until = Clock::now() + limit;
+  const SocketEndpoint endpoint = parseSocketEndpoint(socket);
+  return endpoint.tcp ? tcpAccepts(endpoint.address, until) : unixAccepts(endpoint.address, until);
 }
 
 }  // namespace ozmira::client

@@ -1,17 +1,15 @@
 #include "client/transport.h"
 
 #include <cerrno>
-#include <cstring>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "client/line_scanner.h"
+#include "client/socket_address.h"
 #include "client/wire.h"
 
 namespace ozmira::client {
@@ -20,28 +18,15 @@ namespace {
 
 base::Error connectionClosed() { return base::Error(std::string(kConnectionClosed), base::ErrorKind::Closed); }
 
-struct Endpoint {
-  std::string network;  // "tcp" or "unix"
-  std::string address;  // host:port or a path
-};
-
-Endpoint endpoint(std::string_view socket) {
-  constexpr std::string_view kTcp = "tcp://";
-  if (socket.starts_with(kTcp)) return {"tcp", std::string(socket.substr(kTcp.size()))};
-  return {"unix", std::string(socket)};
-}
-
 base::Result<int> dialUnix(const std::string& path) {
   std::string context = "dial unix " + path;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) return base::fail(base::errnoError(context, ENAMETOOLONG));
-  std::memcpy(address.sun_path, path.data(), path.size());
+  const auto address = unixAddress(path);
+  if (!address) return base::fail(base::errnoError(context, ENAMETOOLONG));
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return base::fail(base::errnoError(context, errno));
   int rc;
   do {
-    rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     int saved = errno;
@@ -53,22 +38,11 @@ base::Result<int> dialUnix(const std::string& path) {
 
 base::Result<int> dialTcp(const std::string& hostPort) {
   std::string context = "dial tcp " + hostPort;
-  auto colon = hostPort.rfind(':');
-  if (colon == std::string::npos) return base::fail(context + ": missing port in address");
-  std::string host = hostPort.substr(0, colon);
-  std::string port = hostPort.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found); rc != 0) {
-    return base::fail(context + ": " + ::gai_strerror(rc));
-  }
+  auto found = resolveHostPort(hostPort);
+  if (!found) return base::fail(found.error().wrap(context));
   int lastErrno = ECONNREFUSED;
   int fd = -1;
-  for (addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
+  for (addrinfo* candidate = found->get(); candidate != nullptr; candidate = candidate->ai_next) {
     fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
     if (fd < 0) {
       lastErrno = errno;
@@ -83,7 +57,6 @@ base::Result<int> dialTcp(const std::string& hostPort) {
     ::close(fd);
     fd = -1;
   }
-  ::freeaddrinfo(found);
   if (fd < 0) return base::fail(base::errnoError(context, lastErrno));
   // Request lines go out at once instead of waiting to fill a segment.
   int on = 1;
@@ -94,8 +67,8 @@ base::Result<int> dialTcp(const std::string& hostPort) {
 }  // namespace
 
 base::Result<std::shared_ptr<Transport>> Transport::Dial(std::string_view socket) {
-  auto [network, address] = endpoint(socket);
-  auto fd = network == "tcp" ? dialTcp(address) : dialUnix(address);
+  const SocketEndpoint endpoint = parseSocketEndpoint(socket);
+  auto fd = endpoint.tcp ? dialTcp(endpoint.address) : dialUnix(endpoint.address);
   if (!fd) return base::fail(fd.error());
   return newTransport(*fd);
 }
