@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "base/local_http_server_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -32,33 +33,6 @@ namespace ozmira::base {
 namespace {
 
 using namespace std::chrono_literals;
-
-// An httplib server on one address of this machine, run on its own thread.
-class LocalServer {
- public:
-  explicit LocalServer(std::string host = "127.0.0.1") : host_(std::move(host)) {}
-  ~LocalServer() {
-    server.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  void start() {
-    port_ = server.bind_to_any_port(host_);
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server.listen_after_bind(); });
-    // stop() does nothing to a server that is not yet running.
-    while (!server.is_running()) std::this_thread::sleep_for(1ms);
-  }
-  int port() const { return port_; }
-  std::string url(std::string_view path) const { return fmt::format("http://{}:{}{}", host_, port_, path); }
-
-  httplib::Server server;
-
- private:
-  std::string host_;
-  int port_ = 0;
-  std::thread thread_;
-};
 
 // What a server was asked, as its handler threads recorded it.
 struct Seen {
@@ -185,7 +159,7 @@ class ConcurrentHttp : public ::testing::Test {
 
   Recorder recorder_;
   Gate gate_;
-  LocalServer server_;
+  LocalHttpServerForTests server_;
 };
 
 TEST_F(ConcurrentHttp, ReturnsStatusHeadersAndBody) {
@@ -549,7 +523,7 @@ class ConcurrentHttpProxy : public ::testing::Test {
 
   ProxyVariables variables_;
   Recorder proxyRecorder_, targetRecorder_;
-  LocalServer proxy_, target_;
+  LocalHttpServerForTests proxy_, target_;
 };
 
 TEST_F(ConcurrentHttpProxy, CarriesOtherHosts) {
@@ -597,7 +571,7 @@ std::optional<std::string> localNonLoopbackAddress() {
 TEST_F(ConcurrentHttpProxy, NoProxyNamesHostsThatGoDirect) {
   auto address = localNonLoopbackAddress();
   if (!address) GTEST_SKIP() << "no non-loopback address on this machine";
-  LocalServer local(*address);
+  LocalHttpServerForTests local(*address);
   local.server.Get("/here", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("from local", "text/plain");
   });

@@ -9,17 +9,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <httplib.h>
+
+#include "base/local_http_server_for_tests.h"
 
 namespace ozmira::client::testing {
 
@@ -34,7 +34,7 @@ struct SeenRequest {
 class FakeManagementApi {
  public:
   FakeManagementApi() {
-    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    server_.server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
       SeenRequest seen{request.method, request.path, header(request, "Authorization"),
                        header(request, "X-Ozmira-Token"), request.body.size()};
       std::function<void()> action;
@@ -50,16 +50,10 @@ class FakeManagementApi {
       response.set_content("{\"ignored\": true}", "application/json");
       return httplib::Server::HandlerResponse::Handled;
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakeManagementApi() {
-    server_.stop();
-    thread_.join();
+    server_.start();
   }
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string base() const { return server_.url(); }
 
   // The status for a path (default 200) and what runs before it is answered.
   void answer(const std::string& path, int status) {
@@ -87,13 +81,11 @@ class FakeManagementApi {
     return request.get_header_value(name);
   }
 
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mu_;
   std::vector<SeenRequest> seen_;
   std::map<std::string, int> statuses_;
   std::map<std::string, std::function<void()>> actions_;
+  base::LocalHttpServerForTests server_;  // last: it stops before the rest goes
 };
 
 // A listening Unix socket at a path, removed again when destroyed; dials

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,11 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/local_http_server_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 
 namespace ozmira::client::updatetest {
@@ -72,21 +71,13 @@ struct Answer {
   bool hold = false;
 };
 
-struct SeenRequest {
-  std::string path;
-  httplib::Headers headers;
-
-  std::string header(const std::string& name) const {
-    auto found = headers.find(name);
-    return found == headers.end() ? "" : found->second;
-  }
-};
+using SeenRequest = base::SeenHttpRequest;
 
 // A loopback update registry. Paths without an answer get 404 "not found".
 class LoopbackRegistry {
  public:
   LoopbackRegistry() {
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+    server_.server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       Answer answer;
       {
         std::unique_lock lock(mu_);
@@ -98,25 +89,20 @@ class LoopbackRegistry {
       response.status = answer.status;
       response.set_content(answer.body, answer.contentType);
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    EXPECT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() does nothing to a server that is not yet running.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.start();
   }
+  // Held requests are let go before the server stops.
   ~LoopbackRegistry() {
     {
       std::lock_guard guard(mu_);
       releasing_ = true;
     }
     released_.notify_all();
-    server_.stop();
-    thread_.join();
   }
   LoopbackRegistry(const LoopbackRegistry&) = delete;
   LoopbackRegistry& operator=(const LoopbackRegistry&) = delete;
 
-  std::string base() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  std::string base() const { return server_.url(); }
 
   void answer(const std::string& path, Answer answer) {
     std::lock_guard guard(mu_);
@@ -128,14 +114,12 @@ class LoopbackRegistry {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mu_;
   std::condition_variable released_;
   bool releasing_ = false;
   std::map<std::string, Answer> answers_;
   std::vector<SeenRequest> seen_;
+  base::LocalHttpServerForTests server_;  // last: it stops before the rest goes
 };
 
 // A catalogue as the registry writes it, built from raw JSON text.

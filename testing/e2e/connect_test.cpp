@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "base/local_http_server_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 #include "e2e/e2e_support.h"
 
@@ -207,24 +208,20 @@ TEST_F(ConcurrentClientStartupE2E, TheApiEnablesThePluginAndTheSocketAppearsLate
 }
 
 TEST_F(ConcurrentClientStartupE2E, AProxyFromTheEnvironmentIsNotUsedForALoopbackApi) {
-  httplib::Server proxy;
   std::atomic<int> proxied{0};
-  proxy.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
+  base::LocalHttpServerForTests proxy;
+  proxy.server.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
     ++proxied;
     response.status = 502;
     return httplib::Server::HandlerResponse::Handled;
   });
-  int proxyPort = proxy.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { proxy.listen_after_bind(); });
-  while (!proxy.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  proxy.start();
 
   auto runtime = startRuntime({{"plugin_enabled", false}});
   ASSERT_TRUE(runtime);
-  std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxyPort);
+  const std::string proxyUrl = proxy.url();
   auto ran = run({"--api-base", runtime->apiBase(), "--no-start"},
                  {"http_proxy=" + proxyUrl, "HTTP_PROXY=" + proxyUrl, "https_proxy=" + proxyUrl});
-  proxy.stop();
-  serving.join();
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_EQ(proxied.load(), 0);
   EXPECT_THAT(apiCalls(), ElementsAre("GET /api/health", "POST /api/plugins/ozmira-code/enable"));
