@@ -67,9 +67,7 @@ const std::string& Renderer::render(std::string frame) {
   const Line* const old = lines_.data();
   const std::size_t oldRows = redraw ? 0 : lines_.size();
   const char* const previous = frame_.data();
-  next_.resize(rowsBound);
-  Line* const next = next_.data();
-  std::size_t rows = 0;
+  next_.clear();
 
   out_.resize_and_overwrite(bound, [&](char* buf, std::size_t) {
     // The synchronized-output bracket is written first and dropped again
@@ -102,12 +100,12 @@ const std::string& Renderer::render(std::string frame) {
           else out.put(kReset);
         }
       }
-      next[rows++] = line;
+      next_.push_back(line);
       pos += line.size;
       if (pos >= size) break;
       ++pos;  // the '\n'
     }
-    for (std::size_t row = rows; row < oldRows; ++row) {
+    for (std::size_t row = next_.size(); row < oldRows; ++row) {
       if (old[row].size == 0) continue;
       out.moveToRow(row);
       out.put(kResetAndEraseLine);
@@ -118,7 +116,6 @@ const std::string& Renderer::render(std::string frame) {
     return static_cast<std::size_t>(out.end - buf);
   });
 
-  next_.resize(rows);
   redraw_ = false;
   frame_ = std::move(frame);
   std::swap(lines_, next_);
