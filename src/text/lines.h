@@ -1,7 +1,8 @@
 #pragma once
 
-// Splitting a block of text into its lines.
+// Splitting a block of text into its lines, and joining lines into one.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,16 @@ inline std::vector<std::string_view> splitLines(std::string_view s) {
     if (end == std::string_view::npos) return lines;
     start = end + 1;
   }
+}
+
+// The lines joined with '\n' between them.
+inline std::string joinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += lines[i];
+  }
+  return joined;
 }
 
 }  // namespace ozmira::text

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/lines.h"
 #include "text/style.h"
 #include "tui/display_text.h"
 #include "tui/model.h"
@@ -85,10 +86,8 @@ std::string helpModalView(const Model& m) {
   const modalRect rect = modalGeometryFor(width, height);
   const std::vector<std::string> lines =
       rect.height - 8 >= oneColumnRows ? oneColumnBody() : twoColumnBody(rect.width);
-  std::string body;
-  for (size_t i = 0; i < lines.size(); ++i) body += (i ? "\n" : "") + lines[i];
   return renderModal(width, height, rect, "Commands & Shortcuts", "Everything remains keyboard-first and mouse-friendly",
-                     body, "enter / esc close");
+                     text::joinLines(lines), "enter / esc close");
 }
 
 }  // namespace ozmira::tui

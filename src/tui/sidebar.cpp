@@ -87,9 +87,7 @@ std::string sidebarView(const Model& m, int width, int height) {
   }
   rows.resize(static_cast<size_t>(std::max(height, 0)));
 
-  std::string joined;
-  for (size_t r = 0; r < rows.size(); ++r) joined += (r ? "\n" : "") + rows[r];
-  return fitScreen(joined, width, height);
+  return fitScreen(text::joinLines(rows), width, height);
 }
 
 std::string activityFrame(const Model& m, std::string_view content, int width, int height) {
