@@ -155,13 +155,14 @@ base::Result<pid_t> Session::panePid() {
 base::Result<int> Session::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    auto dead = format("#{pane_dead}");
-    if (!dead) return base::fail(dead.error());
-    if (*dead == "1") {
-      auto status = format("#{pane_dead_status}");
-      if (!status) return base::fail(status.error());
-      return std::atoi(status->c_str());
-    }
+    // tmux can mark the pane dead when its terminal closes, before it has
+    // reaped the program: the status or signal is known only after that.
+    auto ended = format("#{pane_dead_status}:#{pane_dead_signal}");
+    if (!ended) return base::fail(ended.error());
+    const size_t colon = ended->find(':');
+    const std::string status = ended->substr(0, colon), signal = ended->substr(colon + 1);
+    if (!status.empty()) return std::atoi(status.c_str());
+    if (!signal.empty()) return 128 + std::atoi(signal.c_str());
     if (std::chrono::steady_clock::now() >= deadline) return base::fail("the program did not end");
     std::this_thread::sleep_for(kPollInterval);
   }

@@ -70,7 +70,8 @@ class Session {
   base::Result<std::string> format(std::string_view format);
   base::Result<pid_t> panePid();
 
-  // Waits until the pane's program has ended and returns its exit status.
+  // Waits until the pane's program has ended and returns its exit status,
+  // 128 + the signal's number for a program a signal ended.
   base::Result<int> waitForExit(std::chrono::milliseconds timeout = 20s);
 
  private:

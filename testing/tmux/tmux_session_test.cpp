@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace ozmira::testtmux {
@@ -34,6 +35,14 @@ TEST(TmuxSession, PassesEnvironmentAndReportsTheExitStatus) {
   auto status = (*session)->waitForExit();
   ASSERT_TRUE(status) << status.error().message();
   EXPECT_EQ(*status, 3);
+}
+
+TEST(TmuxSession, ReportsASignalAsTheShellWould) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "kill -TERM $$"}, .width = 40, .height = 5, .env = {}});
+  ASSERT_TRUE(session) << session.error().message();
+  auto status = (*session)->waitForExit();
+  ASSERT_TRUE(status) << status.error().message();
+  EXPECT_EQ(*status, 128 + SIGTERM);
 }
 
 TEST(TmuxSession, WaitingGivesUpWithTheLastScreen) {
