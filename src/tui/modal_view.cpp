@@ -1,7 +1,7 @@
 #include "tui/modal_view.h"
 
-#include "tui/help_panel.h"
-#include "tui/model.h"
+#include "tui/shell/help_panel.h"
+#include "tui/state/model.h"
 
 namespace ozmira::tui {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "tui/composer.h"
-#include "tui/marquee.h"
-#include "tui/timeline.h"
-#include "tui/timeline_viewport.h"
+#include "tui/shell/composer.h"
+#include "tui/shell/marquee.h"
+#include "tui/timeline/timeline.h"
+#include "tui/shell/timeline_viewport.h"
 
 namespace ozmira::tui {
 namespace {

@@ -7,7 +7,7 @@
 #include "term/cmd.h"
 #include "term/key.h"
 #include "term/msg.h"
-#include "tui/model.h"
+#include "tui/state/model.h"
 
 namespace ozmira::tui {
 

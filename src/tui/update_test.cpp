@@ -4,8 +4,8 @@
 
 #include "term/key.h"
 #include "term/mouse.h"
-#include "tui/composer.h"
-#include "tui/model_test_support.h"
+#include "tui/shell/composer.h"
+#include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {

@@ -1,7 +1,7 @@
 #include "cmd/ozmira/interface.h"
 
 #include "term/program.h"
-#include "tui/model.h"
+#include "tui/init.h"
 
 namespace ozmira::cmd {
 

@@ -1,0 +1,71 @@
+#include "tui/kit/display_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ozmira::tui {
+namespace {
+
+struct SanitizeCase {
+  std::string name, input, want;
+};
+
+class SanitizeDisplayText : public testing::TestWithParam<SanitizeCase> {};
+
+TEST_P(SanitizeDisplayText, Cleans) { EXPECT_EQ(sanitizeDisplayText(GetParam().input), GetParam().want); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SanitizeDisplayText,
+    testing::Values(
+        SanitizeCase{"Empty", "", ""},
+        SanitizeCase{"LineBreaks", "a\r\nb\rc", "a\nb\nc"},
+        SanitizeCase{"CrBeforeCrLf", "a\r\r\nb", "a\n\nb"},
+        SanitizeCase{"TabAndLineFeedSurvive", "a\tb\nc", "a\tb\nc"},
+        SanitizeCase{"C0AndDelDropped", std::string("a\x01\x07\x08\x0b\x0c\x7f") + std::string(1, '\0') + "b", "ab"},
+        SanitizeCase{"ColourSequence", "\x1b[31mred\x1b[0m", "red"},
+        SanitizeCase{"TitleSequence", "\x1b]0;pwned\x07title", "title"},
+        SanitizeCase{"CursorAndClear", "\x1b[2J\x1b[Hx\x1b" "7y", "xy"},
+        SanitizeCase{"LoneEscape", "a\x1b", "a"},
+        // C1 controls: U+009B is a one-character CSI, U+0085 NEL, U+009D OSC.
+        SanitizeCase{"C1Controls", "a\u009b31mb\u0085c\u009d0;x\u009cd", "a31mbc0;xd"},
+        SanitizeCase{"JustAboveC1", "\u00a0\u00e9", "\u00a0\u00e9"},
+        SanitizeCase{"InvalidUtf8", "a\xff" "b\xc3", "a\uFFFDb\uFFFD"},
+        SanitizeCase{"RawC1Byte", "a\x9b" "b", "a\uFFFDb"},
+        SanitizeCase{"WideAndCombining", "日本e\u0301", "日本e\u0301"},
+        // Removing a control must not bring an escape sequence together.
+        SanitizeCase{"EscapeSplitByControl", "\x1b\x01[31mx", "[31mx"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ExpandTabs, EveryTabBecomesFourBlanks) {
+  EXPECT_EQ(expandTabs("\ta\t\tb"), "    a        b");
+  EXPECT_EQ(expandTabs("none"), "none");
+}
+
+struct ClipCase {
+  std::string name, input;
+  int width;
+  std::string want;
+};
+
+class Clip : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(Clip, Fits) { EXPECT_EQ(clip(GetParam().input, GetParam().width), GetParam().want); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Clip,
+    testing::Values(ClipCase{"CutWithTail", "hello world", 8, "hello..."},
+                    ClipCase{"NoTailAtThree", "hello world", 3, "hel"},
+                    ClipCase{"NoTailAtOne", "hello", 1, "h"},
+                    ClipCase{"Zero", "hello", 0, ""},
+                    ClipCase{"Negative", "hello", -2, ""},
+                    ClipCase{"FitsWhole", "hello", 5, "hello"},
+                    ClipCase{"WideCharacters", "日本語日本", 6, "日..."},
+                    ClipCase{"SanitisesEvenWhenFitting", "a\x1b[1mb\x07", 10, "ab"},
+                    ClipCase{"EscapesDoNotCount", "\x1b[31mabcdef", 6, "abcdef"},
+                    ClipCase{"TabsExpandedBeforeMeasuring", "\tab", 6, "    ab"},
+                    ClipCase{"ExpandedTabIsCut", "a\tbcdef", 6, "a  ..."}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace ozmira::tui

@@ -1,0 +1,67 @@
+#include "tui/kit/json_text.h"
+
+#include "base/format.h"
+
+namespace ozmira::tui {
+namespace {
+
+constexpr std::size_t kCompactJSONLimit = 4000;
+
+// Shared by both object kinds: `lookup` returns the value under a key or null.
+template <typename Lookup>
+std::string firstTextBy(const Lookup& lookup, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
+    const base::json::Value* value = lookup(key);
+    if (value == nullptr) continue;
+    if (value->is_string()) {
+      const std::string_view trimmed = base::trimSpace(value->get_ref<const std::string&>());
+      if (!trimmed.empty()) return std::string(trimmed);
+    } else if (value->is_object()) {
+      std::string nested = firstText(*value, {"text", "content", "message"});
+      if (!nested.empty()) return nested;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string firstNonEmpty(std::initializer_list<std::string_view> values) {
+  for (std::string_view value : values) {
+    const std::string_view trimmed = base::trimSpace(value);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  return {};
+}
+
+std::string firstText(const base::json::Object& content, std::initializer_list<std::string_view> keys) {
+  return firstTextBy(
+      [&](std::string_view key) -> const base::json::Value* {
+        const auto it = content.find(std::string(key));
+        return it == content.end() ? nullptr : &it->second;
+      },
+      keys);
+}
+
+std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys) {
+  if (!content.is_object()) return {};
+  return firstTextBy(
+      [&](std::string_view key) -> const base::json::Value* {
+        const auto it = content.find(key);
+        return it == content.end() ? nullptr : &*it;
+      },
+      keys);
+}
+
+std::string compactJSON(const base::json::Value& value) {
+  if (value.is_null()) return {};
+  if (value.is_string()) return std::string(base::trimSpace(value.get_ref<const std::string&>()));
+  std::string out = base::json::print(value);
+  if (out.size() > kCompactJSONLimit) {
+    out.resize(kCompactJSONLimit);
+    out.append("...");
+  }
+  return out;
+}
+
+}  // namespace ozmira::tui

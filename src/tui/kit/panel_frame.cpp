@@ -1,0 +1,45 @@
+#include "tui/kit/panel_frame.h"
+
+#include <algorithm>
+
+#include "text/layout.h"
+#include "text/style.h"
+#include "tui/kit/display_text.h"
+#include "tui/kit/palette.h"
+
+namespace ozmira::tui {
+
+modalRect modalGeometryFor(int screenWidth, int screenHeight) {
+  const int width = screenWidth >= 72 ? std::clamp(screenWidth - 18, 66, 116) : std::max(screenWidth - 4, 34);
+  const int height = std::min(std::max(screenHeight - 10, 18), screenHeight - 4);
+  return centredModalRect(screenWidth, screenHeight, width, height);
+}
+
+modalRect centredModalRect(int screenWidth, int screenHeight, int width, int height) {
+  return {std::max((screenWidth - width) / 2, 0), std::max((screenHeight - height) / 2, 0), width, height};
+}
+
+std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect, std::string_view title,
+                        std::string_view subtitle, std::string_view body, std::string_view footer) {
+  const int w = rect.width, h = rect.height;
+  const int contentWidth = w - 6;
+  const std::string titleLine = text::Style().bold(true).foreground(colorText).render(expandTabs(title));
+  const std::string subtitleLine = mutedStyle.render(expandTabs(subtitle));
+  const std::string bodyBlock = text::Style().width(contentWidth).height(std::max(h - 8, 1)).render(expandTabs(body));
+  const std::string footerLine = dimStyle.width(contentWidth).render(clip(footer, w - 7));
+
+  const std::string content = titleLine + "\n" + subtitleLine + "\n\n" + bodyBlock + "\n" + footerLine;
+  const std::string frame = panelStyle.padding(1, 2).width(w - 2).height(h - 2).render(content);
+  return text::place(screenWidth, screenHeight, frame);
+}
+
+std::string verticalDivider(int height) {
+  std::string lines;
+  for (int i = 0; i < std::max(height, 1); ++i) {
+    if (i > 0) lines.push_back('\n');
+    lines.append(" │ ");
+  }
+  return dimStyle.render(lines);
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,170 @@
+#include "tui/kit/panel_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/cellgrid.h"
+#include "text/color.h"
+#include "text/escape.h"
+#include "text/lines.h"
+#include "text/width.h"
+#include "tui/kit/palette.h"
+
+namespace ozmira::tui {
+
+void PrintTo(const modalRect& r, std::ostream* out) {
+  *out << "{left " << r.left << ", top " << r.top << ", width " << r.width << ", height " << r.height << "}";
+}
+
+namespace {
+
+struct GeometryCase {
+  int screenWidth, screenHeight;
+  modalRect want;
+};
+
+class ModalGeometryFor : public testing::TestWithParam<GeometryCase> {};
+
+TEST_P(ModalGeometryFor, Rectangle) {
+  const GeometryCase& c = GetParam();
+  EXPECT_EQ(modalGeometryFor(c.screenWidth, c.screenHeight), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModalGeometryFor,
+                         testing::Values(GeometryCase{100, 40, {9, 5, 82, 30}},
+                                         GeometryCase{80, 25, {7, 3, 66, 18}},
+                                         GeometryCase{200, 60, {42, 5, 116, 50}},
+                                         GeometryCase{80, 24, {7, 3, 66, 18}},
+                                         GeometryCase{71, 20, {2, 2, 67, 16}},
+                                         GeometryCase{72, 30, {3, 5, 66, 20}},
+                                         GeometryCase{30, 10, {0, 2, 34, 6}},
+                                         GeometryCase{101, 41, {9, 5, 83, 31}}));
+
+TEST(CentredModalRect, LowersAndCentres) {
+  EXPECT_EQ(centredModalRect(100, 40, 70, 18), (modalRect{15, 11, 70, 18}));
+  EXPECT_EQ(centredModalRect(60, 10, 70, 18), (modalRect{0, 0, 70, 18}));
+}
+
+class RenderModal : public testing::Test {
+ protected:
+  void SetUp() override { text::setDefaultColorProfile(text::ColorProfile::TrueColor); }
+
+  static std::vector<std::string> strippedLines(const std::string& screen) {
+    std::vector<std::string> lines;
+    const std::string plain = text::strip(screen);
+    for (std::string_view line : text::splitLines(plain)) lines.emplace_back(line);
+    return lines;
+  }
+};
+
+TEST_F(RenderModal, ExactGeometryOnAHundredByForty) {
+  const modalRect rect = modalGeometryFor(100, 40);
+  const std::string screen = renderModal(100, 40, rect, "Title", "Subtitle", "first\nsecond", "footer");
+  const std::vector<std::string> lines = strippedLines(screen);
+  ASSERT_EQ(lines.size(), 40u);
+  for (const std::string& line : lines) EXPECT_EQ(text::stringWidth(line), 100);
+
+  const auto cells = [](const std::string& line, int from, int to) {
+    std::string out;
+    const text::CellGrid grid = text::decodeCells(line);
+    for (int c = from; c < to; ++c) out += grid.at(0, c).glyph;
+    return out;
+  };
+  EXPECT_EQ(lines[4], std::string(100, ' '));
+  EXPECT_EQ(cells(lines[5], 9, 91), "╭" + [] { std::string s; for (int i = 0; i < 80; ++i) s += "─"; return s; }() + "╮");
+  EXPECT_EQ(cells(lines[5], 0, 9), std::string(9, ' '));
+  EXPECT_EQ(cells(lines[6], 9, 91), "│" + std::string(80, ' ') + "│");
+  EXPECT_EQ(cells(lines[7], 12, 17), "Title");
+  EXPECT_EQ(cells(lines[7], 10, 12), "  ");
+  EXPECT_EQ(cells(lines[8], 12, 20), "Subtitle");
+  EXPECT_EQ(cells(lines[9], 10, 90), std::string(80, ' '));
+  EXPECT_EQ(cells(lines[10], 12, 17), "first");
+  EXPECT_EQ(cells(lines[11], 12, 18), "second");
+  for (int row = 12; row <= 31; ++row) EXPECT_EQ(cells(lines[row], 10, 90), std::string(80, ' ')) << row;
+  EXPECT_EQ(cells(lines[32], 12, 18), "footer");
+  EXPECT_EQ(cells(lines[33], 9, 91), "│" + std::string(80, ' ') + "│");
+  EXPECT_EQ(cells(lines[34], 9, 10), "╰");
+  EXPECT_EQ(cells(lines[34], 90, 91), "╯");
+  EXPECT_EQ(lines[35], std::string(100, ' '));
+  EXPECT_EQ(lines[39], std::string(100, ' '));
+}
+
+TEST_F(RenderModal, Colours) {
+  const modalRect rect = modalGeometryFor(100, 40);
+  const text::CellGrid grid =
+      text::decodeCells(renderModal(100, 40, rect, "Title", "Subtitle", "body", "footer"));
+  const text::SgrColor border = text::SgrColor::of(colorBorder);
+  EXPECT_EQ(grid.at(5, 9).foreground, border);
+  EXPECT_EQ(grid.at(20, 90).foreground, border);
+  EXPECT_EQ(grid.at(34, 50).foreground, border);
+  EXPECT_TRUE(grid.at(7, 12).bold);
+  EXPECT_EQ(grid.at(7, 12).foreground, text::SgrColor::of(colorText));
+  EXPECT_FALSE(grid.at(8, 12).bold);
+  EXPECT_EQ(grid.at(8, 12).foreground, text::SgrColor::of(colorMuted));
+  EXPECT_EQ(grid.at(10, 12).foreground, text::SgrColor{});
+  EXPECT_EQ(grid.at(32, 12).foreground, text::SgrColor::of(colorDim));
+  EXPECT_EQ(grid.at(0, 0).foreground, text::SgrColor{});
+}
+
+TEST_F(RenderModal, OddSpareRowsGoBelow) {
+  const modalRect rect = modalGeometryFor(80, 25);
+  const std::vector<std::string> lines = strippedLines(renderModal(80, 25, rect, "T", "S", "", ""));
+  ASSERT_EQ(lines.size(), 25u);
+  EXPECT_EQ(lines[2], std::string(80, ' '));
+  EXPECT_EQ(text::decodeCells(lines[3]).at(0, 7).glyph, "╭");
+  EXPECT_EQ(text::decodeCells(lines[20]).at(0, 7).glyph, "╰");
+  EXPECT_EQ(lines[21], std::string(80, ' '));
+}
+
+TEST_F(RenderModal, LongFooterEndsInTailAtWidthMinusSeven) {
+  const modalRect rect = modalGeometryFor(100, 40);  // width 82: footer 75 cells
+  const std::vector<std::string> lines =
+      strippedLines(renderModal(100, 40, rect, "T", "S", "", std::string(200, 'f')));
+  const text::CellGrid row = text::decodeCells(lines[32]);
+  std::string footer;
+  for (int c = 12; c < 88; ++c) footer += row.at(0, c).glyph;
+  EXPECT_EQ(footer, std::string(72, 'f') + "... ");
+}
+
+TEST_F(RenderModal, TallBodyGrowsTheFrameAndIsCentredByItsHeight) {
+  const modalRect rect = modalGeometryFor(100, 40);  // body area 22 rows
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += (i ? "\n" : "") + std::to_string(i);
+  const std::vector<std::string> lines = strippedLines(renderModal(100, 40, rect, "T", "S", body, "f"));
+  ASSERT_EQ(lines.size(), 40u);  // 38 rows of frame, one blank row above and below
+  EXPECT_EQ(lines[0], std::string(100, ' '));
+  EXPECT_EQ(text::decodeCells(lines[1]).at(0, 9).glyph, "╭");
+  EXPECT_EQ(text::decodeCells(lines[38]).at(0, 9).glyph, "╰");
+  EXPECT_EQ(text::decodeCells(lines[6]).at(0, 12).glyph, "0");
+  EXPECT_EQ(text::decodeCells(lines[35]).at(0, 12).glyph, "2");
+}
+
+TEST_F(RenderModal, NeverLessThanNineRows) {
+  const modalRect rect = modalGeometryFor(30, 10);
+  const std::vector<std::string> lines = strippedLines(renderModal(30, 10, rect, "T", "S", "", "f"));
+  // The frame (34 x 9) is wider than the screen: it starts at column 0, row 0.
+  EXPECT_EQ(text::decodeCells(lines[0]).at(0, 0).glyph, "╭");
+  EXPECT_EQ(text::decodeCells(lines[8]).at(0, 0).glyph, "╰");
+  EXPECT_EQ(text::decodeCells(lines[8]).at(0, 33).glyph, "╯");
+}
+
+TEST_F(RenderModal, TabsInTheBodyKeepTheFrameStraight) {
+  const modalRect rect = modalGeometryFor(100, 40);
+  const std::vector<std::string> lines = strippedLines(renderModal(100, 40, rect, "T", "S", "a\tb", "f"));
+  EXPECT_EQ(lines[10].find('\t'), std::string::npos);
+  EXPECT_EQ(text::stringWidth(lines[10]), 100);
+  EXPECT_EQ(text::decodeCells(lines[10]).at(0, 90).glyph, "│");
+  EXPECT_EQ(text::decodeCells(lines[10]).at(0, 17).glyph, "b");
+}
+
+TEST(VerticalDivider, ThreeCellLinesInDim) {
+  text::setDefaultColorProfile(text::ColorProfile::TrueColor);
+  EXPECT_EQ(text::strip(verticalDivider(3)), " │ \n │ \n │ ");
+  EXPECT_EQ(text::strip(verticalDivider(0)), " │ ");
+  EXPECT_EQ(text::decodeCells(verticalDivider(2)).at(1, 1).foreground, text::SgrColor::of(colorDim));
+}
+
+}  // namespace
+}  // namespace ozmira::tui

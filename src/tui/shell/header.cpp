@@ -1,0 +1,118 @@
+#include "tui/shell/header.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "text/repeat.h"
+#include "text/style.h"
+#include "text/width.h"
+#include "tui/kit/display_text.h"
+#include "tui/kit/labels.h"
+#include "tui/kit/palette.h"
+#include "tui/kit/scroll_clip.h"
+#include "tui/kit/text_fit.h"
+
+namespace ozmira::tui {
+namespace {
+
+// A run of text and the style it is drawn in; the plain texts are what the
+// title's room is measured against.
+struct piece {
+  std::string text;
+  text::Style style;
+};
+
+std::string plain(const std::vector<piece>& pieces) {
+  std::string out;
+  for (const piece& p : pieces) out += p.text;
+  return out;
+}
+
+std::string styled(const std::vector<piece>& pieces) {
+  std::string out;
+  for (const piece& p : pieces) out += p.style.render(p.text);
+  return out;
+}
+
+std::string lastPathElement(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos && path.size() > 1) path.remove_prefix(slash + 1);
+  return sanitizeDisplayText(path);
+}
+
+std::vector<piece> leftPieces(const Model& m) {
+  return {{"◆ ozmira code", accentStyle}, {"  " + lastPathElement(m.cwd) + "  ›  ", mutedStyle}};
+}
+
+std::vector<piece> statePieces(const Model& m) {
+  const int64_t unread = unreadCount(m, m.chainID);
+  const bool unseen = unread > 0 && !m.followTail;
+  const text::Style blue = text::Style().foreground(colorBlue);
+  if (chainWorking(m, m.chainID)) {
+    std::vector<piece> out{{std::string(spinnerGlyph(m)) + " working", text::Style().foreground(colorOrange)}};
+    if (unseen) {
+      out.push_back({" · ", dimStyle});
+      out.push_back({unreadBadge(unread), blue});
+    }
+    return out;
+  }
+  if (unseen) return {{unreadBadge(unread) + " new", blue}};
+  if (m.busy) return {{std::string(spinnerGlyph(m)) + " updating", text::Style().foreground(colorMuted)}};
+  return {{"○ idle", dimStyle}};
+}
+
+std::string chipLabel(const Model& m) {
+  if (!m.current) return "Choose models";
+  return "Thinking  ›  " + providerNameForModel(*m.current) + "  ›  " + modelName(*m.current);
+}
+
+std::string chipText(const Model& m) { return "⌘  " + clip(chipLabel(m), 48); }
+
+std::string headerTitle(const Model& m) {
+  std::string title = "new session";
+  if (!m.chainID.empty()) {
+    const auto it = std::find_if(m.chains.begin(), m.chains.end(),
+                                 [&](const protocol::Chain& c) { return c.ID == m.chainID; });
+    if (it != m.chains.end()) title = chainLabel(m.sessions, *it);
+  }
+  return m.session ? title : "preview · " + title;
+}
+
+}  // namespace
+
+std::string unreadBadge(int64_t count) {
+  if (count <= 0) return {};
+  if (count >= 100) return "↓99+";
+  return "↓" + std::to_string(count);
+}
+
+int64_t unreadCount(const Model& m, const std::string& chainID) {
+  const auto it = m.unread.find(chainID);
+  return it == m.unread.end() ? 0 : it->second;
+}
+
+bool chainWorking(const Model& m, const std::string& chainID) {
+  if (chainID.empty()) return false;
+  const auto it = m.working.find(chainID);
+  return it != m.working.end() && it->second;
+}
+
+int headerTitleLimit(const Model& m) {
+  const int right = text::stringWidth(plain(statePieces(m))) + 2 + text::stringWidth(chipText(m));
+  const int left = text::stringWidth(plain(leftPieces(m)));
+  // Two cells for the chip's padding blanks, one for the blank joinEdges
+  // keeps between the parts: a title of exactly this width is never cut.
+  return std::max(static_cast<int>(m.width) - left - right - 3, 8);
+}
+
+std::string headerView(const Model& m, const mainGeometry&) {
+  const int width = static_cast<int>(m.width);
+  const text::Style chip = text::Style().foreground(colorText).background(colorSelectionBackground);
+  const std::string title = scrollClip(headerTitle(m), headerTitleLimit(m), static_cast<int>(m.sidebarTitleOffset));
+  const std::string left = styled(leftPieces(m)) + textStyle.render(title);
+  const std::string right = styled(statePieces(m)) + "  " + chip.render(" " + chipText(m) + " ");
+  return joinEdges(left, right, width) + "\n" + dimStyle.render(text::repeat("─", std::max(width, 1)));
+}
+
+}  // namespace ozmira::tui

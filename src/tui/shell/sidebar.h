@@ -1,0 +1,37 @@
+#pragma once
+
+// The body band's left column of conversations, and the frame the timeline
+// is drawn in.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/records.h"
+#include "tui/state/model.h"
+
+namespace ozmira::tui {
+
+// "●" while working; else the trimmed, lower-cased status: done, success,
+// finished, completed "✓"; error, failed "!"; closed, archived, canceled,
+// cancelled "-"; anything else "○".
+std::string chainStatusMarker(bool working, const protocol::Chain& chain);
+
+// The attached session's chains as a depth-first tree; empty without one.
+std::vector<protocol::Chain> currentSessionChains(const Model& m);
+
+// One root chain per known session, in stored order: chains with a session
+// id, not main, whose session is in m.sessions with this chain as its root.
+std::vector<protocol::Chain> resumeRootChoices(const Model& m);
+
+// Exactly `height` lines of exactly `width` cells: headings, the
+// "New session" row, then one row per chain from row 5 on. It never
+// scrolls: rows past the height are not shown.
+std::string sidebarView(const Model& m, int width, int height);
+
+// `content` in a rounded frame titled " Activity " with the follow or
+// scroll badge: max(height, 3) lines of max(width, 4) cells; content lines
+// are cut to the inner width and the frame's rows.
+std::string activityFrame(const Model& m, std::string_view content, int width, int height);
+
+}  // namespace ozmira::tui

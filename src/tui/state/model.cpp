@@ -1,0 +1,29 @@
+#include "tui/state/model.h"
+
+#include <utility>
+
+#include "base/context.h"
+#include "tui/kit/palette.h"
+
+namespace ozmira::tui {
+
+term::Cmd waitEventCmd(std::shared_ptr<client::Transport> transport) {
+  return term::Cmd("waitEvent", [transport = std::move(transport)]() -> term::Msg {
+    auto received = transport->Events().receive(base::Context::background());
+    if (!received) return disconnectedMsg{transport};
+    protocol::Response& r = *received;
+    return eventMsg{std::move(r.ID), std::move(r.Result), std::move(r.Error), std::move(r.Event), std::move(r.Data),
+                    transport};
+  });
+}
+
+std::string_view spinnerGlyph(const Model& m) {
+  const int64_t n = static_cast<int64_t>(spinnerFrames.size());
+  return spinnerFrames[static_cast<size_t>(((m.spinnerFrame % n) + n) % n)];
+}
+
+bool isCurrentTransport(const Model& m, const std::shared_ptr<client::Transport>& source) {
+  return source == m.transport;
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,229 @@
+#pragma once
+
+// The terminal client's whole interface state, the panel modes, and the
+// loop's own messages.
+//
+// The state is one object changed in place on the loop's thread. Commands
+// never hold it: each captures copies of what it needs (the transport,
+// identifiers, parameters) and reports back with exactly one message.
+//
+// Operations over the state are free functions taking Model& (or const
+// Model& when they only read), declared in the header of their concern
+// (composer.h, marquee.h, ...), so each concern adds its own without
+// touching this file.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "client/config.h"
+#include "client/runtime_store.h"
+#include "client/transport.h"
+#include "client/update_check.h"
+#include "protocol/records.h"
+#include "term/cmd.h"
+#include "term/msg.h"
+#include "term/program.h"
+#include "widgets/textarea.h"
+#include "widgets/textinput.h"
+#include "tui/timeline/view_mode.h"
+#include "widgets/viewport.h"
+
+namespace ozmira::tui {
+
+// The panel that owns keyboard and screen. Values outside the list show the
+// help panel.
+enum mode : int64_t {
+  modeMain = 0,
+  modeResume = 1,
+  modeModel = 2,
+  modeProvider = 3,
+  modeProviderForm = 4,
+  modeAttachments = 5,
+  modeAttachment = 6,
+  modeActivity = 7,
+  modeWorkspaceContext = 8,
+  modeHelp = 9,
+  modeShutdown = 10,
+  modeSettings = 11,
+  modeMemory = 12,
+  modeRuntime = 13,
+  modeRuntimeForm = 14,
+  modePlugins = 15,
+  modeSkills = 16,
+  modeApps = 17,
+  modeUpdatePanel = 18,
+};
+
+// Unsent composer content of one conversation.
+struct composerDraft {
+  std::string Text;  // exactly as typed
+  std::vector<protocol::Attachment> Attachments;
+
+  bool operator==(const composerDraft&) const = default;
+};
+
+// A pushed event (a Response's fields) and the transport whose channel it
+// came from, so an event of a transport that has since been replaced can be
+// told apart.
+struct eventMsg {
+  std::string ID;
+  base::json::Value Result;
+  std::optional<protocol::RPCError> Error;
+  std::string Event;
+  base::json::Value Data;
+  std::shared_ptr<client::Transport> source;
+};
+
+// The event channel of `source` is closed and empty.
+struct disconnectedMsg {
+  std::shared_ptr<client::Transport> source;
+};
+
+// The 150 ms animation tick.
+struct spinnerTickMsg {};
+
+// The delayed quit after the daemon accepted a shutdown.
+struct shutdownQuitMsg {};
+
+class Model final : public term::Model {
+ public:
+  term::Cmd Init() override;
+  term::Cmd Update(term::Msg msg) override;
+  std::string View() const override;
+
+  // Fields in the order of the design; panel fields are used by the panel
+  // that owns them.
+  std::shared_ptr<client::Transport> transport;
+  std::string cwd;
+  int64_t width = 0;
+  int64_t height = 0;
+  bool ready = false;
+  widgets::TextArea input;
+  widgets::Viewport viewport;
+  tui::mode mode = modeMain;
+  std::string status;
+  bool busy = false;
+  std::vector<protocol::Session> sessions;
+  std::vector<protocol::Chain> chains;
+  std::vector<protocol::Model> models;
+  std::vector<protocol::ModelPurpose> modelPurposes;
+  std::vector<protocol::Provider> providers;
+  std::optional<protocol::Model> current;
+  std::optional<protocol::Session> session;
+  std::string chainID;
+  std::map<std::string, std::vector<protocol::Node>> nodes;
+  int64_t resumeIndex = 0;
+  int64_t sidebarPreviewIndex = 0;
+  int64_t modelProviderIndex = 0;
+  int64_t modelPurposeIndex = 0;
+  int64_t modelIndex = 0;
+  int64_t modelColumnFocus = 0;
+  widgets::TextInput modelSearch;
+  bool modelSearching = false;
+  int64_t providerIndex = 0;
+  std::vector<widgets::TextInput> providerForm;
+  int64_t providerAt = 0;
+  uint64_t providerEditID = 0;
+  bool providerCreating = false;
+  bool shuttingDown = false;
+  int64_t commandIndex = 0;
+  std::vector<protocol::Attachment> attachments;
+  int64_t attachmentIndex = 0;
+  tui::mode attachmentBackMode = modeMain;
+  int64_t activityIndex = 0;
+  widgets::TextInput activitySearch;
+  bool activitySearching = false;
+  std::map<std::string, bool> activityExpanded;
+  std::map<std::string, bool> toolExpanded;
+  std::string toolFocusKey;
+  std::vector<timelineHit> timelineHits;
+  std::map<std::string, bool> historySyncing;
+  std::map<std::string, bool> historyDirty;
+  std::map<std::string, composerDraft> drafts;
+  std::vector<std::string> promptHistory;
+  int64_t historyIndex = 0;
+  std::string historyScratch;
+  std::map<std::string, bool> working;
+  std::string pendingDraftKey;
+  std::string pendingPrompt;
+  std::vector<protocol::Attachment> pendingAttachments;
+  bool followTail = false;
+  std::map<std::string, int64_t> unread;
+  std::map<std::string, int64_t> historyOldest;
+  std::map<std::string, bool> historyComplete;
+  std::map<std::string, bool> historyOlderLoading;
+  int64_t timelineLines = 0;
+  protocol::WorkspaceContext workspaceContext;
+  int64_t contextIndex = 0;
+  bool contextLoading = false;
+  std::vector<protocol::ConfigModule> settingsModules;
+  int64_t settingsModuleIndex = 0;
+  int64_t settingsFieldIndex = 0;
+  widgets::TextInput settingsSearch;
+  bool settingsSearching = false;
+  bool settingsEditing = false;
+  int64_t settingsEnumIndex = 0;
+  widgets::TextInput settingsInput;
+  bool settingsLoading = false;
+  int64_t memoryIndex = 0;
+  bool memoryLoading = false;
+  bool memoryEditing = false;
+  bool memorySetupFocus = false;
+  client::RuntimeStore runtimeStore;
+  int64_t runtimeIndex = 0;
+  std::vector<widgets::TextInput> runtimeForm;
+  int64_t runtimeFormAt = 0;
+  std::string runtimeFormKind;
+  std::vector<protocol::Plugin> plugins;
+  int64_t pluginsIndex = 0;
+  bool pluginsLoading = false;
+  std::vector<protocol::Skill> skills;
+  int64_t skillsIndex = 0;
+  bool skillsLoading = false;
+  std::vector<protocol::Application> applications;
+  int64_t appsIndex = 0;
+  bool appsLoading = false;
+  std::string attachAPIBase;
+  std::string attachAPIToken;
+  std::string attachSocket;
+  client::Config attachConfig;
+  int64_t spinnerFrame = 0;
+  bool spinnerRunning = false;
+  timelineViewMode timelineView = timelineViewFull;
+  int64_t sidebarTitleOffset = 0;
+  std::string sidebarMarqueeKey;
+  // The epoch (a default time point) means unset.
+  std::chrono::steady_clock::time_point stopConfirmUntil{};
+  protocol::AuthTokenStatus authTokenStatus;
+  bool authTokenLoading = false;
+  std::string authTokenRevealed;
+  bool authTokenConfirming = false;
+  std::string updatePanelVersion;
+  std::string updatePanelReport;
+  std::string updatePanelApply;
+  int64_t updatePanelOffset = 0;
+  bool updatePanelBusy = false;
+  client::UpdateCheckResult updateLastResult;
+  bool updateHasResult = false;
+};
+
+// Waits for the next pushed event of transport and yields it as an eventMsg,
+// or a disconnectedMsg once the event channel is closed and empty. Both carry
+// transport as their source.
+term::Cmd waitEventCmd(std::shared_ptr<client::Transport> transport);
+
+// The spinner's glyph for the current frame.
+std::string_view spinnerGlyph(const Model& m);
+
+// Whether a message from `source` belongs to the connection the state holds
+// now; messages of a replaced transport are ignored.
+bool isCurrentTransport(const Model& m, const std::shared_ptr<client::Transport>& source);
+
+}  // namespace ozmira::tui
