@@ -80,12 +80,13 @@ base::Result<protocol::SendMessageResult> resumeSession(Transport* transport, co
 }
 
 base::Result<> shutdownDaemon(Transport* transport, const base::Context& ctx) {
-  auto answer = request<base::json::Value>(transport, ctx, kNotConnected, protocol::kMethodDaemonShutdown,
-                                           protocol::kDeadlineDaemonShutdown, Object{});
+  auto answer = request<Object>(transport, ctx, kNotConnected, protocol::kMethodDaemonShutdown,
+                                protocol::kDeadlineDaemonShutdown, Object{});
   if (!answer) return base::fail(answer.error());
-  if (!answer->is_object()) return base::fail(std::string(kShutdownRejected));
   auto ok = answer->find("ok");
-  if (ok == answer->end() || !ok->is_boolean() || !ok->get<bool>()) return base::fail(std::string(kShutdownRejected));
+  if (ok == answer->end() || !ok->second.is_boolean() || !ok->second.get<bool>()) {
+    return base::fail(std::string(kShutdownRejected));
+  }
   return {};
 }
 

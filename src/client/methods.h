@@ -50,8 +50,9 @@ base::Result<protocol::SendMessageResult> sendMessage(Transport* transport, cons
 base::Result<protocol::SendMessageResult> resumeSession(Transport* transport, const base::Context& ctx,
                                                         const protocol::ResumeParams& params);
 
-// "daemon.shutdown": succeeds only when the answer's "ok" is the JSON value
-// true; any other answer fails with kShutdownRejected.
+// "daemon.shutdown": the answer is a JSON object, which succeeds only when
+// its "ok" is the JSON value true and fails with kShutdownRejected
+// otherwise; an answer that is no object fails with the decoding error.
 base::Result<> shutdownDaemon(Transport* transport, const base::Context& ctx);
 
 // What the catalog load brings: the answer of "model.list" and the providers.

@@ -251,8 +251,12 @@ TEST(ConcurrentMethods, ShutdownNeedsOkToBeTrue) {
       {{{"result", json::object()}}, std::string(kShutdownRejected)},
       {{{"result", {{"ok", "true"}}}}, std::string(kShutdownRejected)},
       {{{"result", {{"ok", 1}}}}, std::string(kShutdownRejected)},
-      {{{"result", json::array()}}, std::string(kShutdownRejected)},
       {json::object(), std::string(kShutdownRejected)},  // no result at all
+      {{{"result", nullptr}}, std::string(kShutdownRejected)},
+      // An answer that is no object does not decode, as any other result.
+      {{{"result", json::array()}}, "expected object, got array"},
+      {{{"result", true}}, "expected object, got bool"},
+      {{{"result", "ok"}}, "expected object, got string"},
       {{{"error", {{"code", "denied"}, {"message", "not from here"}}}}, "not from here"},
   };
   for (const auto& c : cases) {
