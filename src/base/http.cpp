@@ -303,6 +303,22 @@ Result<CURLcode> runTransfer(const Context& ctx, CURL* easy, const HttpRequest& 
   return fail(errors.make("transfer ended without a result"));
 }
 
+// The request's URL, once its method, URL and headers are known to make a
+// request that can be sent.
+Result<Url> checkedUrl(const HttpRequest& request, const RequestErrors& errors) {
+  if (!isToken(request.method)) return fail(errors.make(fmt::format("invalid method {:?}", request.method)));
+  auto url = parseUrl(request.url);
+  if (!url) return fail(errors.wrap(url.error()));
+  if (url->scheme != "http" && url->scheme != "https") {
+    return fail(errors.make(fmt::format("unsupported protocol scheme {:?}", url->scheme)));
+  }
+  for (const auto& [name, value] : request.headers) {
+    if (!isToken(name)) return fail(errors.make(fmt::format("invalid header field name {:?}", name)));
+    if (!isHeaderValue(value)) return fail(errors.make(fmt::format("invalid header field value for {:?}", name)));
+  }
+  return url;
+}
+
 // The request's own header lines, with curl's defaults for a body removed
 // unless the caller set them.
 Result<std::unique_ptr<curl_slist, ListDeleter>> headerList(const HttpRequest& request, bool sendsBody,
@@ -317,8 +333,6 @@ Result<std::unique_ptr<curl_slist, ListDeleter>> headerList(const HttpRequest& r
   };
   bool hasContentType = false;
   for (const auto& [name, value] : request.headers) {
-    if (!isToken(name)) return fail(errors.make(fmt::format("invalid header field name {:?}", name)));
-    if (!isHeaderValue(value)) return fail(errors.make(fmt::format("invalid header field value for {:?}", name)));
     hasContentType = hasContentType || equalFold(name, "Content-Type");
     // "Name;" is curl's form for a header with an empty value.
     if (!append(value.empty() ? name + ";" : name + ": " + value)) return fail(errors.make("out of memory"));
@@ -331,12 +345,8 @@ Result<std::unique_ptr<curl_slist, ListDeleter>> headerList(const HttpRequest& r
 Result<HttpResponse> perform(const Context& ctx, const HttpRequest& request, const std::string* path, mode_t mode) {
   initCurlOnce();
   RequestErrors errors(request);
-  if (!isToken(request.method)) return fail(errors.make(fmt::format("invalid method {:?}", request.method)));
-  auto url = parseUrl(request.url);
-  if (!url) return fail(errors.wrap(url.error()));
-  if (url->scheme != "http" && url->scheme != "https") {
-    return fail(errors.make(fmt::format("unsupported protocol scheme {:?}", url->scheme)));
-  }
+  auto url = checkedUrl(request, errors);
+  if (!url) return fail(url.error());
   if (auto err = ctx.err()) return fail(errors.wrap(*err));
 
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -395,6 +405,12 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
     if (equalFold(key, name)) return value;
   }
   return std::nullopt;
+}
+
+Result<> checkRequest(const HttpRequest& request) {
+  auto url = checkedUrl(request, RequestErrors(request));
+  if (!url) return fail(url.error());
+  return {};
 }
 
 Result<HttpResponse> httpDo(const Context& ctx, const HttpRequest& request) {

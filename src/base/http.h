@@ -40,6 +40,12 @@ struct HttpResponse {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// The error httpDo gives for a request that cannot be built (a bad method,
+// URL, scheme or header), before anything is sent; nothing when it can be.
+// For callers that report a request they could not build apart from one
+// that got no answer.
+Result<> checkRequest(const HttpRequest& request);
+
 // Sends the request and reads the body into memory; any status is an answer.
 // Redirects are followed, at most 10 and to http or https only. Proxies come
 // from the environment (see http_proxy.h); loopback hosts go direct.

@@ -474,7 +474,13 @@ TEST(Http, RequestsThatCannotBeBuilt) {
     auto response = httpDo(Context::background(), c.request);
     ASSERT_FALSE(response) << c.error;
     EXPECT_EQ(response.error().message(), c.error);
+    auto checked = checkRequest(c.request);
+    ASSERT_FALSE(checked) << c.error;
+    EXPECT_EQ(checked.error().message(), c.error);
   }
+  // Only building is checked: nothing listens on port 1, and no ended
+  // context or proxy is consulted.
+  EXPECT_TRUE(checkRequest(with("POST", "https://127.0.0.1:1/x", {{"X-Token", "t"}, {"Empty", ""}})));
 }
 
 // The proxy variables, cleared for the test and restored after it.

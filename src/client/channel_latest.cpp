@@ -32,6 +32,8 @@ base::Result<ChannelLatest> FetchChannelLatest(const base::Context& ctx, std::st
   // A longer answer is cut at the limit without notice.
   request.maxBodyBytes = kMaxCatalogueBytes;
   request.truncateBody = true;
+  // Only a request that went out and got no answer is a failed fetch.
+  if (auto built = base::checkRequest(request); !built) return base::fail(built.error());
   auto response = base::httpDo(ctx, request);
   if (!response) return base::fail(response.error().wrap("fetch channel latest"));
 

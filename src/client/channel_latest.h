@@ -61,7 +61,9 @@ inline constexpr auto jsonFields(std::type_identity<ChannelLatest>) {
 // GET <registry>/v1/channels/<channel>/latest with a 20 s limit of its own
 // besides ctx. A blank channel means "stable". The body is read up to 4 MiB;
 // only a 200 answer is decoded, any other fails with
-// "channel latest <url>: HTTP <status>: <body>".
+// "channel latest <url>: HTTP <status>: <body>". A request that cannot be
+// built fails with its own error; one that gets no answer with that error
+// after "fetch channel latest: ".
 base::Result<ChannelLatest> FetchChannelLatest(const base::Context& ctx, std::string_view registry,
                                                std::string_view channel);
 

@@ -139,6 +139,22 @@ TEST(ChannelLatest, EmptyRegistrySendsNothing) {
   }
 }
 
+TEST(ChannelLatest, ARequestThatCannotBeBuiltFailsWithTheRequestsOwnError) {
+  struct Case {
+    std::string registry, channel, error;
+  } cases[] = {
+      {"http://a b", "stable", R"(Get "http://a b/v1/channels/stable/latest": bad hostname)"},
+      {"http://127.0.0.1:99999", "stable",
+       R"(Get "http://127.0.0.1:99999/v1/channels/stable/latest": port number was not a decimal number between 0 and 65535)"},
+      {"ftp://u:p@127.0.0.1", "beta", R"(Get "ftp://u:xxxxx@127.0.0.1/v1/channels/beta/latest": unsupported protocol scheme "ftp")"},
+  };
+  for (const auto& c : cases) {
+    auto catalogue = FetchChannelLatest(base::Context::background(), c.registry, c.channel);
+    ASSERT_FALSE(catalogue) << c.registry;
+    EXPECT_EQ(catalogue.error().message(), c.error);
+  }
+}
+
 TEST(ChannelLatest, UnreachableRegistry) {
   // Port 1 on loopback: nothing listens there.
   auto catalogue = FetchChannelLatest(base::Context::background(), "http://127.0.0.1:1", "stable");
