@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace ozmira::base {
@@ -27,6 +28,25 @@ Result<> writeAll(int fd, std::string_view data, const std::string& name) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return {};
+}
+
+// What the link at path points to, or nothing when path is no link or does
+// not exist.
+Result<std::optional<std::string>> readLink(const std::string& path) {
+  std::string target(256, '\0');
+  while (true) {
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) {
+      if (errno == EINVAL || errno == ENOENT) return std::nullopt;
+      return fail(errnoError("readlink " + path, errno));
+    }
+    // A target that fills the buffer may have been cut.
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
 }
 
 bool isDirectory(const std::string& path) {
@@ -78,6 +98,20 @@ Result<> writeFileAtomic(const std::string& path, std::string_view data, mode_t 
   // Makes the rename itself durable; some file systems cannot sync a directory.
   if (UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dirFd) ::fsync(dirFd.get());
   return {};
+}
+
+Result<std::string> followLinks(const std::string& path) {
+  // As many links as the kernel follows in one lookup.
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    auto target = readLink(current);
+    if (!target) return fail(target.error());
+    if (!*target) return current;
+    // Not cleaned: ".." after a linked folder is the kernel's to resolve.
+    current = (*target)->starts_with('/') ? **target : parentDir(current) + "/" + **target;
+  }
+  return fail(errnoError("follow links of " + path, ELOOP));
 }
 
 Result<> makeDirs(const std::string& path, mode_t mode) {

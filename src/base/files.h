@@ -45,6 +45,12 @@ Result<std::string> readFile(const std::string& path);
 // none of its old permissions.
 Result<> writeFileAtomic(const std::string& path, std::string_view data, mode_t mode);
 
+// The file a chain of symbolic links starting at path ends in: path itself
+// when it is no link or nothing is there; a relative link is read from the
+// link's folder. The end of a dangling link is returned like any other.
+// More than 40 links in a row fail with ELOOP.
+Result<std::string> followLinks(const std::string& path);
+
 // Creates path and every missing parent with mode (less the umask); an
 // existing directory is fine.
 Result<> makeDirs(const std::string& path, mode_t mode);

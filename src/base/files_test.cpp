@@ -72,6 +72,34 @@ TEST_F(Files, WriteAtomicOverADirectoryFailsAndCleansUp) {
   EXPECT_EQ(entries, 1u);
 }
 
+TEST_F(Files, FollowLinksEndsAtTheFileTheChainNames) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir_ / "a/b");
+  fs::create_symlink("b/file", dir_ / "a/relative");
+  fs::create_symlink(dir_ / "a/relative", dir_ / "absolute");
+  fs::create_symlink("../a", dir_ / "a/b/up");
+  fs::create_symlink("up/b/missing", dir_ / "a/b/through-a-linked-folder");
+  struct Case {
+    std::string path, end;
+  } cases[] = {
+      {dir_ / "plain", dir_ / "plain"},
+      {dir_ / "no/such/folder/file", dir_ / "no/such/folder/file"},
+      {dir_ / "a/relative", dir_ / "a/b/file"},
+      {dir_ / "absolute", dir_ / "a/b/file"},
+      {dir_ / "a/b/through-a-linked-folder", dir_ / "a/b/up/b/missing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(followLinks(c.path).value(), c.end) << c.path;
+}
+
+TEST_F(Files, FollowLinksRefusesALoop) {
+  namespace fs = std::filesystem;
+  fs::create_symlink("two", dir_ / "one");
+  fs::create_symlink("one", dir_ / "two");
+  auto followed = followLinks(dir_ / "one");
+  ASSERT_FALSE(followed);
+  EXPECT_EQ(followed.error().message(), "follow links of " + dir_ / "one" + ": Too many levels of symbolic links");
+}
+
 TEST_F(Files, MakeDirsCreatesEveryMissingParent) {
   std::string deep = dir_ / "a/b//c/";
   ASSERT_TRUE(makeDirs(deep, 0750));

@@ -193,10 +193,14 @@ base::Result<> SaveRuntimeStore(std::string_view given, const RuntimeStore& stor
   if (auto existing = readRuntimeStore(path); !existing) {
     return base::fail(existing.error().wrap(fmt::format("not overwriting unreadable profile file {}", path)));
   }
-  if (auto made = base::makeDirs(base::parentDir(path), 0700); !made) return made;
+  // A profile file linked in from elsewhere stays linked: the file the link
+  // ends in is the one replaced.
+  auto file = base::followLinks(path);
+  if (!file) return base::fail(file.error());
+  if (auto made = base::makeDirs(base::parentDir(*file), 0700); !made) return made;
   std::string text = base::json::encode(copy, 2) + "\n";
   // The file holds API tokens: it ends with mode 0600 even when it was looser.
-  return base::writeFileAtomic(path, text, 0600);
+  return base::writeFileAtomic(*file, text, 0600);
 }
 
 }  // namespace ozmira::client

@@ -117,7 +117,9 @@ base::Result<RuntimeStore> LoadRuntimeStore(std::string_view path);
 // default one) whole, with two-space indentation and a final line feed, mode
 // 0600 in a folder created with mode 0700. An existing file that cannot be
 // read or decoded is left alone and the save fails, so profiles that could
-// not be loaded are never overwritten.
+// not be loaded are never overwritten. A path that is a symbolic link stays
+// one: the file its chain of links ends in is written (and created when the
+// link dangles).
 base::Result<> SaveRuntimeStore(std::string_view path, const RuntimeStore& store);
 
 }  // namespace ozmira::client

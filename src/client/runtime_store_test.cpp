@@ -212,6 +212,56 @@ TEST_F(ProfileFile, SaveTightensALooserExistingFile) {
   EXPECT_THAT(read(file), HasSubstr("\"y\""));
 }
 
+// A profile file kept elsewhere (a dotfiles folder) behind symbolic links:
+// the links stay and the file they end in takes the profiles.
+TEST_F(ProfileFile, SaveWritesThroughSymbolicLinks) {
+  namespace fs = std::filesystem;
+  const RuntimeStore store{"x", {profile("x", "http://x")}};
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    std::string target;  // where the profiles end up
+  } cases[] = {
+      {"relative", {{"code/runtimes.json", "../dotfiles/runtimes.json"}}, "dotfiles/runtimes.json"},
+      {"absolute", {{"code/runtimes.json", dir_ / "dotfiles/runtimes.json"}}, "dotfiles/runtimes.json"},
+      {"chain",
+       {{"code/runtimes.json", "../dotfiles/current.json"}, {"dotfiles/current.json", "deep/runtimes.json"}},
+       "dotfiles/deep/runtimes.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "code");
+    fs::remove_all(dir_ / "dotfiles");
+    dir_.write(c.target, R"({"active":"old","runtimes":[{"name":"old","api_base":"http://old"}]})");
+    ASSERT_EQ(::chmod((dir_ / c.target).c_str(), 0644), 0);
+    for (const auto& [link, pointsTo] : c.links) {
+      fs::create_directories(fs::path(dir_ / link).parent_path());
+      fs::create_symlink(pointsTo, dir_ / link);
+    }
+    ASSERT_EQ(LoadRuntimeStore(dir_ / "code/runtimes.json").value().Active, "old");
+
+    ASSERT_TRUE(SaveRuntimeStore(dir_ / "code/runtimes.json", store));
+    for (const auto& [link, pointsTo] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(dir_ / link)) << link;
+      EXPECT_EQ(fs::read_symlink(dir_ / link), pointsTo) << link;
+    }
+    EXPECT_EQ(modeOf(dir_ / c.target), 0600u);
+    EXPECT_EQ(LoadRuntimeStore(dir_ / "code/runtimes.json").value(), store);
+  }
+}
+
+TEST_F(ProfileFile, SaveThroughADanglingLinkCreatesItsTarget) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir_ / "code");
+  fs::create_symlink("../dotfiles/ozmira/runtimes.json", dir_ / "code/runtimes.json");
+  const RuntimeStore store{"x", {profile("x", "http://x")}};
+  ASSERT_TRUE(SaveRuntimeStore(dir_ / "code/runtimes.json", store));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "code/runtimes.json"));
+  EXPECT_EQ(modeOf(dir_ / "dotfiles/ozmira/runtimes.json"), 0600u);
+  EXPECT_EQ(modeOf(dir_ / "dotfiles/ozmira"), 0700u);
+  EXPECT_EQ(LoadRuntimeStore(dir_ / "code/runtimes.json").value(), store);
+}
+
 TEST_F(ProfileFile, SaveNeverOverwritesAFileThatCannotBeRead) {
   const std::string broken = R"({"active":"x","runtimes":[{"name":"x","api_base":"http://x"},)";
   std::string file = dir_.write("runtimes.json", broken);
