@@ -38,31 +38,6 @@ size_t validSequenceLength(std::string_view text, size_t i) {
   return length;
 }
 
-// The deepest nesting of arrays and objects in text, counted outside strings.
-int nestingDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 std::string sanitizeUtf8(std::string_view text) {
@@ -80,23 +55,6 @@ std::string sanitizeUtf8(std::string_view text) {
     }
   }
   return out;
-}
-
-Result<Value> parse(std::string_view text) {
-  if (nestingDepth(text) > kMaxJsonDepth) {
-    return fail(fmt::format("invalid JSON: nesting deeper than {} levels", kMaxJsonDepth));
-  }
-  std::string clean = sanitizeUtf8(text);
-  try {
-    return Value::parse(clean);
-  } catch (const nlohmann::json::exception& e) {
-    std::string message = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (auto close = message.find("] "); message.starts_with("[json.exception") && close != std::string::npos) {
-      message.erase(0, close + 2);
-    }
-    return fail("invalid JSON: " + message);
-  }
 }
 
 void numbersThroughDouble(Value& value) {

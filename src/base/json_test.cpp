@@ -75,6 +75,22 @@ TEST(JsonParse, RefusesBadTextAndDeepNesting) {
   EXPECT_TRUE(parse("\"" + std::string(kMaxJsonDepth + 5, '[') + "\""));
 }
 
+TEST(JsonParse, ANulByteAnywhereFailsTheWholeText) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "{\"id\":\"1\",\"result\":{}}\0junk"s,
+      "{\"a\":1}\0"s,
+      "\0"s,
+      "[1,\0 2]"s,
+      "\"a\0b\""s,
+  };
+  for (const auto& text : cases) {
+    auto value = parse(text);
+    ASSERT_FALSE(value) << value->dump();
+    EXPECT_TRUE(value.error().message().starts_with("invalid JSON: ")) << value.error().message();
+  }
+}
+
 TEST(JsonNumbers, ThroughDoubleLosesWhatDoublesLose) {
   auto value = parse(R"({"n":9007199254740993,"list":[1,2.5]})");
   ASSERT_TRUE(value);

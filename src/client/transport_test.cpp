@@ -274,6 +274,7 @@ TEST_F(ConcurrentTransportBadInput, BadLinesAreSkippedAndFailNoCall) {
       R"({"id":"99999999999999999999999999999999","result":{}})",  // an id never sent
       R"({"id":"","result":{}})",
       "\xff\xfe{\"id\":\"1\"}",
+      std::string("{\"id\":\"1\",\"result\":{\"name\":\"cut short\"}}\0junk", 45),  // JSON only up to the NUL
       std::string(50000, '[') + std::string(50000, ']'),  // nested too deep
       R"({"id":"1","event":"odd","data":{}})",            // an event, though it carries an id
   };
