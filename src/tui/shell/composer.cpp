@@ -10,6 +10,7 @@
 #include "text/truncate.h"
 #include "tui/shell/attachment_view.h"
 #include "tui/shell/marquee.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/text_fit.h"
 
@@ -49,6 +50,7 @@ void restoreDraft(Model& m) {
   if (auto it = m.drafts.find(draftKey(m)); it != m.drafts.end()) draft = it->second;
   m.input.setValue(draft.Text);
   m.attachments = std::move(draft.Attachments);
+  resize(m);  // the draft's attachment rows change the layout
   resetPromptHistoryNavigation(m);
 }
 

@@ -8,6 +8,7 @@
 #include "text/width.h"
 #include "tui/state/model_test_support.h"
 #include "tui/kit/palette.h"
+#include "tui/shell/timeline_viewport.h"
 
 namespace ozmira::tui {
 namespace {
@@ -80,6 +81,20 @@ TEST_F(ComposerTest, RestoringAMissingDraftEmptiesTheComposerAndEndsBrowsing) {
   EXPECT_TRUE(m.attachments.empty());
   EXPECT_EQ(m.historyIndex, 1);
   EXPECT_EQ(m.historyScratch, "");
+}
+
+TEST_F(ComposerTest, RestoringADraftWithAttachmentsMakesRoomForTheirRows) {
+  m.width = 130;
+  m.height = 40;
+  resize(m);
+  const int bare = m.viewport.height();
+  m.chainID = "a";
+  m.attachments = {attachment("/x"), attachment("/y")};
+  focus("b");
+  EXPECT_EQ(m.viewport.height(), bare) << "chain b has no draft";
+  focus("a");
+  ASSERT_EQ(m.attachments.size(), 2u);
+  EXPECT_EQ(m.viewport.height(), bare - 2);
 }
 
 TEST_F(ComposerTest, TextTypedDuringTheFirstSendMovesIntoTheNewChain) {
