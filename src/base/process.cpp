@@ -95,6 +95,10 @@ Result<StreamEnds> openStream(const Stdio& stdio, bool forInput) {
       ends.child.reset(::open(stdio.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, stdio.mode));
       if (!ends.child) return fail(errnoError("open " + stdio.path, errno));
       break;
+    case Stdio::Kind::Descriptor:
+      ends.child.reset(::fcntl(stdio.fd, F_DUPFD_CLOEXEC, 0));
+      if (!ends.child) return fail(errnoError("dup", errno));
+      break;
     case Stdio::Kind::Pipe: {
       int fds[2];
       if (::pipe2(fds, O_CLOEXEC) != 0) return fail(errnoError("pipe", errno));

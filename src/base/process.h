@@ -16,10 +16,11 @@ namespace ozmira::base {
 
 // Where one standard stream of a child goes.
 struct Stdio {
-  enum class Kind { Inherit, Null, AppendFile, Pipe };
+  enum class Kind { Inherit, Null, AppendFile, Pipe, Descriptor };
   Kind kind = Kind::Inherit;
   std::string path;   // AppendFile: the file, created when missing
   mode_t mode = 0600; // AppendFile: the mode a created file gets (less the umask)
+  int fd = -1;        // Descriptor: what the child gets a copy of
 
   static Stdio inherit() { return {}; }
   static Stdio null() { return {Kind::Null, "", 0}; }
@@ -28,6 +29,8 @@ struct Stdio {
   }
   // A pipe whose other end the Process holds.
   static Stdio pipe() { return {Kind::Pipe, "", 0}; }
+  // A copy of an open descriptor, which stays the caller's to close.
+  static Stdio descriptor(int fd) { return {Kind::Descriptor, "", 0, fd}; }
 };
 
 struct SpawnOptions {

@@ -266,6 +266,26 @@ TEST_F(Spawn, AppendsToAFileAndReadsTheNullDevice) {
   EXPECT_EQ(failed.error().message(), "open " + dir_ / "no/such/dir/log" + ": No such file or directory");
 }
 
+TEST_F(Spawn, WritesToACopyOfADescriptorThatStaysOurs) {
+  std::string log = dir_ / "log";
+  UniqueFd fd(::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+  ASSERT_TRUE(fd);
+  SpawnOptions options;
+  options.argv = {"sh", "-c", "echo out; echo err >&2"};
+  options.out = Stdio::descriptor(fd.get());
+  options.err = Stdio::descriptor(fd.get());
+  auto child = Process::spawn(options);
+  ASSERT_TRUE(child) << child.error().message();
+  EXPECT_TRUE(child->wait()->success());
+  ASSERT_EQ(::write(fd.get(), "ours\n", 5), 5);
+  EXPECT_EQ(readFile(log).value(), "out\nerr\nours\n");
+
+  options.out = Stdio::descriptor(-1);
+  auto failed = Process::spawn(options);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "dup: Bad file descriptor");
+}
+
 TEST(Process, TryWaitKillAndWait) {
   SpawnOptions options;
   options.argv = {"sleep", "60"};

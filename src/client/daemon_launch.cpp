@@ -1,5 +1,6 @@
 #include "client/daemon_launch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -51,10 +52,14 @@ base::Result<> startDaemon(const Config& config) {
   if (!lock->has_value()) return {};
 
   if (socketAccepts(config.SocketPath, kLateSocketProbe)) return {};
-  return launchDetached(config);
+  // Opened before the launch, so a launch that fails still leaves the log
+  // the start-up hint names.
+  base::UniqueFd log(::open(config.DaemonLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (!log) return base::fail(base::errnoError("open " + config.DaemonLog, errno));
+  return launchDetached(log.get(), config);
 }
 
-base::Result<base::SpawnOptions> daemonSpawnOptions(const Config& config) {
+base::Result<base::SpawnOptions> daemonSpawnOptions(const Config& config, int log) {
   auto binary = base::absolutePath(config.DaemonBinary);
   if (!binary) return base::fail(binary.error());
   base::SpawnOptions options;
@@ -64,8 +69,8 @@ base::Result<base::SpawnOptions> daemonSpawnOptions(const Config& config) {
     options.argv.push_back(config.DaemonConfig);
   }
   options.in = base::Stdio::null();
-  options.out = base::Stdio::appendFile(config.DaemonLog, 0600);
-  options.err = base::Stdio::appendFile(config.DaemonLog, 0600);
+  options.out = base::Stdio::descriptor(log);
+  options.err = base::Stdio::descriptor(log);
   options.dir = config.DaemonWorkdir.empty() ? parentDir(*binary) : config.DaemonWorkdir;
   options.env = {"OZMIRA_CODE_SOCKET=" + config.SocketPath, "OZMIRA_API_BASE=" + config.APIBase};
   if (auto token = base::trimSpace(config.APIToken); !token.empty()) {
@@ -75,8 +80,8 @@ base::Result<base::SpawnOptions> daemonSpawnOptions(const Config& config) {
   return options;
 }
 
-base::Result<> launchDetached(const Config& config) {
-  auto options = daemonSpawnOptions(config);
+base::Result<> launchDetached(int log, const Config& config) {
+  auto options = daemonSpawnOptions(config, log);
   if (!options) return base::fail(options.error());
   auto process = base::Process::spawn(*options);
   if (!process) return base::fail(process.error());

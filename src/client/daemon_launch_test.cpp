@@ -156,10 +156,47 @@ TEST_F(DaemonLaunchTest, AFailingDirectoryIsReturnedAsItComes) {
   EXPECT_EQ(started.error().message(), "mkdir " + dir_ / "file" + ": Not a directory");
 }
 
+// The log is opened before the launch, so the hint that names it leads to
+// the log even when the daemon never ran.
+TEST_F(DaemonLaunchTest, AFailedLaunchLeavesTheLog) {
+  writeDaemon();
+  struct Case {
+    std::string name;
+    mode_t binaryMode;
+    std::string workdir;
+    std::string error;
+  } cases[] = {
+      {"not executable", 0600, "", "exec: \"" + config_.DaemonBinary + "\": Permission denied"},
+      {"no working folder", 0700, dir_ / "gone", "chdir " + dir_ / "gone" + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "logs");
+    ASSERT_EQ(::chmod(config_.DaemonBinary.c_str(), c.binaryMode), 0);
+    config_.DaemonWorkdir = c.workdir;
+    auto started = startDaemon(config_);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().message(), c.error);
+    struct stat log {};
+    ASSERT_EQ(::stat(config_.DaemonLog.c_str(), &log), 0);
+    EXPECT_EQ(log.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(lockPath()));
+  }
+}
+
+TEST_F(DaemonLaunchTest, ALogThatCannotBeOpenedIsReportedAndNothingRuns) {
+  writeDaemon();
+  fs::create_directories(config_.DaemonLog);  // a folder where the log should be
+  auto started = startDaemon(config_);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().message(), "open " + config_.DaemonLog + ": Is a directory");
+  EXPECT_FALSE(fs::exists(lockPath()));
+}
+
 TEST_F(DaemonLaunchTest, SpawnOptionsDescribeTheDetachedDaemon) {
   config_.DaemonConfig = dir_ / "daemon.yaml";
   config_.APIToken = "  s3cret ";
-  auto options = daemonSpawnOptions(config_);
+  auto options = daemonSpawnOptions(config_, 7);
   ASSERT_TRUE(options) << options.error().message();
   EXPECT_THAT(options->argv, ElementsAre(config_.DaemonBinary, "-config", config_.DaemonConfig));
   EXPECT_THAT(options->env, ElementsAre("OZMIRA_CODE_SOCKET=" + config_.SocketPath,
@@ -167,27 +204,26 @@ TEST_F(DaemonLaunchTest, SpawnOptionsDescribeTheDetachedDaemon) {
   EXPECT_EQ(options->dir, dir_ / "bin");
   EXPECT_EQ(options->in.kind, base::Stdio::Kind::Null);
   for (const auto& stream : {options->out, options->err}) {
-    EXPECT_EQ(stream.kind, base::Stdio::Kind::AppendFile);
-    EXPECT_EQ(stream.path, config_.DaemonLog);
-    EXPECT_EQ(stream.mode, 0600u);
+    EXPECT_EQ(stream.kind, base::Stdio::Kind::Descriptor);
+    EXPECT_EQ(stream.fd, 7);
   }
   EXPECT_TRUE(options->newProcessGroup);
 }
 
 TEST_F(DaemonLaunchTest, SpawnOptionsWithoutConfigTokenOrWorkdirDefaults) {
   config_.DaemonWorkdir = dir_ / "work";
-  auto options = daemonSpawnOptions(config_);
+  auto options = daemonSpawnOptions(config_, 7);
   ASSERT_TRUE(options);
   EXPECT_THAT(options->argv, ElementsAre(config_.DaemonBinary));
   EXPECT_EQ(options->env.size(), 2u);
   EXPECT_EQ(options->dir, dir_ / "work");
   config_.APIToken = " ";
-  EXPECT_EQ(daemonSpawnOptions(config_)->env.size(), 2u);
+  EXPECT_EQ(daemonSpawnOptions(config_, 7)->env.size(), 2u);
 }
 
 TEST_F(DaemonLaunchTest, ARelativeExecutableRunsTheFileThatWasChecked) {
   config_.DaemonBinary = "bin/ozmirad";
-  auto options = daemonSpawnOptions(config_);
+  auto options = daemonSpawnOptions(config_, 7);
   ASSERT_TRUE(options);
   auto expected = base::absolutePath("bin/ozmirad");
   ASSERT_TRUE(expected);
