@@ -10,17 +10,51 @@ namespace ozmira::base::json {
 
 namespace {
 
-// The deepest nesting of arrays and objects in text, counted outside strings.
-int nestingDepth(std::string_view text) {
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The UTF-16 code unit of the \uXXXX escape whose backslash is text[i], or -1.
+int escapedUnit(std::string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    int digit = hexDigit(text[k]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Gives the deepest nesting of arrays and objects, counted outside strings,
+// and inside strings turns every unpaired surrogate escape into \ufffd in
+// place: the library refuses the whole text for one, where a reply carrying
+// it should still arrive, with U+FFFD in its place.
+int measureNestingAndMendSurrogates(std::string& text) {
+  static constexpr std::string_view kReplacement = "\\ufffd";
   int depth = 0, deepest = 0;
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
+      if (c == '"') {
         inString = false;
+      } else if (c == '\\') {
+        int unit = escapedUnit(text, i);
+        if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, i + 6))) {
+          i += 11;  // a pair, read by the library as one code point
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+          text.replace(i, kReplacement.size(), kReplacement);
+          i += kReplacement.size() - 1;
+        } else {
+          ++i;  // the escaped character cannot end the string
+        }
       }
       continue;
     }
@@ -43,10 +77,10 @@ Result<Value> parse(std::string_view text) {
   if (auto nul = text.find('\0'); nul != std::string_view::npos) {
     return fail(fmt::format("invalid JSON: NUL byte at offset {}", nul));
   }
-  if (nestingDepth(text) > kMaxJsonDepth) {
+  std::string clean = sanitizeUtf8(text);
+  if (measureNestingAndMendSurrogates(clean) > kMaxJsonDepth) {
     return fail(fmt::format("invalid JSON: nesting deeper than {} levels", kMaxJsonDepth));
   }
-  std::string clean = sanitizeUtf8(text);
   try {
     return Value::parse(clean);
   } catch (const nlohmann::json::exception& e) {

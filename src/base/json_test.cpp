@@ -91,6 +91,34 @@ TEST(JsonParse, ANulByteAnywhereFailsTheWholeText) {
   }
 }
 
+TEST(JsonParse, UnpairedSurrogatesBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {R"("\ud800")", fffd},
+      {R"("a\udbffb")", "a" + fffd + "b"},
+      {R"("\udc00")", fffd},                                   // a low one alone
+      {R"("\ud800\u0041")", fffd + "A"},                       // high, then no low one
+      {R"("\ud800\ud800\udc00")", fffd + "\xF0\x90\x80\x80"},  // the second high one pairs
+      {R"("\ud800\\udc00")", fffd + "\\udc00"},                // an escaped backslash is no escape
+      {R"("\\ud800")", "\\ud800"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
+      {R"("\ud83d")", fffd},
+  };
+  for (const auto& c : cases) {
+    auto value = parse(c.in);
+    ASSERT_TRUE(value) << c.in << ": " << value.error().message();
+    EXPECT_EQ(value->get<std::string>(), c.want) << c.in;
+  }
+  auto key = parse(R"({"\udfff":1})");
+  ASSERT_TRUE(key) << key.error().message();
+  EXPECT_TRUE(key->contains(fffd));
+}
+
 TEST(JsonNumbers, ThroughDoubleLosesWhatDoublesLose) {
   auto value = parse(R"({"n":9007199254740993,"list":[1,2.5]})");
   ASSERT_TRUE(value);

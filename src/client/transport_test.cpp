@@ -381,6 +381,17 @@ TEST_F(ConcurrentTransportFraming, CarriageReturnsGoAndAFinalLineNeedsNoLineFeed
   EXPECT_FALSE(transport->Events().receive(within(20s)));
 }
 
+TEST_F(ConcurrentTransportFraming, AReplyWithUnpairedSurrogatesStillReachesItsCaller) {
+  Named result;
+  base::Result<> called;
+  std::thread caller([&] { called = transport->Call(within(10s), "one", kNoParams, result); });
+  EXPECT_EQ(readRequestLine(), R"({"id":"1","method":"one","params":{}})");
+  write(R"({"id":"1","result":{"name":"a\ud800b\udc00\ud83d\ude00"}})" "\n");
+  caller.join();
+  ASSERT_TRUE(called) << called.error().message();
+  EXPECT_EQ(result.name, "a\uFFFDb\uFFFD\U0001F600");
+}
+
 TEST(TransportDial, FailuresComeBackAsTheConnectError) {
   auto missing = Transport::Dial("/nonexistent/ozmira.sock");
   ASSERT_FALSE(missing);
