@@ -325,7 +325,8 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
                       RunOutput* partial) {
   if (auto ended = ctx.err()) return fail(*ended);
   ignoreSigpipe();
-  options.in = Stdio::pipe();
+  // A child given nothing reads the null device, as one with no input should.
+  options.in = input.empty() ? Stdio::null() : Stdio::pipe();
   options.out = Stdio::pipe();
   options.err = capture == Capture::Separate ? Stdio::pipe() : Stdio::inherit();
   options.newProcessGroup = true;
@@ -348,7 +349,6 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   for (auto* fd : {&child.stdinPipe(), &child.stdoutPipe(), &child.stderrPipe()}) {
     if (*fd) setNonBlocking(fd->get());
   }
-  if (input.empty()) child.stdinPipe().reset();
   std::optional<Clock::time_point> exitedAt;
 
   while (true) {

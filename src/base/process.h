@@ -105,8 +105,9 @@ class Process {
   UniqueFd stdin_, stdout_, stderr_;
 };
 
-// Runs a child to its end: input is its whole stdin, its output is captured
-// (options.in, out and err are not used) and it leads its own process group.
+// Runs a child to its end: input is its whole stdin (the null device when
+// there is none), its output is captured (options.in, out and err are not
+// used) and it leads its own process group.
 // When ctx ends first, the whole group is killed, the child reaped, and the
 // context's error returned. A child that ends while something it started
 // still holds its output open is not waited on past a short grace period.

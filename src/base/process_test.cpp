@@ -80,6 +80,11 @@ TEST(Run, FeedsInputWhileReadingOutput) {
   EXPECT_EQ(mustRun({"cat"}).output, "");
 }
 
+TEST(Run, WithoutInputStdinIsTheNullDevice) {
+  EXPECT_EQ(mustRun({"readlink", "/proc/self/fd/0"}).output, "/dev/null\n");
+  EXPECT_TRUE(mustRun({"readlink", "/proc/self/fd/0"}, "x").output.starts_with("pipe:"));
+}
+
 TEST(Run, AChildThatIgnoresItsInputDoesNotStopUs) {
   std::string big(1 << 20, 'x');
   auto result = mustRun({"true"}, big);

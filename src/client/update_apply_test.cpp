@@ -75,6 +75,7 @@ TEST_F(ConcurrentUpdateApply, HarmlessInstallerSeesItsArgumentsAndEnvironment) {
   serveInstaller(record("script", "$0") + record("args", "$*") + record("registry", "$OZMIRA_REGISTRY_URL") +
                  record("channel", "$OZMIRA_CHANNEL") + record("other", "$OZMIRA_TEST_INHERITED") +
                  record("mode", "$(stat -c %a \"$0\")") + record("stdin", "$(cat)") +
+                 record("stdin device", "$(readlink /proc/self/fd/0)") +
                  "echo 'installing ozmirad 1.5.0'\n"
                  "echo 'a warning' >&2\n"
                  "echo 'installed'\n");
@@ -104,7 +105,8 @@ TEST_F(ConcurrentUpdateApply, HarmlessInstallerSeesItsArgumentsAndEnvironment) {
                       "channel=beta\n"
                       "other=kept\n"
                       "mode=700\n"
-                      "stdin=\n");
+                      "stdin=\n"
+                      "stdin device=/dev/null\n");
   // The downloaded script is gone.
   EXPECT_FALSE(updatetest::exists(script));
   EXPECT_TRUE(tmp_.entries().empty());
