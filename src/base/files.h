@@ -36,6 +36,10 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// Writes all of data to fd, however many writes it takes; errors name the
+// file as name.
+Result<> writeAll(int fd, std::string_view data, const std::string& name);
+
 // The whole content of a file; a missing file fails with kind NotExist.
 Result<std::string> readFile(const std::string& path);
 

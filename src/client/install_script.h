@@ -16,10 +16,10 @@ struct DownloadClient {
   base::Clock::duration Timeout = std::chrono::seconds(120);
 };
 
-// Downloads url whole into a new owner-only executable file
-// "ozmira-install-*.sh" in the system's temporary folder and returns its
-// absolute path. A status outside 2xx fails with "GET <url>: status <n>";
-// no file is left behind by any failure.
+// Downloads url whole and, once it answered with a 2xx status, writes the
+// script into a new owner-only executable file "ozmira-install-*.sh" in the
+// system's temporary folder and returns its absolute path. Another status
+// fails with "GET <url>: status <n>"; no file is left behind by any failure.
 base::Result<std::string> downloadInstallScript(const base::Context& ctx, const DownloadClient& client,
                                                 std::string_view url);
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "client/update_test_support.h"
 
@@ -71,6 +73,19 @@ TEST_F(ConcurrentInstallScript, FailuresLeaveNoFile) {
     EXPECT_EQ(path.error().message(), c.message);
     EXPECT_TRUE(tmp_.entries().empty());
   }
+}
+
+// The temporary file is made once a good answer is in, not while waiting.
+TEST_F(ConcurrentInstallScript, NoFileIsMadeBeforeTheAnswer) {
+  registry_.answer("/install.sh", {200, "echo late", "text/plain", true});
+  auto download = std::async(std::launch::async, [this] {
+    return downloadInstallScript(base::Context::background().withTimeout(2s), DownloadClient{}, scriptURL());
+  });
+  for (int i = 0; i < 500 && registry_.seen().empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(registry_.seen().size(), 1u);
+  EXPECT_TRUE(tmp_.entries().empty());
+  EXPECT_FALSE(download.get());
+  EXPECT_TRUE(tmp_.entries().empty());
 }
 
 TEST_F(ConcurrentInstallScript, ContextEndsTheDownload) {
