@@ -1,6 +1,8 @@
 #include "base/json.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -57,13 +59,60 @@ std::string sanitizeUtf8(std::string_view text) {
   return out;
 }
 
+// The walks below keep their own stack rather than recursing: a value may be
+// nested kMaxJsonDepth levels deep, more than a thread's stack holds frames
+// for in a sanitizer build.
+
 void numbersThroughDouble(Value& value) {
-  if (value.is_number_integer()) {
-    value = value.is_number_unsigned() ? static_cast<double>(value.get<uint64_t>())
-                                       : static_cast<double>(value.get<int64_t>());
-  } else if (value.is_structured()) {
-    for (auto& element : value) numbersThroughDouble(element);
+  std::vector<Value*> pending{&value};
+  while (!pending.empty()) {
+    Value& current = *pending.back();
+    pending.pop_back();
+    if (current.is_number_integer()) {
+      current = current.is_number_unsigned() ? static_cast<double>(current.get<uint64_t>())
+                                             : static_cast<double>(current.get<int64_t>());
+    } else if (current.is_structured()) {
+      for (auto& element : current) pending.push_back(&element);
+    }
   }
+}
+
+namespace {
+
+// value itself when it holds no other values, else an empty one of its kind.
+Value shallowCopy(const Value& value) {
+  if (value.is_array()) return Value::array();
+  if (value.is_object()) return Value::object();
+  return value;
+}
+
+}  // namespace
+
+Value deepCopy(const Value& value) {
+  Value root = shallowCopy(value);
+  // Each entry is a structured value and its empty copy, still to be filled.
+  std::vector<std::pair<const Value*, Value*>> pending{{&value, &root}};
+  while (!pending.empty()) {
+    auto [from, to] = pending.back();
+    pending.pop_back();
+    if (from->is_array()) {
+      const auto& elements = from->get_ref<const Value::array_t&>();
+      auto& copies = to->get_ref<Value::array_t&>();
+      copies.reserve(elements.size());
+      for (const auto& element : elements) copies.push_back(shallowCopy(element));
+      // Filled only now that the list no longer moves.
+      for (size_t i = 0; i < elements.size(); ++i) {
+        if (elements[i].is_structured()) pending.emplace_back(&elements[i], &copies[i]);
+      }
+    } else if (from->is_object()) {
+      auto& copies = to->get_ref<Value::object_t&>();
+      for (const auto& [key, element] : from->get_ref<const Value::object_t&>()) {
+        auto copy = copies.emplace(key, shallowCopy(element)).first;
+        if (element.is_structured()) pending.emplace_back(&element, &copy->second);
+      }
+    }
+  }
+  return root;
 }
 
 void appendNewline(std::string& out, Layout layout) {
@@ -71,12 +120,11 @@ void appendNewline(std::string& out, Layout layout) {
   out.append(static_cast<size_t>(layout.indent * layout.level), ' ');
 }
 
-void appendJson(std::string& out, const Value& value, Layout layout) {
+namespace {
+
+// Writes a value that holds no other values.
+void appendScalar(std::string& out, const Value& value) {
   switch (value.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded:
-      out += "null";
-      return;
     case Value::value_t::boolean:
       out += value.get<bool>() ? "true" : "false";
       return;
@@ -92,37 +140,51 @@ void appendJson(std::string& out, const Value& value, Layout layout) {
     case Value::value_t::string:
       appendString(out, value.get_ref<const std::string&>());
       return;
-    case Value::value_t::binary:
+    default:  // null, and what no JSON text holds: discarded, binary
       out += "null";
       return;
-    case Value::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out += ',';
-        first = false;
-        if (layout.indent > 0) appendNewline(out, layout.deeper());
-        appendJson(out, element, layout.deeper());
+  }
+}
+
+}  // namespace
+
+void appendJson(std::string& out, const Value& value, Layout layout) {
+  // An array or object being written: where it stands and what comes next.
+  struct Open {
+    const Value* container;
+    Value::const_iterator next;
+    Layout layout;
+  };
+  std::vector<Open> open;
+  const Value* current = &value;
+  Layout at = layout;
+  while (true) {
+    if (current != nullptr) {
+      if (current->is_structured()) {
+        out += current->is_array() ? '[' : '{';
+        open.push_back({current, current->cbegin(), at});
+      } else {
+        appendScalar(out, *current);
       }
-      if (layout.indent > 0 && !value.empty()) appendNewline(out, layout);
-      out += ']';
-      return;
+      current = nullptr;
     }
-    case Value::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, element] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        if (layout.indent > 0) appendNewline(out, layout.deeper());
-        appendString(out, key);
-        out += layout.indent > 0 ? ": " : ":";
-        appendJson(out, element, layout.deeper());
-      }
-      if (layout.indent > 0 && !value.empty()) appendNewline(out, layout);
-      out += '}';
-      return;
+    if (open.empty()) return;
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      if (top.layout.indent > 0 && !top.container->empty()) appendNewline(out, top.layout);
+      out += top.container->is_array() ? ']' : '}';
+      open.pop_back();
+      continue;
     }
+    if (top.next != top.container->cbegin()) out += ',';
+    at = top.layout.deeper();
+    if (at.indent > 0) appendNewline(out, at);
+    if (top.container->is_object()) {
+      appendString(out, top.next.key());
+      out += at.indent > 0 ? ": " : ":";
+    }
+    current = &*top.next;
+    ++top.next;
   }
 }
 

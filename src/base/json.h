@@ -11,10 +11,12 @@
 // Generic JSON values, our parser front end and our printer.
 //
 // Values are nlohmann::json (objects keep sorted keys). Parsing first turns
-// invalid UTF-8 into U+FFFD and refuses documents nested deeper than
-// kMaxJsonDepth. Printing is ours so that strings and numbers come out in one
-// fixed form: "<", ">", "&", U+2028 and U+2029 escaped as \uXXXX, integral
-// doubles without a fraction ("100"), other doubles in their shortest form.
+// invalid UTF-8 and unpaired surrogate escapes into U+FFFD, and refuses
+// documents nested deeper than kMaxJsonDepth or holding a NUL byte. Printing
+// is ours so that strings and numbers come out in one fixed form: "<", ">",
+// "&", U+2028 and U+2029 escaped as \uXXXX, integral doubles without a
+// fraction ("100"), other doubles in their shortest form. Nothing here
+// recurses per level of nesting, so values at the cap are safe on any thread.
 namespace ozmira::base::json {
 
 using Value = nlohmann::json;
@@ -37,6 +39,10 @@ Result<Value> parse(std::string_view text);
 // Turns every number inside value into a double, as values that arrive in
 // results and event payloads are held.
 void numbersThroughDouble(Value& value);
+
+// A copy of value. Copy values that came from outside with it: the
+// library's own copy recurses once per level of nesting.
+Value deepCopy(const Value& value);
 
 // Layout of printed JSON: indent 0 writes the compact form.
 struct Layout {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "base/json_nesting_for_tests.h"
+
 namespace ozmira::base::json {
 namespace {
 
@@ -117,6 +121,33 @@ TEST(JsonParse, UnpairedSurrogatesBecomeReplacementCharacters) {
   auto key = parse(R"({"\udfff":1})");
   ASSERT_TRUE(key) << key.error().message();
   EXPECT_TRUE(key->contains(fffd));
+}
+
+// Every walk over a value the parser accepts works at the nesting cap
+// without running out of stack, on the main thread and on another one.
+void walkAtTheCap() {
+  const std::string text = nestedJsonForTests(kMaxJsonDepth);
+  auto value = parse(text);
+  ASSERT_TRUE(value) << value.error().message();
+  numbersThroughDouble(*value);
+  EXPECT_EQ(print(*value), text);
+  Value copied = deepCopy(*value);
+  EXPECT_EQ(print(copied), text);
+}
+
+TEST(JsonDeep, WalksAtTheNestingCapOnTheMainThread) { walkAtTheCap(); }
+
+TEST(JsonDeep, WalksAtTheNestingCapOnAnotherThread) { std::thread(walkAtTheCap).join(); }
+
+TEST(JsonCopy, CopiesEveryKindOfValue) {
+  auto value = parse(R"({"a":[1,-2,3.5,"s",true,null,{}],"b":{"c":[[]],"d":18446744073709551615}})");
+  ASSERT_TRUE(value);
+  Value copied = deepCopy(*value);
+  EXPECT_EQ(copied, *value);
+  EXPECT_TRUE(copied["a"][0].is_number_unsigned());
+  EXPECT_TRUE(copied["a"][1].is_number_integer());
+  EXPECT_EQ(deepCopy(Value("plain")), Value("plain"));
+  EXPECT_EQ(deepCopy(Value()), Value());
 }
 
 TEST(JsonNumbers, ThroughDoubleLosesWhatDoublesLose) {

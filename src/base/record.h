@@ -137,7 +137,7 @@ struct Codec<double> {
 template <>
 struct Codec<Value> {
   static Result<> decode(const Value& v, Value& out) {
-    out = v;
+    out = deepCopy(v);
     return {};
   }
   static void encode(std::string& out, const Value& v, Layout layout) { appendJson(out, v, layout); }
@@ -149,13 +149,13 @@ struct Codec<Object> {
   static Result<> decode(const Value& v, Object& out) {
     if (!v.is_object()) return fail(detail::typeMismatch("object", v));
     Object decoded;
-    for (const auto& [key, element] : v.items()) decoded.emplace(key, element);
+    for (const auto& [key, element] : v.items()) decoded.emplace(key, deepCopy(element));
     out = std::move(decoded);
     return {};
   }
   static void encode(std::string& out, const Object& v, Layout layout) {
     Value object = Value::object();
-    for (const auto& [key, element] : v) object[key] = element;
+    for (const auto& [key, element] : v) object[key] = deepCopy(element);
     appendJson(out, object, layout);
   }
   static bool isEmpty(const Object& v) { return v.empty(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_nesting_for_tests.h"
+
 namespace ozmira::base::json {
 namespace {
 
@@ -139,6 +141,15 @@ TEST(Record, NullLeavesPlainFieldsAndResetsOptionalOnes) {
   EXPECT_FALSE(target.Parent);
   EXPECT_TRUE(target.Items.empty());
   EXPECT_TRUE(target.Content.empty());
+}
+
+TEST(Record, DecodesAndWritesValuesNestedToTheCap) {
+  // The record's own object is the first level.
+  const std::string deep = nestedJsonForTests(kMaxJsonDepth - 1);
+  const std::string text = R"({"id":"n","sequence":0,"content":)" + deep + R"(,"extra":)" + deep + "}";
+  auto record = decodeText<Outer>(text);
+  ASSERT_TRUE(record) << record.error().message();
+  EXPECT_EQ(encode(*record), text);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <netinet/in.h>
 
+#include "base/json_nesting_for_tests.h"
+#include "client/events.h"
 #include "runtime/harness.h"
 
 namespace ozmira::client {
@@ -390,6 +392,30 @@ TEST_F(ConcurrentTransportFraming, AReplyWithUnpairedSurrogatesStillReachesItsCa
   caller.join();
   ASSERT_TRUE(called) << called.error().message();
   EXPECT_EQ(result.name, "a\uFFFDb\uFFFD\U0001F600");
+}
+
+TEST_F(ConcurrentTransportFraming, RepliesAndEventsNestedToTheCapArriveWhole) {
+  // The line's object is the first level, the node's payload the second.
+  const std::string content = base::json::nestedJsonForTests(base::json::kMaxJsonDepth - 2);
+  const std::string result = base::json::nestedJsonForTests(base::json::kMaxJsonDepth - 1);
+  std::thread runtime([&] {
+    readRequestLine();
+    write(R"({"event":"node.appended","data":{"chain_id":"c1","content":)" + content + "}}\n");
+    write(R"({"id":"1","result":)" + result + "}\n");
+  });
+  // The reader parses both lines on its thread; the records are decoded here.
+  base::json::Value reply;
+  auto called = transport->Call(within(10s), "one", kNoParams, reply);
+  runtime.join();
+  ASSERT_TRUE(called) << called.error().message();
+  EXPECT_EQ(base::json::print(reply), result);
+
+  auto event = transport->Events().receive(within(10s));
+  ASSERT_TRUE(event) << event.error().message();
+  auto decoded = decodeEvent(*event);
+  ASSERT_TRUE(decoded);
+  const auto& node = std::get<protocol::Node>(*decoded);
+  EXPECT_EQ(base::json::print(node.Content.at("k")), content.substr(5, content.size() - 6));
 }
 
 TEST(TransportDial, FailuresComeBackAsTheConnectError) {
