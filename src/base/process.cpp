@@ -299,12 +299,12 @@ void feed(UniqueFd& fd, std::string_view& input) {
   fd.reset();
 }
 
-// Kills the child's whole group and reaps the child; the run then fails with error.
-// Kills the child's group and reaps it. What the child wrote before that is
-// still read from the pipes, into `partial` when the caller keeps it.
+// Kills the child's group and reaps it; the run then fails with error. What
+// the child wrote before that is still read from the pipes, into `partial`
+// with how the child ended when the caller keeps it.
 std::unexpected<Error> stop(Process& child, Error error, RunOutput& result, RunOutput* partial) {
   (void)child.kill(SIGKILL);
-  (void)child.wait();
+  if (auto status = child.wait()) result.status = *status;
   if (partial) {
     if (child.stdoutPipe()) drain(child.stdoutPipe(), result.output);
     if (child.stderrPipe()) drain(child.stderrPipe(), result.errorOutput);

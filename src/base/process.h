@@ -113,7 +113,7 @@ class Process {
 // still holds its output open is not waited on past a short grace period.
 // A child that exits with a failure is no error here: see status. When the
 // run is cut short after the child started, `partial` (if given) receives
-// the output captured until then.
+// the output captured until then and the status of the killed child.
 Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view input,
                       Capture capture = Capture::Combined, RunOutput* partial = nullptr);
 

@@ -199,6 +199,8 @@ TEST(Run, ACutShortRunKeepsWhatTheChildWroteWhenAsked) {
   EXPECT_TRUE(result.error().is(ErrorKind::DeadlineExceeded));
   EXPECT_EQ(partial.output, "started\n");
   EXPECT_EQ(partial.errorOutput, "oops\n");
+  EXPECT_EQ(partial.status.signal, SIGKILL);
+  EXPECT_EQ(partial.status.text(), "signal: killed");
 }
 
 TEST(Run, DoesNotWaitForWhatTheChildLeftHoldingItsOutput) {

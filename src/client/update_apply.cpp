@@ -83,7 +83,10 @@ std::pair<UpdateApplyResult, std::optional<base::Error>> ApplyUpdate(const base:
   result.Duration = base::Clock::now() - start;
 
   std::optional<base::Error> runError;
-  if (!run) {
+  if (!run && cutShort.status.signal != 0) {
+    // Ended by the context: told as the kill it was, still of the context's kind.
+    runError = base::Error(cutShort.status.text(), run.error().kind());
+  } else if (!run) {
     runError = run.error();
   } else if (!run->status.success()) {
     runError = base::Error(run->status.text());

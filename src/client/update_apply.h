@@ -40,9 +40,11 @@ base::Clock::duration DefaultApplyTimeout();
 
 // Downloads <registry>/install.sh (unless options name a script) and runs
 // "bash <script> --noninteractive" in a process group of its own with
-// OZMIRA_REGISTRY_URL and OZMIRA_CHANNEL set to the resolved values. When
-// ctx ends, the installer is killed with its children. Only an https or a
-// loopback registry is accepted. A downloaded script is deleted on return.
+// OZMIRA_REGISTRY_URL and OZMIRA_CHANNEL set to the resolved values, reading
+// the null device. When ctx ends, the installer is killed with its children
+// and the run fails as killed ("signal: killed"), its output so far kept.
+// Only an https or a loopback registry is accepted. A downloaded script is
+// deleted on return.
 // The error is absent on success; for a failed run it is the first line of
 // the result's Error.
 std::pair<UpdateApplyResult, std::optional<base::Error>> ApplyUpdate(const base::Context& ctx,

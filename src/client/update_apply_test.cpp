@@ -247,9 +247,10 @@ TEST_F(ConcurrentUpdateApply, HangingInstallerIsKilledWithItsChildrenAtTheDeadli
   EXPECT_FALSE(result.OK);
   // What the installer wrote before it was killed stays in the report.
   EXPECT_EQ(result.Output, "waiting");
-  EXPECT_EQ(result.Error, "install.sh failed: context deadline exceeded\nwaiting");
+  // The run failed by the kill, and says so as a killed run does.
+  EXPECT_EQ(result.Error, "install.sh failed: signal: killed\nwaiting");
   ASSERT_TRUE(err);
-  EXPECT_EQ(err->message(), "install.sh failed: context deadline exceeded");
+  EXPECT_EQ(err->message(), "install.sh failed: signal: killed");
   EXPECT_TRUE(err->is(base::ErrorKind::DeadlineExceeded));
   EXPECT_TRUE(tmp_.entries().empty());
 
