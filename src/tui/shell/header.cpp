@@ -79,6 +79,17 @@ std::string headerTitle(const Model& m) {
   return m.session ? title : "preview · " + title;
 }
 
+// joinEdges keeps a blank between the parts, so a title that fills its room
+// exactly would lose its end to "..."; parts that fit the line side by side
+// are joined as they are.
+std::string headerLine(const std::string& left, const std::string& right, int width) {
+  const int rightWidth = text::stringWidth(right);
+  if (text::stringWidth(left) + rightWidth <= width && rightWidth <= std::max(width / 2, 1)) {
+    return padRight(left, width - rightWidth) + right;
+  }
+  return joinEdges(left, right, width);
+}
+
 }  // namespace
 
 std::string unreadBadge(int64_t count) {
@@ -101,9 +112,8 @@ bool chainWorking(const Model& m, const std::string& chainID) {
 int headerTitleLimit(const Model& m) {
   const int right = text::stringWidth(plain(statePieces(m))) + 2 + text::stringWidth(chipText(m));
   const int left = text::stringWidth(plain(leftPieces(m)));
-  // Two cells for the chip's padding blanks, one for the blank joinEdges
-  // keeps between the parts: a title of exactly this width is never cut.
-  return std::max(static_cast<int>(m.width) - left - right - 3, 8);
+  // The two cells are the chip's padding blanks.
+  return std::max(static_cast<int>(m.width) - left - right - 2, 8);
 }
 
 std::string headerView(const Model& m, const mainGeometry&) {
@@ -112,7 +122,7 @@ std::string headerView(const Model& m, const mainGeometry&) {
   const std::string title = scrollClip(headerTitle(m), headerTitleLimit(m), static_cast<int>(m.sidebarTitleOffset));
   const std::string left = styled(leftPieces(m)) + textStyle.render(title);
   const std::string right = styled(statePieces(m)) + "  " + chip.render(" " + chipText(m) + " ");
-  return joinEdges(left, right, width) + "\n" + dimStyle.render(text::repeat("─", std::max(width, 1)));
+  return headerLine(left, right, width) + "\n" + dimStyle.render(text::repeat("─", std::max(width, 1)));
 }
 
 }  // namespace ozmira::tui

@@ -11,6 +11,7 @@
 #include "text/width.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
+#include "tui/shell/marquee.h"
 
 namespace ozmira::tui {
 namespace {
@@ -141,12 +142,29 @@ TEST_F(Header, LongTitleScrollsInItsRoom) {
   m.sessions[0].Title = std::string(200, 'x') + "END";
   const int room = headerTitleLimit(m);
   // "◆ ozmira code  ozmira  ›  " is 26 cells; "○ idle" 6, two blanks, "⌘  Choose models" 16.
-  // The chip's two padding blanks and joinEdges' gap cell are kept free too.
-  EXPECT_EQ(room, 130 - 26 - (6 + 2 + 16) - 3);
-  EXPECT_NE(line0().find("›  " + std::string(room - 3, 'x') + "... ○ idle"), std::string::npos) << line0();
+  // The chip's two padding blanks are kept free too.
+  EXPECT_EQ(room, 130 - 26 - (6 + 2 + 16) - 2);
+  EXPECT_NE(line0().find("›  " + std::string(room - 3, 'x') + "...○ idle"), std::string::npos) << line0();
   m.sidebarTitleOffset = 200;  // the title's end, then the loop's separator
   const std::string scrolled = line0();
-  EXPECT_NE(scrolled.find("›  END  ·  " + std::string(room - 8, 'x') + " ○ idle"), std::string::npos) << scrolled;
+  EXPECT_NE(scrolled.find("›  END  ·  " + std::string(room - 8, 'x') + "○ idle"), std::string::npos) << scrolled;
+}
+
+// At 87 columns the room is 87 - 21 - 24 - 2 = 40 cells. A title of exactly
+// that width fills the line to the state text: it is drawn whole, and it
+// does not scroll (so it keeps no tick running).
+TEST_F(Header, ATitleAsWideAsItsRoomIsDrawnWholeAndStays) {
+  m.width = 87;
+  m.cwd = "/w";
+  const std::string title = std::string(36, 't') + "TAIL";
+  m.sessions[0].Title = title;
+  ASSERT_EQ(headerTitleLimit(m), 40);
+  EXPECT_FALSE(headerTitleOverflows(m));
+  const std::string line = text::decodeCells(headerView(m, mainGeometryFor(87, 40, 0))).text(0);
+  EXPECT_EQ(line, "◆ ozmira code  w  ›  " + title + "○ idle   ⌘  Choose models ");
+  m.width = 86;  // one cell less and the title is cut
+  EXPECT_NE(text::decodeCells(headerView(m, mainGeometryFor(86, 40, 0))).text(0).find("ttt...○ idle"),
+            std::string::npos);
 }
 
 TEST_F(Header, TitleRoomIsNeverBelowEight) {
