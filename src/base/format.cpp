@@ -64,10 +64,9 @@ void appendHex(std::string& out, uint32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
 
+// The rune as it stands when printable, else its escape.
 void appendEscaped(std::string& out, char32_t rune, std::string_view encoded) {
   switch (rune) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
     case '\a': out += "\\a"; return;
     case '\b': out += "\\b"; return;
     case '\f': out += "\\f"; return;
@@ -129,12 +128,10 @@ size_t spaceAtEnd(std::string_view text) {
   return 0;
 }
 
-}  // namespace
-
-std::string quote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
+// Appends text with its unprintable characters escaped. `special` may write
+// a valid rune its own way first; it returns true when it did.
+template <typename Special>
+void appendEscapedText(std::string& out, std::string_view text, Special special) {
   while (!text.empty()) {
     auto decoded = decodeRune(text);
     if (decoded.length == 0) {
@@ -143,10 +140,35 @@ std::string quote(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    appendEscaped(out, decoded.rune, text.substr(0, decoded.length));
+    if (!special(out, decoded.rune)) appendEscaped(out, decoded.rune, text.substr(0, decoded.length));
     text.remove_prefix(decoded.length);
   }
+}
+
+}  // namespace
+
+std::string quote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
   out += '"';
+  appendEscapedText(out, text, [](std::string& to, char32_t rune) {
+    if (rune != '"' && rune != '\\') return false;
+    to += '\\';
+    to += static_cast<char>(rune);
+    return true;
+  });
+  out += '"';
+  return out;
+}
+
+std::string escapeUnprintable(std::string_view text, std::string_view keep) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscapedText(out, text, [keep](std::string& to, char32_t rune) {
+    if (rune >= 0x80 || keep.find(static_cast<char>(rune)) == std::string_view::npos) return false;
+    to += static_cast<char>(rune);
+    return true;
+  });
   return out;
 }
 

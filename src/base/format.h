@@ -12,6 +12,11 @@ namespace ozmira::base {
 // or \Uhhhhhhhh; printable characters are kept as they are.
 std::string quote(std::string_view text);
 
+// text made safe to write to a terminal: every character quote() escapes
+// but `"` and `\` escaped as it does, everything else as it stands, with no
+// quotes around it. The ASCII control characters in keep stay as they are.
+std::string escapeUnprintable(std::string_view text, std::string_view keep = {});
+
 // The shortest text that reads back as the same double: plain decimal for
 // 1e-6 <= |x| < 1e21 ("100", "0.5"), exponent form outside it ("1e+21",
 // "1.5e-7"); "NaN", "+Inf" and "-Inf" for the values JSON cannot hold.

@@ -46,6 +46,28 @@ TEST(Quote, EscapesWhatIsNotPrintable) {
   }
 }
 
+TEST(EscapeUnprintable, EscapesControlsAndKeepsPrintableText) {
+  const QuoteCase cases[] = {
+      {"", ""},
+      {R"(say "hi" to C:\dir)", R"(say "hi" to C:\dir)"},
+      {"héllo ✓ 日本 🙂", "héllo ✓ 日本 🙂"},
+      {"\x1b]0;title\a\x1b[2J", R"(\x1b]0;title\a\x1b[2J)"},
+      {"\x1b]52;c;aGk=\x1b\\", R"(\x1b]52;c;aGk=\x1b\)"},  // clipboard write
+      {"two\nlines\ttab\r", R"(two\nlines\ttab\r)"},
+      {"\u009b31m", R"(\u009b31m)"},  // C1 introducer as UTF-8
+      {"\x9b" "31m", R"(\x9b31m)"},  // and as a raw byte
+      {"\u202eevil", R"(\u202eevil)"},  // bidirectional override
+      {std::string("nul\0", 4), R"(nul\x00)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapeUnprintable(c.input), c.want) << c.want;
+  }
+}
+
+TEST(EscapeUnprintable, KeepsTheControlsAsked) {
+  EXPECT_EQ(escapeUnprintable("a\tb\nc\x1b[m\r", "\n\t"), "a\tb\nc\\x1b[m\\r");
+}
+
 struct FloatCase {
   double input;
   std::string want;

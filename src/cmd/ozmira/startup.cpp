@@ -3,10 +3,21 @@
 #include <sys/stat.h>
 
 #include "base/context.h"
+#include "base/format.h"
 #include "client/connect.h"
 #include "client/methods.h"
 
 namespace ozmira::cmd {
+namespace {
+
+// Writes one line of a message. Its text comes from outside (the runtime,
+// files, the command line, the environment), so whatever controls it holds
+// are shown as escapes rather than obeyed by the terminal.
+void printLine(std::ostream& err, std::string_view prefix, std::string_view text) {
+  err << prefix << base::escapeUnprintable(text) << "\n" << std::flush;
+}
+
+}  // namespace
 
 std::string connectionHint(const client::Config& config) {
   struct stat info;
@@ -17,25 +28,28 @@ std::string connectionHint(const client::Config& config) {
 int runStartup(std::span<const std::string> args, std::ostream& err, const InterfaceRunner& runInterface) {
   auto config = client::ParseConfig(args);
   if (!config) {
-    err << config.error().flagOutput << config.error().error.message() << "\n" << std::flush;
+    // The flag parser's usage text is laid out with line feeds and tabs.
+    err << base::escapeUnprintable(config.error().flagOutput, "\n\t");
+    printLine(err, "", config.error().error.message());
     return 2;
   }
 
   auto transport = client::Connect(base::Context::background().withTimeout(kConnectBudget), *config);
   if (!transport) {
-    err << "ozmira: " << transport.error().message() << "\n" << connectionHint(*config) << "\n" << std::flush;
+    printLine(err, "ozmira: ", transport.error().message());
+    printLine(err, "", connectionHint(*config));
     return 1;
   }
 
   // hello runs under its method's own deadline.
   auto hello = client::hello(transport->get(), base::Context::background(), config->CWD);
   if (!hello) {
-    err << "ozmira: plugin handshake: " << hello.error().message() << "\n" << std::flush;
+    printLine(err, "ozmira: plugin handshake: ", hello.error().message());
     return 1;
   }
 
   if (auto ran = runInterface(*transport, *config, *hello); !ran) {
-    err << "ozmira: " << ran.error().message() << "\n" << std::flush;
+    printLine(err, "ozmira: ", ran.error().message());
     return 1;
   }
   (void)(*transport)->Close();

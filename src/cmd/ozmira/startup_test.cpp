@@ -147,6 +147,65 @@ TEST_F(StartupTest, HandshakeErrorIsTheRepliesMessageWithStatusOne) {
   EXPECT_FALSE(interfaceConfig_);
 }
 
+// Sequences that retitle the window, clear the screen, write the clipboard
+// and change colours, and a C1 control.
+const std::string kHostile = "\x1b]0;owned\a\x1b[2J\x1b]52;c;aGk\x1b\\\x1b[31m\u009b0m";
+const std::string kHostileShown = R"(\x1b]0;owned\a\x1b[2J\x1b]52;c;aGk\x1b\\x1b[31m\u009b0m)";
+
+// Whether text holds a byte a terminal acts on: a C0 control but line feed
+// and tab, DEL, or a C1 control (raw or as UTF-8).
+bool holdsControls(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f)) return true;
+    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f) return true;
+  }
+  return false;
+}
+
+TEST_F(StartupTest, HandshakeErrorIsShownWithItsControlsEscaped) {
+  auto runtime = testruntime::TestRuntime::start(
+      {{"methods", {{"hello", {{"error", {{"code", "refused"}, {"message", "bad " + kHostile + " ✓ 日本"}}}}}}}});
+  ASSERT_TRUE(runtime) << runtime.error();
+  EXPECT_EQ(run({"--socket", (*runtime)->socketPath(), "--no-start"}), 1);
+  EXPECT_EQ(err_.str(), "ozmira: plugin handshake: bad " + kHostileShown + " ✓ 日本\n");
+}
+
+TEST_F(StartupTest, EveryMessageShowsOutsideTextWithItsControlsEscaped) {
+  const std::string hostileHome = home_ / ("home" + kHostile);
+  std::filesystem::create_directories(hostileHome);
+  const std::string daemon = home_ / "ozmirad";
+  std::ofstream(daemon) << "";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string home;
+    base::Result<> interfaceOutcome;
+    int status;
+  };
+  auto runtime = testruntime::TestRuntime::start(nlohmann::json::object());
+  ASSERT_TRUE(runtime) << runtime.error();
+  const Case cases[] = {
+      {"unknown flag", {"--" + kHostile}, home_.path(), {}, 2},
+      {"bad flag syntax", {"-=" + kHostile}, home_.path(), {}, 2},
+      {"dial error", unreachable({"--no-start", "--socket", home_ / kHostile}), home_.path(), {}, 1},
+      {"daemon log hint", unreachable({"--no-start", "--daemon", daemon}), hostileHome, {}, 1},
+      {"interface error",
+       {"--socket", (*runtime)->socketPath(), "--no-start"},
+       home_.path(),
+       base::fail("program was killed: " + kHostile),
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    err_.str("");
+    ::setenv("HOME", c.home.c_str(), 1);
+    EXPECT_EQ(run(c.args, c.interfaceOutcome), c.status);
+    EXPECT_FALSE(holdsControls(err_.str())) << err_.str();
+    EXPECT_NE(err_.str().find(kHostileShown), std::string::npos) << err_.str();
+  }
+}
+
 TEST_F(StartupTest, SuccessfulHandshakeRunsTheInterfaceAndEndsWithStatusZero) {
   auto runtime = testruntime::TestRuntime::start({{"hello", {{"version", 1}, {"plugin_id", "ozmira-code"}}}});
   ASSERT_TRUE(runtime) << runtime.error();
