@@ -29,9 +29,15 @@ bool drawable(char32_t cp) {
   return cp < 0x80 || cp > 0x9F;
 }
 
-}  // namespace
+// LF (CR has become LF by then), VT, FF, NEL and the line and paragraph
+// separators.
+bool verticalSpace(char32_t cp) {
+  return cp == '\n' || cp == 0x0B || cp == 0x0C || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+}
 
-std::string sanitizeDisplayText(std::string_view text) {
+enum class lineBreaks { kept, blanked };
+
+std::string sanitize(std::string_view text, lineBreaks breaks) {
   if (text.empty()) return {};
   const std::string stripped = text::strip(normaliseLineBreaks(text));
   std::string out;
@@ -41,6 +47,8 @@ std::string sanitizeDisplayText(std::string_view text) {
     const text::Decoded d = text::decodeUtf8(stripped, pos);
     if (d.codePoint == text::kReplacementCharacter) {
       out.append("\uFFFD");
+    } else if (breaks == lineBreaks::blanked && verticalSpace(d.codePoint)) {
+      out.push_back(' ');
     } else if (drawable(d.codePoint)) {
       out.append(stripped, pos, static_cast<std::size_t>(d.length));
     }
@@ -48,6 +56,12 @@ std::string sanitizeDisplayText(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string sanitizeDisplayText(std::string_view text) { return sanitize(text, lineBreaks::kept); }
+
+std::string sanitizeLabelText(std::string_view text) { return sanitize(text, lineBreaks::blanked); }
 
 std::string expandTabs(std::string_view text) {
   std::string out;

@@ -22,6 +22,12 @@ inline constexpr int kTabCells = 4;
 // Tabs are kept: the text may still be copied or stored as it was.
 std::string sanitizeDisplayText(std::string_view text);
 
+// sanitizeDisplayText for a text drawn on one row (a title, a name, a
+// label): every line break and other vertical white space (CR, LF, CR LF,
+// VT, FF, NEL, U+2028, U+2029) becomes one blank, so the text can never
+// take a second row.
+std::string sanitizeLabelText(std::string_view text);
+
 // Every tab replaced by kTabCells blanks. A raw tab measures 0 cells but
 // moves the terminal's cursor, so text is expanded where it is measured for
 // drawing.

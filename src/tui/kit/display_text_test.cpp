@@ -37,6 +37,25 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"EscapeSplitByControl", "\x1b\x01[31mx", "[31mx"}),
     [](const auto& info) { return info.param.name; });
 
+struct LabelCase {
+  std::string name, input, want;
+};
+
+class SanitizeLabelText : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(SanitizeLabelText, OneRow) { EXPECT_EQ(sanitizeLabelText(GetParam().input), GetParam().want); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SanitizeLabelText,
+    testing::Values(LabelCase{"Empty", "", ""},
+                    LabelCase{"EveryBreakIsOneBlank", "a\nb\rc\r\nd\ve\ff\u0085g\u2028h\u2029i", "a b c d e f g h i"},
+                    LabelCase{"RunsStayRuns", "a\n\n\r\n b", "a    b"},
+                    LabelCase{"TabKept", "a\tb", "a\tb"},
+                    LabelCase{"StillSanitised", "\x1b]0;x\x07" "a\x1b[2J\x01" "b", "ab"},
+                    // A line feed inside an escape sequence ends it, as in every text.
+                    LabelCase{"BreakInsideAnEscape", "\x1b[3\n1mx", " 1mx"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(ExpandTabs, EveryTabBecomesFourBlanks) {
   EXPECT_EQ(expandTabs("\ta\t\tb"), "    a        b");
   EXPECT_EQ(expandTabs("none"), "none");

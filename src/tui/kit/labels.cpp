@@ -1,7 +1,5 @@
 #include "tui/kit/labels.h"
 
-#include <algorithm>
-
 #include "base/format.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/json_text.h"
@@ -12,28 +10,24 @@ std::string shortID(std::string_view id) { return std::string(id.substr(0, 8)); 
 
 std::string chainLabel(const std::vector<protocol::Session>& sessions, const protocol::Chain& chain) {
   for (const protocol::Session& session : sessions) {
-    if (session.ID == chain.SessionID && session.ChainID == chain.ID) return sanitizeDisplayText(session.Title);
+    if (session.ID == chain.SessionID && session.ChainID == chain.ID) return sanitizeLabelText(session.Title);
   }
   if (chain.Purpose) {
-    // Sanitised first, so a CR line break is flattened as well.
-    std::string purpose = sanitizeDisplayText(base::trimSpace(*chain.Purpose));
-    if (!base::trimSpace(purpose).empty()) {
-      std::replace(purpose.begin(), purpose.end(), '\n', ' ');
-      return clip(purpose, 52);
-    }
+    const std::string purpose = sanitizeLabelText(base::trimSpace(*chain.Purpose));
+    if (!base::trimSpace(purpose).empty()) return clip(purpose, 52);
   }
-  return "chain " + shortID(chain.ID);
+  return "chain " + sanitizeLabelText(shortID(chain.ID));
 }
 
 // Each candidate is sanitised before it is tested, so a name made only of
 // escape sequences falls through to the next one.
 std::string modelName(const protocol::Model& model) {
-  return firstNonEmpty({sanitizeDisplayText(model.DisplayName), sanitizeDisplayText(model.ModelID),
-                        sanitizeDisplayText(model.ModelKey), "model " + std::to_string(model.ID)});
+  return firstNonEmpty({sanitizeLabelText(model.DisplayName), sanitizeLabelText(model.ModelID),
+                        sanitizeLabelText(model.ModelKey), "model " + std::to_string(model.ID)});
 }
 
 std::string providerNameForModel(const protocol::Model& model) {
-  return firstNonEmpty({sanitizeDisplayText(model.ChannelName), sanitizeDisplayText(model.Provider), "Provider"});
+  return firstNonEmpty({sanitizeLabelText(model.ChannelName), sanitizeLabelText(model.Provider), "Provider"});
 }
 
 std::string modelLabel(const protocol::Model& model) { return providerNameForModel(model) + " / " + modelName(model); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Display names of chains and models. The runtime's texts in them are
-// sanitised, so a label can be measured and drawn as it is.
+// sanitised onto one line (sanitizeLabelText), so a label can be measured
+// and drawn as it is.
 
 #include <string>
 #include <string_view>

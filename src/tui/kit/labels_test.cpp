@@ -71,6 +71,24 @@ TEST(ModelName, FirstNonBlank) {
   EXPECT_EQ(modelName(m), "GPT X");
 }
 
+// Every label is drawn on one row: a line break in any form is a blank.
+class LabelsOnOneRow : public testing::TestWithParam<std::string> {};
+
+TEST_P(LabelsOnOneRow, BreakBecomesABlank) {
+  const std::string text = "a" + GetParam() + "b";
+  EXPECT_EQ(chainLabel({session("s1", "root", text)}, chain("root", "s1")), "a b");
+  EXPECT_EQ(chainLabel({}, chain("c", "s", text)), "a b");
+  EXPECT_EQ(chainLabel({}, chain(text, "s")), "chain a b");
+  protocol::Model m;
+  m.DisplayName = text;
+  m.Provider = text;
+  EXPECT_EQ(modelLabel(m), "a b / a b");
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, LabelsOnOneRow,
+                         testing::Values("\n", "\r", "\r\n", "\v", "\f", "\u0085", "\u2028", "\u2029"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST(ModelLabel, ProviderAndName) {
   protocol::Model m;
   m.ID = 7;

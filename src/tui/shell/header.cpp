@@ -38,7 +38,7 @@ std::string lastPathElement(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const size_t slash = path.rfind('/');
   if (slash != std::string_view::npos && path.size() > 1) path.remove_prefix(slash + 1);
-  return sanitizeDisplayText(path);
+  return sanitizeLabelText(path);
 }
 
 std::vector<piece> leftPieces(const Model& m) {

@@ -58,6 +58,19 @@ TEST_F(MainView, WideScreenHasEveryBand) {
   EXPECT_EQ(grid.text(39).rfind("  Ready", 0), 0u) << grid.text(39);
 }
 
+TEST_F(MainView, LineBreaksInRuntimeNamesKeepEveryBandInPlace) {
+  m.sessions = {testing_cells::session("s1", "c1", "Fix\nthe\r\nparser\r")};
+  m.current = protocol::Model();
+  m.current->DisplayName = "GPT\n5";
+  m.current->Provider = "open\rai";
+  const text::CellGrid grid = screen(130, 40);
+  EXPECT_EQ(grid.text(0).rfind("◆ ozmira code  app  ›  Fix the parser ", 0), 0u) << grid.text(0);
+  EXPECT_NE(columnOf(grid, 0, "⌘  Thinking  ›  open ai  ›  GPT 5 "), -1) << grid.text(0);
+  EXPECT_EQ(grid.text(1).rfind("────", 0), 0u) << grid.text(1);
+  EXPECT_EQ(grid.text(7).rfind("  ✓  Fix the parser ", 0), 0u) << grid.text(7);
+  EXPECT_EQ(grid.text(39).rfind("  Ready", 0), 0u) << grid.text(39);
+}
+
 TEST_F(MainView, EmptyChainShowsTheCardAndNodesShowTheTimeline) {
   text::CellGrid grid = screen(130, 40);
   bool card = false;

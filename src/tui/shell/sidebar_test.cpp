@@ -147,6 +147,13 @@ TEST_F(Sidebar, RecentSessionsWithoutOne) {
   EXPECT_NE(grid.at(2, 0).background, text::SgrColor::of(colorSelectionBackground));
 }
 
+TEST_F(Sidebar, LineFeedsInATitleDoNotHideLaterSessions) {
+  m.sessions[0].Title = "Main" + std::string(40, '\n') + "work";
+  const std::vector<std::string> rows = lines(sidebarView(m, 26, 9));
+  EXPECT_EQ(rows[5], "   Main" + std::string(16, ' ') + "...");
+  EXPECT_EQ(rows[6].rfind(" ● Elsewhere", 0), 0u) << rows[6];
+}
+
 TEST_F(Sidebar, PreviewIndexZeroHighlightsNewSession) {
   m.sidebarPreviewIndex = 0;
   const text::CellGrid grid = text::decodeCells(sidebarView(m, 26, 7));
