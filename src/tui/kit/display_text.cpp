@@ -23,9 +23,14 @@ std::string normaliseLineBreaks(std::string_view text) {
   return out;
 }
 
+// The bidirectional embeddings, overrides and isolates: the terminal would
+// reorder what is drawn around them. Right-to-left letters need none.
+bool bidiControl(char32_t cp) { return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069); }
+
 bool drawable(char32_t cp) {
   if (cp == '\n' || cp == '\t') return true;
   if (cp < 0x20 || cp == 0x7F) return false;
+  if (bidiControl(cp)) return false;
   return cp < 0x80 || cp > 0x9F;
 }
 

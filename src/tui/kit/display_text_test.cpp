@@ -33,6 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"InvalidUtf8", "a\xff" "b\xc3", "a\uFFFDb\uFFFD"},
         SanitizeCase{"RawC1Byte", "a\x9b" "b", "a\uFFFDb"},
         SanitizeCase{"WideAndCombining", "日本e\u0301", "日本e\u0301"},
+        // Embeddings, overrides and isolates, each range at both ends.
+        SanitizeCase{"BidiControls", "a\u202Ab\u202Ec\u2066d\u2069e\u202Df", "abcdef"},
+        SanitizeCase{"NextToBidiControls", "\u2029\u202F\u2065\u206A", "\u2029\u202F\u2065\u206A"},
+        SanitizeCase{"RightToLeftScripts", "שלום مرحبا", "שלום مرحبا"},
         // Removing a control must not bring an escape sequence together.
         SanitizeCase{"EscapeSplitByControl", "\x1b\x01[31mx", "[31mx"}),
     [](const auto& info) { return info.param.name; });
