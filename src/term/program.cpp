@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <thread>
 
+#include "term/alt_signal_stack.h"
 #include "term/decoder.h"
 #include "term/inbox.h"
 #include "term/renderer.h"
@@ -86,6 +87,7 @@ class Loop {
       return;
     }
     std::thread([inbox = inbox_, cmd = std::move(cmd)]() mutable {
+      AltSignalStack crashStack;
       Msg msg;
       try {
         msg = cmd.run();
@@ -214,6 +216,7 @@ class Loop {
 }  // namespace
 
 base::Result<> Program::Run() {
+  AltSignalStack crashStack;
   auto signals = SignalWatch::install();
   if (!signals) return base::fail(signals.error());
   auto inbox = Inbox::create();

@@ -14,10 +14,23 @@ namespace {
 
 constexpr std::array<int, 4> kWatched = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 constexpr std::array<int, 6> kCrashes = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+// The other signals whose default action ends the process on Linux (the
+// real-time ones too, below).
+constexpr std::array<int, 13> kFatal = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                        SIGIO, SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR, SIGPIPE};
 
 std::atomic<int> pipeWrite{-1};
 // The handlers in place before install(), by signal number.
 struct sigaction previous[NSIG];
+// The fatal signals given our handler: those left at their default action.
+bool fatalHandled[NSIG];
+
+// Every fatal signal: kFatal and the real-time signals.
+std::vector<int> fatalSignals() {
+  std::vector<int> out(kFatal.begin(), kFatal.end());
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) out.push_back(sig);
+  return out;
+}
 
 void onWatched(int sig) {
   const int saved = errno;
@@ -37,6 +50,14 @@ void onCrash(int sig, siginfo_t* info, void*) {
   if (info == nullptr || info->si_code <= 0) ::raise(sig);
 }
 
+// Restores the terminal, then ends the process by the signal's default
+// action once the handler returns, so the exit status tells the signal.
+void onFatal(int sig) {
+  restoreTerminalAfterCrash();
+  ::sigaction(sig, &previous[sig], nullptr);  // the default action
+  ::raise(sig);
+}
+
 }  // namespace
 
 base::Result<std::unique_ptr<SignalWatch>> SignalWatch::install() {
@@ -52,17 +73,32 @@ base::Result<std::unique_ptr<SignalWatch>> SignalWatch::install() {
   sigemptyset(&watched.sa_mask);
   for (int sig : kWatched) ::sigaction(sig, &watched, &previous[sig]);
 
+  // On the alternate stack, as a stack overflow leaves none to run on.
   struct sigaction crash {};
   crash.sa_sigaction = onCrash;
-  crash.sa_flags = SA_SIGINFO;
+  crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&crash.sa_mask);
   for (int sig : kCrashes) ::sigaction(sig, &crash, &previous[sig]);
+
+  // A fatal signal the program ignores or handles itself stays so.
+  struct sigaction fatal {};
+  fatal.sa_handler = onFatal;
+  fatal.sa_flags = SA_ONSTACK;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : fatalSignals()) {
+    fatalHandled[sig] = ::sigaction(sig, nullptr, &previous[sig]) == 0 && previous[sig].sa_handler == SIG_DFL;
+    if (fatalHandled[sig]) ::sigaction(sig, &fatal, nullptr);
+  }
   return watch;
 }
 
 SignalWatch::~SignalWatch() {
   for (int sig : kWatched) ::sigaction(sig, &previous[sig], nullptr);
   for (int sig : kCrashes) ::sigaction(sig, &previous[sig], nullptr);
+  for (int sig : fatalSignals()) {
+    if (fatalHandled[sig]) ::sigaction(sig, &previous[sig], nullptr);
+    fatalHandled[sig] = false;
+  }
   pipeWrite.store(-1);
   ::close(readFd_);
   ::close(writeFd_);

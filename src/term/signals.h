@@ -4,7 +4,12 @@
 // size changes are noted on a pipe the loop polls; a crash (segmentation
 // fault, bus error, illegal instruction, arithmetic fault, abort, quit)
 // first restores the terminal, then goes on to the handler that was there
-// before. Only one SignalWatch may exist at a time.
+// before. Every other signal whose default action ends the process (user
+// signals, timers, resource limits, real-time signals, ...) restores the
+// terminal and then ends the process by that default action, unless the
+// program ignores or handles it itself. The handlers run on the thread's
+// alternate stack where it has one (see AltSignalStack). Only one
+// SignalWatch may exist at a time.
 
 #include <memory>
 #include <vector>

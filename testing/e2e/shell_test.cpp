@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -54,9 +56,10 @@ class ShellE2E : public ::testing::Test {
     ASSERT_TRUE(started) << started.error();
     runtime = std::move(*started);
     // Under a shell that reports the exit status and the terminal settings
-    // once the client has ended.
+    // once the client has ended. No core files.
     auto session = Session::start({.command = {"/bin/sh", "-c",
-                                               "\"$0\" \"$@\"; echo \"exit status $?\"; stty -a > stty; exec cat",
+                                               "ulimit -c 0; \"$0\" \"$@\"; echo \"exit status $?\"; stty -a > stty; "
+                                               "exec cat",
                                                OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start",
                                                "--cwd", "/w"},
                                    .width = 100,
@@ -85,6 +88,7 @@ class ShellE2E : public ::testing::Test {
     ASSERT_TRUE(screen) << screen.error().message();
     EXPECT_EQ(*tmux->format("#{alternate_on}"), "0");
     EXPECT_EQ(*tmux->format("#{cursor_flag}"), "1");
+    EXPECT_EQ(*tmux->format("#{mouse_any_flag}"), "0");
     EXPECT_EQ(*tmux->format("#{mouse_button_flag}"), "0");
     EXPECT_EQ(*tmux->format("#{mouse_sgr_flag}"), "0");
     auto stty = tmux->waitFor([&](const std::string&) { return std::ifstream(tmux->dir() + "/stty").peek() != EOF; });
@@ -122,6 +126,27 @@ TEST_F(ShellE2E, AClosedConnectionIsReportedAndTheShellStays) {
   ASSERT_TRUE(tmux->sendKeys({"C-c"}));
   expectEndedAndRestored(0);
 }
+
+// Every other signal whose default action ends the process: the terminal
+// is restored, then the signal ends the client as it would have.
+class FatalSignalE2E : public ShellE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FatalSignalE2E, RestoresTheTerminalAndEndsByTheSignal) {
+  ASSERT_EQ(*tmux->format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+  const pid_t pid = clientPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, GetParam()), 0);
+  expectEndedAndRestored(128 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalE2E,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+                                           SIGSYS, SIGTRAP, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX),
+                         [](const auto& info) {
+                           const int sig = info.param;
+                           if (sig >= SIGRTMIN) return "RT" + std::to_string(sig - SIGRTMIN);
+                           return std::string(sigabbrev_np(sig));
+                         });
 
 TEST_F(ShellE2E, TheIdleClientUsesNoCpu) {
   const pid_t pid = clientPid();

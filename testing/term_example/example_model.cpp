@@ -44,6 +44,14 @@ std::string oneRow(std::string_view text) {
   return out;
 }
 
+// Recurses until the thread's stack is used up.
+[[gnu::noinline]] int overflowStack(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth < 0) return 0;  // never; an unconditional recursion draws a warning
+  return overflowStack(depth + 1) + frame[0];
+}
+
 }  // namespace
 
 ExampleModel::ExampleModel() {
@@ -76,6 +84,8 @@ term::Cmd ExampleModel::Update(term::Msg msg) {
     if (key->name == "ctrl+c") return term::Quit();
     if (key->name == "ctrl+x") throw std::runtime_error("asked to fail");
     if (key->name == "ctrl+\\") std::abort();
+    if (key->name == "ctrl+o") overflowStack(0);
+    if (key->name == "ctrl+g") return term::Cmd("overflow", [] { return term::Msg(overflowStack(0)); });
   }
   return input_.update(msg);
 }

@@ -2,8 +2,9 @@
 
 // The example program's model: it shows the last key, paste, mouse event
 // and window size it was given, with a text input to type into. Ctrl+C
-// quits; Ctrl+X throws inside Update and Ctrl+\ aborts, to show how the
-// program loop ends in those cases.
+// quits; Ctrl+X throws inside Update, Ctrl+\ aborts, Ctrl+O overflows the
+// stack in Update and Ctrl+G in a command, to show how the program loop ends
+// in those cases.
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -37,12 +38,15 @@ bool hasWord(const std::string& text, std::string_view word) {
 class TermExample : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto started = Session::start({.command = wrapped(), .width = 80, .height = 24, .env = {}});
+    auto started = Session::start({.command = wrapped(), .width = 80, .height = 24, .env = environment()});
     ASSERT_TRUE(started) << started.error().message();
     session = std::move(*started);
     auto ready = session->waitForText("size 80x24");
     ASSERT_TRUE(ready) << ready.error().message();
   }
+
+  // Variables for the program.
+  virtual std::vector<std::string> environment() const { return {}; }
 
   std::string waitFor(std::string_view text) {
     auto screen = session->waitForText(text);
@@ -170,6 +174,35 @@ TEST_F(TermExample, CrashRestoresTheTerminal) {
   waitForExit(128 + SIGABRT);
   expectRestored();
 }
+
+// A stack overflow on the loop's thread (in Update) or on a command's.
+struct Overflow {
+  const char* key;
+  const char* where;
+};
+
+void PrintTo(const Overflow& overflow, std::ostream* out) { *out << overflow.where; }
+
+class StackOverflow : public TermExample, public ::testing::WithParamInterface<Overflow> {
+ protected:
+  // Without the sanitizers' alternate stacks and fault handler: the crash
+  // handler runs on the program's own alternate stack, and the fault ends
+  // the process as it does in a build without them.
+  std::vector<std::string> environment() const override {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":use_sigaltstack=0:handle_segv=0"};
+  }
+};
+
+TEST_P(StackOverflow, RestoresTheTerminal) {
+  ASSERT_TRUE(session->sendKeys({GetParam().key}));
+  waitForExit(128 + SIGSEGV);
+  expectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StackOverflow,
+                         ::testing::Values(Overflow{"C-o", "InUpdate"}, Overflow{"C-g", "InACommand"}),
+                         [](const auto& info) { return std::string(info.param.where); });
 
 TEST_F(TermExample, ResizeRedrawsCleanly) {
   ASSERT_TRUE(session->sendText("some text"));
