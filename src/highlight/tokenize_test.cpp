@@ -1,0 +1,115 @@
+#include "highlight/tokenize.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ozmira::highlight {
+namespace {
+
+std::vector<Token> tokensOf(std::string_view lexerName, std::string_view code) {
+  const std::optional<Lexer> lexer = lexerForName(lexerName);
+  EXPECT_TRUE(lexer) << lexerName;
+  auto tokens = tokenize(lexer.value_or(plainTextLexer()), code);
+  EXPECT_TRUE(tokens) << tokens.error().message();
+  return tokens.value_or(std::vector<Token>{});
+}
+
+// The type of the token that holds `piece`, which must lie inside one token.
+TokenType typeOf(const std::vector<Token>& tokens, std::string_view piece) {
+  for (const Token& token : tokens) {
+    if (token.text.find(piece) != std::string::npos) return token.type;
+  }
+  ADD_FAILURE() << "no token holds " << piece;
+  return TokenType::Other;
+}
+
+std::string joined(const std::vector<Token>& tokens) {
+  std::string text;
+  for (const Token& token : tokens) text += token.text;
+  return text;
+}
+
+struct RoundTrip {
+  std::string lexer, code;
+};
+
+class TokenizeRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(TokenizeRoundTrip, GivesTheTextBackInMergedTokens) {
+  const std::vector<Token> tokens = tokensOf(GetParam().lexer, GetParam().code);
+  EXPECT_EQ(joined(tokens), GetParam().code);
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    EXPECT_NE(tokens[i - 1].type, tokens[i].type) << "unmerged at token " << i;
+  }
+  for (const Token& token : tokens) EXPECT_FALSE(token.text.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TokenizeRoundTrip,
+    ::testing::Values(RoundTrip{"python", "def f(x):\n    return x + 1  # one\n"},
+                      RoundTrip{"python", "s = \"日本語 \U0001F600 é\"\n\n\nprint(s)"},
+                      RoundTrip{"cpp", "/* a\n   b */ int main() { return 0; }\r\n"},
+                      RoundTrip{"cpp", std::string("auto s = \"\xff\xfe bad \xe6\x97\";\n", 23)},
+                      RoundTrip{"json", "{\"a\": [1, 2.5, true, null]}"}, RoundTrip{"diff", "-a\n+b\n c"},
+                      RoundTrip{"markdown", "# Title\n\n- item `code`\n"}, RoundTrip{"text", "plain\ttext\n"},
+                      RoundTrip{"bash", "\n"}, RoundTrip{"html", "<p class=\"x\">&amp; 😀</p>"}));
+
+TEST(Tokenize, EmptyCodeGivesNoTokens) {
+  auto tokens = tokenize(plainTextLexer(), "");
+  ASSERT_TRUE(tokens);
+  EXPECT_TRUE(tokens->empty());
+}
+
+TEST(Tokenize, PlainTextIsOneTextToken) {
+  auto tokens = tokenize(plainTextLexer(), "a\nb\n");
+  ASSERT_TRUE(tokens);
+  EXPECT_EQ(*tokens, (std::vector<Token>{{TokenType::Text, "a\nb\n"}}));
+}
+
+TEST(Tokenize, TypesFollowTheLibrarysStyles) {
+  const auto python = tokensOf("python", "import os\ndef f():\n    return 0x1F  # done\n");
+  EXPECT_EQ(typeOf(python, "import"), TokenType::KeywordNamespace);
+  EXPECT_EQ(typeOf(python, "def"), TokenType::Keyword);
+  EXPECT_EQ(typeOf(python, "return"), TokenType::Keyword);
+  EXPECT_EQ(typeOf(python, "0x1F"), TokenType::Number);
+  EXPECT_EQ(typeOf(python, "# done"), TokenType::Comment);
+
+  const auto cpp = tokensOf("cpp", "#include <vector>\nint x = 'a'; auto s = \"q\\n\";\n");
+  EXPECT_EQ(typeOf(cpp, "#include"), TokenType::CommentPreproc);
+  EXPECT_EQ(typeOf(cpp, "int"), TokenType::KeywordType);
+  EXPECT_EQ(typeOf(cpp, "'a'"), TokenType::StringChar);
+  EXPECT_EQ(typeOf(cpp, "="), TokenType::Operator);
+  EXPECT_EQ(typeOf(cpp, "\\n"), TokenType::StringEscape);
+}
+
+TEST(Tokenize, AMultiLineCommentIsCommentOnEveryLine) {
+  const auto tokens = tokensOf("c", "int a; /* one\ntwo\nthree */ int b;");
+  EXPECT_EQ(typeOf(tokens, "/* one"), TokenType::Comment);
+  EXPECT_EQ(typeOf(tokens, "two"), TokenType::Comment);
+  EXPECT_EQ(typeOf(tokens, "three */"), TokenType::Comment);
+  EXPECT_EQ(typeOf(tokens, " b"), TokenType::Text);
+}
+
+TEST(Tokenize, DiffLinesAreInsertedAndDeleted) {
+  const auto tokens = tokensOf("diff", "diff --git a/x b/x\n--- a/x\n+++ b/x\n@@ -1 +1 @@\n-old\n+new\n same\n");
+  EXPECT_EQ(typeOf(tokens, "-old"), TokenType::GenericDeleted);
+  EXPECT_EQ(typeOf(tokens, "+new"), TokenType::GenericInserted);
+  EXPECT_EQ(typeOf(tokens, "@@ -1 +1 @@"), TokenType::GenericHeading);
+}
+
+TEST(Tokenize, MarkupTagsAndAttributes) {
+  const auto tokens = tokensOf("xml", "<item key=\"v\">x</item>");
+  EXPECT_EQ(typeOf(tokens, "item"), TokenType::NameTag);
+  EXPECT_EQ(typeOf(tokens, "key"), TokenType::NameAttribute);
+  EXPECT_EQ(typeOf(tokens, "\"v\""), TokenType::String);
+}
+
+TEST(Tokenize, MarkdownHeadingsAreHeadings) {
+  const auto tokens = tokensOf("markdown", "## Setup\ntext\n");
+  EXPECT_EQ(typeOf(tokens, "Setup"), TokenType::GenericHeading);
+}
+
+}  // namespace
+}  // namespace ozmira::highlight
