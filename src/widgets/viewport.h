@@ -3,11 +3,15 @@
 // A window of fixed size onto a longer text: the content's lines from the
 // vertical offset on, each cut or padded to the width, as many as the
 // height holds. The offset always stays inside the content: at most the
-// line count minus the height, and at least 0.
+// line count minus the height, and at least 0. The content is a text given
+// whole, or a LineSource shared with its owner, of which only the rows in
+// view are read.
 
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "widgets/line_source.h"
 
 namespace ozmira::widgets {
 
@@ -23,6 +27,9 @@ class Viewport {
 
   // Replaces the content; the offset is kept as far as the content allows.
   void setContent(std::string_view content);
+  // The same for a text held elsewhere; the viewport keeps it alive and
+  // reads it only when drawing.
+  void setContent(std::shared_ptr<const LineSource> content);
 
   int yOffset() const { return yOffset_; }
   void setYOffset(int offset);  // clamped to the content
@@ -43,7 +50,7 @@ class Viewport {
   // everything fits.
   double scrollPercent() const;
 
-  int totalLineCount() const { return static_cast<int>(lines_.size()); }
+  int totalLineCount() const;
   // Lines of content shown now.
   int visibleLineCount() const;
 
@@ -56,7 +63,7 @@ class Viewport {
   int width_ = 0;
   int height_ = 0;
   int yOffset_ = 0;
-  std::vector<std::string> lines_;
+  std::shared_ptr<const LineSource> content_;
 };
 
 }  // namespace ozmira::widgets

@@ -29,6 +29,34 @@ TEST(Viewport, ShowsTheRowsFromTheOffset) {
   EXPECT_EQ(viewport.visibleLineCount(), 3);
 }
 
+// Counts the lines read, to show only the rows in view are.
+class countingSource final : public LineSource {
+ public:
+  explicit countingSource(size_t lines) : lines_(lines) {}
+  size_t lineCount() const override { return lines_; }
+  std::string_view line(size_t index) const override {
+    ++reads;
+    text_ = "row " + std::to_string(index);
+    return text_;
+  }
+  mutable int reads = 0;
+
+ private:
+  size_t lines_;
+  mutable std::string text_;
+};
+
+TEST(Viewport, ASharedSourceIsReadOnlyForTheRowsInView) {
+  auto source = std::make_shared<countingSource>(1000000);
+  Viewport viewport(8, 2);
+  viewport.setContent(source);
+  viewport.gotoBottom();
+  EXPECT_EQ(viewport.yOffset(), 999998);
+  EXPECT_EQ(source->reads, 0);
+  EXPECT_EQ(viewport.view(), "row 9999\nrow 9999");
+  EXPECT_EQ(source->reads, 2);
+}
+
 TEST(Viewport, RowsAreCutOrPaddedToTheWidth) {
   Viewport viewport(6, 4);
   viewport.setContent("short\n\x1b[1mbold text here\x1b[0m\n日本語日本\nx");
