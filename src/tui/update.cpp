@@ -1,11 +1,19 @@
 #include "tui/update.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "tui/shell/composer.h"
 #include "tui/shell/marquee.h"
-#include "tui/timeline/timeline.h"
+#include "tui/shell/message_submit.h"
+#include "tui/shell/node_store.h"
+#include "tui/shell/older_history.h"
+#include "tui/shell/request_commands.h"
+#include "tui/shell/result_handlers.h"
+#include "tui/shell/timeline_follow.h"
 #include "tui/shell/timeline_viewport.h"
+#include "tui/state/result_messages.h"
+#include "tui/timeline/timeline.h"
 
 namespace ozmira::tui {
 namespace {
@@ -27,10 +35,52 @@ term::Cmd handleDisconnected(Model& m, const disconnectedMsg& msg) {
   return {};
 }
 
-// A pushed event re-arms the wait on the current transport.
+// A pushed event is checked against the store as it was, applied, and
+// re-arms the wait on the current transport.
 term::Cmd handlePushedEvent(Model& m, const eventMsg& msg) {
   if (!isCurrentTransport(m, msg.source)) return {};  // its wait ends with it
-  return waitEventCmd(m.transport);
+  std::string reconcile;
+  bool reloadChains = false;
+  if (auto event = decodeEventMsg(msg)) {
+    reconcile = eventHistoryReconcileChain(m, *event);
+    reloadChains = handleEvent(m, std::move(*event));
+  }
+  return term::Batch(waitEventCmd(m.transport), reloadChains ? loadChainsCmd(m.transport, m.cwd) : term::Cmd(),
+                     beginHistoryReconcile(m, reconcile));
+}
+
+// The result of a request, unless it came over a replaced transport.
+template <typename Result, typename Handler>
+bool dispatchResult(Model& m, const term::Msg& msg, Handler handle, term::Cmd& cmd) {
+  const auto* result = std::any_cast<Result>(&msg);
+  if (result == nullptr) return false;
+  if (!isCurrentTransport(m, result->source)) return true;
+  if constexpr (std::is_void_v<decltype(handle(m, *result))>) {
+    handle(m, *result);
+  } else {
+    cmd = handle(m, *result);
+  }
+  return true;
+}
+
+// The timeline's scrolling keys; false for any other key.
+bool handleTimelineKey(Model& m, const std::string& key, term::Cmd& cmd) {
+  if (key == "pgup") {
+    scrollTimelinePage(m, -1);
+    cmd = maybeLoadOlderHistory(m);
+  } else if (key == "pgdown") {
+    scrollTimelinePage(m, +1);
+  } else if (key == "ctrl+home") {
+    scrollTimelineTop(m);
+    cmd = maybeLoadOlderHistory(m);
+  } else if (key == "ctrl+end") {
+    if (!m.ready) return true;
+    followLatestTimeline(m);
+    m.status = "Following latest activity";
+  } else {
+    return false;
+  }
+  return true;
 }
 
 term::Cmd handleSpinnerTick(Model& m) {
@@ -44,7 +94,7 @@ term::Cmd handleSpinnerTick(Model& m) {
     const auto working = m.working.find(m.chainID);
     const auto nodes = m.nodes.find(m.chainID);
     if (working != m.working.end() && working->second && nodes != m.nodes.end() &&
-        chainHasRunningTool(nodes->second)) {
+        chainHasRunningTool(nodes->second.list())) {
       refreshViewport(m);
     }
   }
@@ -94,6 +144,17 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
   if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
   if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
+  term::Cmd cmd;
+  if (dispatchResult<sendResultMsg>(m, msg, handleSendResult, cmd) ||
+      dispatchResult<resumeResultMsg>(m, msg, handleResumeResult, cmd) ||
+      dispatchResult<stopResultMsg>(m, msg, handleStopResult, cmd) ||
+      dispatchResult<chainsResultMsg>(m, msg, handleChainsResult, cmd) ||
+      dispatchResult<historyResultMsg>(m, msg, handleHistoryResult, cmd) ||
+      dispatchResult<olderHistoryResultMsg>(m, msg, handleOlderHistoryResult, cmd) ||
+      dispatchResult<shutdownResultMsg>(m, msg, handleShutdownResult, cmd) ||
+      dispatchResult<modelSelectResultMsg>(m, msg, handleModelSelectResult, cmd)) {
+    return cmd;
+  }
   return fallThrough(m, msg);
 }
 
@@ -109,6 +170,8 @@ term::Cmd handleKey(Model& m, const term::KeyMsg& key) {
       browsePromptHistory(m, +1);
       return {};
     }
+    if (term::Cmd cmd; handleTimelineKey(m, key.name, cmd)) return cmd;
+    if (key.name == "enter") return submitComposer(m);
     if (key.name == "ctrl+j") {
       m.input.insertString("\n");
       return {};

@@ -157,7 +157,7 @@ TEST_F(UpdateTest, TheTickReRendersTheChainInViewOnlyWhileOneOfItsToolsRuns) {
   protocol::Node answer = call;
   answer.NodeType = "tool_result";
   answer.Content["output"] = "second line";
-  m.nodes["c"].push_back(answer);
+  m.nodes["c"].appendNode(answer);
   const int64_t lines = m.timelineLines;
   m.Update(spinnerTickMsg{});
   EXPECT_EQ(m.timelineLines, lines);  // the tool has its result: no re-render

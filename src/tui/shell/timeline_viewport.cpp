@@ -1,13 +1,31 @@
 #include "tui/shell/timeline_viewport.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "tui/shell/composer.h"
 #include "tui/kit/layout.h"
 #include "tui/kit/palette.h"
-#include "tui/timeline/timeline.h"
+#include "tui/timeline/timeline_cache.h"
 
 namespace ozmira::tui {
+namespace {
+
+// One line above the timeline's document.
+class hintedLines final : public widgets::LineSource {
+ public:
+  hintedLines(std::string hint, std::shared_ptr<const widgets::LineSource> below)
+      : hint_(std::move(hint)), below_(std::move(below)) {}
+  size_t lineCount() const override { return below_->lineCount() + 1; }
+  std::string_view line(size_t index) const override { return index == 0 ? hint_ : below_->line(index - 1); }
+
+ private:
+  std::string hint_;
+  std::shared_ptr<const widgets::LineSource> below_;
+};
+
+}  // namespace
 
 void resize(Model& m) {
   if (m.width <= 0 || m.height <= 0) return;
@@ -28,28 +46,29 @@ void resize(Model& m) {
 void refreshViewport(Model& m) {
   if (!m.ready) return;
   const int offset = m.viewport.yOffset();
-  static const std::vector<protocol::Node> none;
+  static const nodeList none;
   const auto stored = m.nodes.find(m.chainID);
-  const auto& nodes = stored == m.nodes.end() ? none : stored->second;
+  const nodeList& nodes = stored == m.nodes.end() ? none : stored->second;
 
-  timelineRender rendered = renderTimelineStateMode(nodes, m.viewport.width(), m.toolExpanded, m.toolFocusKey,
-                                                    spinnerGlyph(m), m.timelineView);
+  auto document = m.timelineCache.render(nodes.list(), nodes.stamps(), m.viewport.width(), m.timelineView);
+  std::vector<timelineHit> hits = document->hits();
+  std::shared_ptr<const widgets::LineSource> content = document;
   const auto complete = m.historyComplete.find(m.chainID);
   if (!m.chainID.empty() && !nodes.empty() && (complete == m.historyComplete.end() || !complete->second)) {
     const auto loading = m.historyOlderLoading.find(m.chainID);
-    const std::string hint = loading != m.historyOlderLoading.end() && loading->second
-                                 ? mutedStyle.render(std::string(spinnerGlyph(m)) + " loading earlier history...")
-                                 : dimStyle.render("··· scroll up to load earlier history ···");
-    rendered.text = hint + "\n" + rendered.text;
-    for (auto& hit : rendered.hits) {
+    std::string hint = loading != m.historyOlderLoading.end() && loading->second
+                           ? mutedStyle.render(std::string(spinnerGlyph(m)) + " loading earlier history...")
+                           : dimStyle.render("··· scroll up to load earlier history ···");
+    content = std::make_shared<hintedLines>(std::move(hint), std::move(document));
+    for (auto& hit : hits) {
       ++hit.StartLine;
       ++hit.EndLine;
     }
   }
 
-  m.timelineHits = std::move(rendered.hits);
-  m.timelineLines = static_cast<int64_t>(std::count(rendered.text.begin(), rendered.text.end(), '\n')) + 1;
-  m.viewport.setContent(rendered.text);
+  m.timelineHits = std::move(hits);
+  m.timelineLines = static_cast<int64_t>(content->lineCount());
+  m.viewport.setContent(std::move(content));
   if (m.followTail) {
     m.viewport.gotoBottom();
     m.unread.erase(m.chainID);

@@ -59,7 +59,7 @@ TEST_F(TimelineViewportTest, FollowingShowsTheEndAndClearsUnread) {
   m.chainID = "c";
   m.historyComplete["c"] = true;
   m.unread["c"] = 3;
-  for (int i = 1; i <= 5; ++i) m.nodes["c"].push_back(message("c", i, "line " + std::to_string(i)));
+  for (int i = 1; i <= 5; ++i) m.nodes["c"].appendNode(message("c", i, "line " + std::to_string(i)));
   refreshViewport(m);
   EXPECT_EQ(m.timelineLines, 9);  // five units and four empty lines between
   EXPECT_TRUE(m.viewport.atBottom());
@@ -70,12 +70,12 @@ TEST_F(TimelineViewportTest, NotFollowingKeepsTheOffset) {
   sized(80, 12);
   m.chainID = "c";
   m.historyComplete["c"] = true;
-  for (int i = 1; i <= 5; ++i) m.nodes["c"].push_back(message("c", i, "line"));
+  for (int i = 1; i <= 5; ++i) m.nodes["c"].appendNode(message("c", i, "line"));
   refreshViewport(m);
   m.followTail = false;
   m.viewport.setYOffset(1);
   m.unread["c"] = 2;
-  m.nodes["c"].push_back(message("c", 6, "more"));
+  m.nodes["c"].appendNode(message("c", 6, "more"));
   refreshViewport(m);
   EXPECT_EQ(m.viewport.yOffset(), 1);
   EXPECT_EQ(m.unread["c"], 2);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "term/program.h"
 #include "widgets/textarea.h"
 #include "widgets/textinput.h"
+#include "tui/state/node_list.h"
+#include "tui/timeline/timeline_cache.h"
 #include "tui/timeline/view_mode.h"
 #include "widgets/viewport.h"
 
@@ -118,7 +121,7 @@ class Model final : public term::Model {
   std::optional<protocol::Model> current;
   std::optional<protocol::Session> session;
   std::string chainID;
-  std::map<std::string, std::vector<protocol::Node>> nodes;
+  std::map<std::string, nodeList> nodes;
   int64_t resumeIndex = 0;
   int64_t sidebarPreviewIndex = 0;
   int64_t modelProviderIndex = 0;
@@ -212,6 +215,11 @@ class Model final : public term::Model {
   bool updatePanelBusy = false;
   client::UpdateCheckResult updateLastResult;
   bool updateHasResult = false;
+  // The chain in view's rendered units, kept between re-renders.
+  timelineRenderCache timelineCache;
+  // Chains that got nodes while a message was being sent: their own events
+  // say whether they work, not the send's result.
+  std::set<std::string> sendEventChains;
 };
 
 // Waits for the next pushed event of transport and yields it as an eventMsg,

@@ -4,7 +4,10 @@
 #include <set>
 
 #include "base/format.h"
+#include "text/lines.h"
+#include "text/width.h"
 #include "text/wrap.h"
+#include "tui/kit/display_text.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/node_text.h"
 
@@ -29,20 +32,43 @@ std::string trimmedText(std::string_view text) { return std::string(base::trimSp
 
 }  // namespace
 
+std::optional<timelineUnit> renderTimelineUnit(const protocol::Node& node, int width, timelineViewMode view) {
+  if (hiddenTimelineNode(node)) return std::nullopt;
+  if (view == timelineViewCompact && isToolNode(node)) return std::nullopt;
+  const std::string body = trimmedText(nodeTextFromNode(node));
+  if (body.empty()) return std::nullopt;
+  const std::string wrapped = text::wrap(body, std::max(width, kMinTimelineWidth));
+  timelineUnit unit;
+  for (std::string_view line : text::splitLines(wrapped)) unit.lines.emplace_back(line);
+  return unit;
+}
+
 timelineRender renderTimelineStateMode(const std::vector<protocol::Node>& nodes, int width,
                                        const std::map<std::string, bool>&, std::string_view, std::string_view,
                                        timelineViewMode view) {
-  width = std::max(width, kMinTimelineWidth);
   timelineRender out;
+  int64_t lines = 0;
   for (const auto& node : nodes) {
-    if (hiddenTimelineNode(node)) continue;
-    if (view == timelineViewCompact && isToolNode(node)) continue;
-    const std::string body = trimmedText(nodeTextFromNode(node));
-    if (body.empty()) continue;
-    if (!out.text.empty()) out.text += "\n\n";
-    out.text += text::wrap(body, width);
+    auto unit = renderTimelineUnit(node, width, view);
+    if (!unit) continue;
+    if (lines > 0) {
+      out.text += "\n\n";
+      ++lines;
+    }
+    for (const auto& hit : unit->hits) out.hits.push_back({hit.Key, hit.StartLine + lines, hit.EndLine + lines});
+    out.text += text::joinLines(unit->lines);
+    lines += static_cast<int64_t>(unit->lines.size());
   }
   return out;
+}
+
+std::string timelineNodeText(const protocol::Node& node) {
+  static const std::map<std::string, int, std::less<>> folds{
+      {"system", 900}, {"thinking", 1400}, {"tool_call", 700}, {"tool_result", 900}};
+  std::string body = sanitizeDisplayText(nodeTextFromNode(node));
+  const auto fold = folds.find(node.NodeType);
+  if (fold == folds.end() || text::stringWidth(body) <= fold->second) return body;
+  return clip(body, fold->second) + "\n... folded · open /activity for the full entry";
 }
 
 std::string timelineCallID(const protocol::Node& node) {

@@ -1,0 +1,169 @@
+#include "tui/shell/result_handlers.h"
+
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "tui/kit/labels.h"
+#include "tui/kit/purpose_label.h"
+#include "tui/shell/composer.h"
+#include "tui/shell/conversation_focus.h"
+#include "tui/shell/node_store.h"
+#include "tui/shell/older_history.h"
+#include "tui/shell/request_commands.h"
+#include "tui/shell/timeline_viewport.h"
+#include "tui/state/catalog_selection.h"
+
+namespace ozmira::tui {
+namespace {
+
+// Each chain loses its working mark and reads as completed.
+void markChainsStopped(Model& m, const std::vector<std::string>& chainIDs) {
+  for (const auto& id : chainIDs) {
+    m.working.erase(id);
+    for (auto& chain : m.chains) {
+      if (chain.ID == id) chain.Status = "completed";
+    }
+  }
+}
+
+void mergeLoadedNodes(Model& m, const std::string& chainID, const std::vector<protocol::Node>& nodes) {
+  m.nodes[chainID].mergeNodes(nodes);
+}
+
+}  // namespace
+
+term::Cmd handleSendResult(Model& m, const sendResultMsg& msg) {
+  m.busy = false;
+  const std::set<std::string> evented = std::move(m.sendEventChains);
+  m.sendEventChains.clear();
+  if (msg.err) {
+    restoreFailedSubmission(m);
+    m.status = "Send failed: " + msg.err->message();
+    return {};
+  }
+  const std::string& chainID = msg.result.ChainID;
+  if (!m.pendingAttachments.empty()) removeSubmittedAttachments(m);
+  attachSentConversation(m, msg.result.Session, chainID);
+  clearPendingSubmission(m);
+  // When the chain's own nodes came before this answer, they have said
+  // whether it still works (a reply that came first has finished it).
+  if (!evented.contains(chainID)) m.working[chainID] = true;
+  upsertSession(m, msg.result.Session);
+  m.status = "Attached · " + shortID(chainID);
+  refreshViewport(m);  // the chain in view changed
+  return term::Batch(loadHistoryCmd(m.transport, chainID), loadChainsCmd(m.transport, m.cwd));
+}
+
+term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Resume failed: " + msg.err->message();
+    return {};
+  }
+  setConversation(m, msg.result.Session, msg.result.ChainID);
+  m.mode = modeMain;
+  m.status = "Resumed · " + shortID(msg.result.ChainID);
+  return loadHistoryCmd(m.transport, msg.result.ChainID);
+}
+
+term::Cmd handleStopResult(Model& m, const stopResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Stop failed: " + msg.err->message();
+    return {};
+  }
+  const auto& stopped = msg.result.StoppedChainIDs;
+  markChainsStopped(m, stopped);
+  m.status = stopped.empty() ? "Chain is already idle"
+                             : fmt::format("Stopped {} chain(s) · next message resumes", stopped.size());
+  return loadChainsCmd(m.transport, m.cwd);
+}
+
+void handleChainsResult(Model& m, const chainsResultMsg& msg) {
+  if (!msg.err) m.chains = msg.chains;
+}
+
+term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {
+  const std::string& chainID = msg.chainID;
+  m.historySyncing.erase(chainID);
+  if (msg.err) {
+    m.historyDirty.erase(chainID);
+    m.status = "History failed: " + msg.err->message();
+    return {};
+  }
+  mergeLoadedNodes(m, chainID, msg.nodes);
+  const nodeList& list = m.nodes[chainID];
+  recordHistoryBounds(m, chainID, list.empty() || list.front().Sequence < 2);
+  refreshViewport(m);
+  if (auto dirty = m.historyDirty.find(chainID); dirty != m.historyDirty.end()) {
+    const bool again = dirty->second;
+    m.historyDirty.erase(dirty);
+    if (again) return beginHistoryReconcile(m, chainID);
+  }
+  if (chainID == m.chainID) return maybeLoadOlderHistory(m);
+  return {};
+}
+
+term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg) {
+  const std::string& chainID = msg.chainID;
+  m.historyOlderLoading.erase(chainID);
+  if (msg.err) {
+    m.status = "Earlier history failed: " + msg.err->message();
+    refreshViewport(m);
+    return {};
+  }
+  const auto before = m.historyOldest.find(chainID);
+  const std::optional<int64_t> oldestBefore =
+      before == m.historyOldest.end() ? std::nullopt : std::optional<int64_t>(before->second);
+  mergeLoadedNodes(m, chainID, msg.nodes);
+  recordHistoryBounds(m, chainID, msg.reachedStart);
+  if (chainID != m.chainID) return {};
+
+  const int64_t lines = m.timelineLines;
+  const int offset = m.viewport.yOffset();
+  refreshViewport(m);
+  const int64_t grown = m.timelineLines - lines;
+  // The lines that were in view stay in view.
+  if (grown > 0 && !m.followTail) m.viewport.setYOffset(offset + static_cast<int>(grown));
+
+  if (msg.reachedStart) {
+    m.status = "Reached the beginning of this chain";
+  } else if (msg.nodes.empty()) {
+    m.status = "No earlier nodes in this window · keep scrolling";
+  } else {
+    m.status = fmt::format("Loaded {} earlier node(s) · keep scrolling for more", msg.nodes.size());
+  }
+  // The next page at once only when this one reached further back: a page
+  // that brought nothing older would be asked for again and again.
+  const auto after = m.historyOldest.find(chainID);
+  const bool reachedFurther =
+      after != m.historyOldest.end() && (!oldestBefore || after->second < *oldestBefore);
+  if (!msg.reachedStart && reachedFurther && m.viewport.yOffset() == 0) return maybeLoadOlderHistory(m);
+  return {};
+}
+
+term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.shuttingDown = false;
+    m.status = "Shutdown failed: " + msg.err->message();
+    return {};
+  }
+  m.shuttingDown = true;
+  m.status = "Ozmira is shutting down...";
+  return shutdownQuitCmd();
+}
+
+void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Model selection failed: " + msg.err->message();
+    return;
+  }
+  applyModelSelection(m, msg.selection.Purpose, msg.selection.Model);
+  m.status = modelPurposeLabel(msg.selection.Purpose) + " · " + modelLabel(msg.selection.Model);
+}
+
+}  // namespace ozmira::tui

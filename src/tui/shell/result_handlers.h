@@ -1,0 +1,26 @@
+#pragma once
+
+// The shell's cases for the results of its own requests: each clears what
+// its action set, reports a failure in the status line with the action's
+// prefix, stores the result and returns at most one follow-up command.
+
+#include "term/cmd.h"
+#include "tui/state/model.h"
+#include "tui/state/result_messages.h"
+
+namespace ozmira::tui {
+
+// Attaches the conversation to the answered session and chain and loads
+// the chain's history and the chain list; a failure puts the prompt back.
+term::Cmd handleSendResult(Model& m, const sendResultMsg& msg);
+term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg);
+term::Cmd handleStopResult(Model& m, const stopResultMsg& msg);
+// Failures are ignored.
+void handleChainsResult(Model& m, const chainsResultMsg& msg);
+// Merged into the chain asked for, wherever the view is now.
+term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg);
+term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg);
+term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg);
+void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg);
+
+}  // namespace ozmira::tui

@@ -1,0 +1,228 @@
+#include "tui/shell/result_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include "term/msg.h"
+#include "tui/shell/composer.h"
+#include "tui/state/model_test_support.h"
+#include "tui/state/node_test_support.h"
+#include "tui/update.h"
+
+namespace ozmira::tui {
+namespace {
+
+std::vector<std::string> labels(const term::Cmd& cmd) {
+  if (!cmd) return {};
+  if (!cmd.isBatch()) return {cmd.label()};
+  std::vector<std::string> out;
+  for (const auto& member : cmd.members()) out.push_back(member.label());
+  return out;
+}
+using Labels = std::vector<std::string>;
+
+protocol::Session session(std::string id, std::string chain) {
+  protocol::Session s;
+  s.ID = std::move(id);
+  s.ChainID = std::move(chain);
+  return s;
+}
+
+protocol::Attachment attachment(std::string path) {
+  protocol::Attachment a;
+  a.Path = std::move(path);
+  return a;
+}
+
+class ResultHandlersTest : public ::testing::Test {
+ protected:
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+
+  void SetUp() override { m.Update(term::WindowSizeMsg{100, 30}); }
+
+  sendResultMsg sent(std::string chainID) {
+    return sendResultMsg{{session("s1", chainID), chainID}, std::nullopt, peer.transport()};
+  }
+};
+
+TEST_F(ResultHandlersTest, EveryStatusTextWithItsPrefix) {
+  const base::Error boom("boom");
+  protocol::Model model;
+  model.ID = 7;
+  model.ChannelName = "Local";
+  model.DisplayName = "Qwen";
+  struct Case {
+    const char* name;
+    term::Msg msg;
+    std::string status;
+  };
+  const auto t = peer.transport();
+  const std::vector<Case> cases = {
+      {"send failed", sendResultMsg{{}, boom, t}, "Send failed: boom"},
+      {"sent", sendResultMsg{{session("s1", "0123456789"), "0123456789"}, std::nullopt, t}, "Attached · 01234567"},
+      {"resume failed", resumeResultMsg{{}, boom, t}, "Resume failed: boom"},
+      {"resumed", resumeResultMsg{{session("s1", "abc"), "abc"}, std::nullopt, t}, "Resumed · abc"},
+      {"stop failed", stopResultMsg{{}, boom, t}, "Stop failed: boom"},
+      {"already idle", stopResultMsg{{}, std::nullopt, t}, "Chain is already idle"},
+      {"stopped", stopResultMsg{{{"a", "b"}}, std::nullopt, t}, "Stopped 2 chain(s) · next message resumes"},
+      {"history failed", historyResultMsg{"c", {}, boom, t}, "History failed: boom"},
+      {"earlier history failed", olderHistoryResultMsg{"c", {}, false, boom, t}, "Earlier history failed: boom"},
+      {"shutdown failed", shutdownResultMsg{boom, t}, "Shutdown failed: boom"},
+      {"shutting down", shutdownResultMsg{std::nullopt, t}, "Ozmira is shutting down..."},
+      {"model selection failed", modelSelectResultMsg{{}, boom, t}, "Model selection failed: boom"},
+      {"model selected", modelSelectResultMsg{{"multimodal", model}, std::nullopt, t}, "Multimodal · Local / Qwen"},
+  };
+  for (const auto& c : cases) {
+    m.status = "before";
+    m.busy = true;
+    m.Update(c.msg);
+    EXPECT_EQ(m.status, c.status) << c.name;
+  }
+}
+
+TEST_F(ResultHandlersTest, ResultsOfAReplacedTransportAreIgnored) {
+  testing::PeerSocket old;
+  m.busy = true;
+  m.status = "Sending...";
+  EXPECT_FALSE(updateInner(m, sendResultMsg{{session("s1", "c"), "c"}, std::nullopt, old.transport()}));
+  EXPECT_FALSE(updateInner(m, historyResultMsg{"c", {testing::node("c", "a", 1)}, std::nullopt, old.transport()}));
+  EXPECT_TRUE(m.busy);
+  EXPECT_EQ(m.status, "Sending...");
+  EXPECT_FALSE(m.nodes.contains("c"));
+}
+
+TEST_F(ResultHandlersTest, ASentMessageAttachesLoadsAndKeepsLaterAttachments) {
+  m.attachments = {attachment("/a"), attachment("/later")};
+  m.pendingAttachments = {attachment("/a")};
+  m.pendingDraftKey = draftKey(m);
+  m.pendingPrompt = "hi";
+  m.busy = true;
+  m.sessions = {session("s0", "x"), session("s1", "old")};
+
+  EXPECT_EQ(labels(updateInner(m, sent("c"))), (Labels{"loadHistory", "loadChains"}));
+  EXPECT_FALSE(m.busy);
+  ASSERT_EQ(m.attachments.size(), 1u);
+  EXPECT_EQ(m.attachments[0].Path, "/later");
+  EXPECT_EQ(m.chainID, "c");
+  ASSERT_TRUE(m.session);
+  EXPECT_EQ(m.session->ID, "s1");
+  EXPECT_TRUE(m.working["c"]);
+  EXPECT_TRUE(m.pendingDraftKey.empty());
+  ASSERT_EQ(m.sessions.size(), 2u);
+  EXPECT_EQ(m.sessions[1].ChainID, "c");  // replaced in place
+}
+
+TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
+  m.pendingDraftKey = draftKey(m);
+  m.busy = true;
+  // The runtime pushes the whole turn before it answers the send.
+  m.Update(testing::appended(testing::node("c", "p", 1, "perception"), peer.transport()));
+  m.Update(testing::appended(testing::node("c", "r", 2, "transmission"), peer.transport()));
+  EXPECT_FALSE(m.working.contains("c"));
+  m.Update(sent("c"));
+  EXPECT_FALSE(m.working.contains("c"));
+  EXPECT_FALSE(anyActivity(m));
+
+  // A turn still running when the answer comes stays marked.
+  m.pendingDraftKey = draftKey(m);
+  m.busy = true;
+  m.Update(testing::appended(testing::node("c", "p2", 3, "perception"), peer.transport()));
+  m.Update(sent("c"));
+  EXPECT_TRUE(m.working["c"]);
+}
+
+TEST_F(ResultHandlersTest, AFailedSendPutsThePromptBack) {
+  m.pendingDraftKey = draftKey(m);
+  m.pendingPrompt = "hello";
+  m.busy = true;
+  m.Update(sendResultMsg{{}, base::Error("no"), peer.transport()});
+  EXPECT_EQ(m.input.value(), "hello");
+  EXPECT_FALSE(m.busy);
+  EXPECT_TRUE(m.pendingPrompt.empty());
+}
+
+TEST_F(ResultHandlersTest, AFullHistoryPageMergesAndRecordsItsBounds) {
+  struct Case {
+    int64_t first;
+    bool complete;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, false}}) {
+    m.nodes.clear();
+    m.Update(historyResultMsg{"h", {testing::node("h", "b", c.first + 1), testing::node("h", "a", c.first)},
+                              std::nullopt, peer.transport()});
+    EXPECT_EQ(m.nodes["h"].front().Sequence, c.first);
+    EXPECT_EQ(m.historyComplete["h"], c.complete) << c.first;
+    EXPECT_EQ(m.historyOldest["h"], c.first);
+  }
+  m.nodes.clear();
+  m.Update(historyResultMsg{"h", {}, std::nullopt, peer.transport()});
+  EXPECT_TRUE(m.historyComplete["h"]);
+}
+
+TEST_F(ResultHandlersTest, AReloadAskedForMeanwhileLoadsOnceMore) {
+  m.historySyncing["c"] = true;
+  m.historyDirty["c"] = true;
+  EXPECT_EQ(labels(updateInner(m, historyResultMsg{"c", {}, std::nullopt, peer.transport()})), Labels{"loadHistory"});
+  EXPECT_TRUE(m.historySyncing["c"]);
+  EXPECT_FALSE(m.historyDirty.contains("c"));
+  // That one's answer pages instead (the chain in view, at the top).
+  m.chainID = "c";
+  EXPECT_EQ(labels(updateInner(m, historyResultMsg{"c", {testing::node("c", "a", 30)}, std::nullopt, peer.transport()})),
+            Labels{"loadOlderHistory"});
+
+  // A failure forgets both marks.
+  m.historySyncing["d"] = true;
+  m.historyDirty["d"] = true;
+  m.Update(historyResultMsg{"d", {}, base::Error("x"), peer.transport()});
+  EXPECT_FALSE(m.historySyncing.contains("d"));
+  EXPECT_FALSE(m.historyDirty.contains("d"));
+}
+
+TEST_F(ResultHandlersTest, AStopClearsTheMarksOfEveryStoppedChain) {
+  protocol::Chain a, b, other;
+  a.ID = "a";
+  b.ID = "b";
+  other.ID = "o";
+  other.Status = "running";
+  m.chains = {a, b, other};
+  m.working = {{"a", true}, {"b", true}, {"o", true}};
+  EXPECT_EQ(labels(updateInner(m, stopResultMsg{{{"a", "b"}}, std::nullopt, peer.transport()})), Labels{"loadChains"});
+  EXPECT_EQ(m.working.size(), 1u);
+  EXPECT_EQ(m.chains[0].Status, "completed");
+  EXPECT_EQ(m.chains[1].Status, "completed");
+  EXPECT_EQ(m.chains[2].Status, "running");
+  EXPECT_EQ(labels(updateInner(m, stopResultMsg{{}, std::nullopt, peer.transport()})), Labels{"loadChains"});
+}
+
+TEST_F(ResultHandlersTest, TheChainListIsReplacedAndItsFailuresIgnored) {
+  protocol::Chain a;
+  a.ID = "a";
+  m.Update(chainsResultMsg{{a}, std::nullopt, peer.transport()});
+  ASSERT_EQ(m.chains.size(), 1u);
+  m.status = "kept";
+  m.busy = true;
+  m.Update(chainsResultMsg{{}, base::Error("x"), peer.transport()});
+  EXPECT_EQ(m.chains.size(), 1u);
+  EXPECT_EQ(m.status, "kept");
+  EXPECT_TRUE(m.busy);
+}
+
+TEST_F(ResultHandlersTest, AnAcceptedShutdownQuitsAfterItsTick) {
+  m.busy = true;
+  EXPECT_EQ(labels(updateInner(m, shutdownResultMsg{std::nullopt, peer.transport()})), Labels{"shutdownQuit"});
+  EXPECT_TRUE(m.shuttingDown);
+  m.Update(shutdownResultMsg{base::Error("x"), peer.transport()});
+  EXPECT_FALSE(m.shuttingDown);
+}
+
+TEST_F(ResultHandlersTest, AResumeAttachesWithoutMarkingTheChainWorking) {
+  m.mode = modeResume;
+  EXPECT_EQ(labels(updateInner(m, resumeResultMsg{{session("s", "r"), "r"}, std::nullopt, peer.transport()})),
+            Labels{"loadHistory"});
+  EXPECT_EQ(m.mode, modeMain);
+  EXPECT_EQ(m.chainID, "r");
+  EXPECT_FALSE(m.working.contains("r"));
+}
+
+}  // namespace
+}  // namespace ozmira::tui

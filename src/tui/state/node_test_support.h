@@ -1,0 +1,34 @@
+#pragma once
+
+// Nodes and events for tests of the node store and the timeline.
+
+#include <string>
+
+#include "base/json.h"
+#include "base/record.h"
+#include "protocol/records.h"
+#include "tui/state/model.h"
+
+namespace ozmira::tui::testing {
+
+inline protocol::Node node(std::string chain, std::string id, int64_t sequence, std::string type = "transmission",
+                           base::json::Object content = {{"text", "some text"}}) {
+  protocol::Node n;
+  n.ChainID = std::move(chain);
+  n.ID = std::move(id);
+  n.Sequence = sequence;
+  n.NodeType = std::move(type);
+  n.Content = std::move(content);
+  return n;
+}
+
+// The node.appended event of a node, as the transport delivers it.
+inline eventMsg appended(const protocol::Node& n, std::shared_ptr<client::Transport> source) {
+  eventMsg event;
+  event.Event = "node.appended";
+  event.Data = *base::json::parse(base::json::encode(n));
+  event.source = std::move(source);
+  return event;
+}
+
+}  // namespace ozmira::tui::testing

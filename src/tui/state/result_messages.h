@@ -1,0 +1,71 @@
+#pragma once
+
+// What each background command of the shell reports back: the decoded
+// result (empty when the call failed), the identifiers its handler needs,
+// the call's error, and the transport the command used, so that the result
+// of a connection that has since been replaced can be ignored.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "client/transport.h"
+#include "protocol/records.h"
+
+namespace ozmira::tui {
+
+struct sendResultMsg {
+  protocol::SendMessageResult result;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct resumeResultMsg {
+  protocol::SendMessageResult result;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct stopResultMsg {
+  protocol::StopChainResult result;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct chainsResultMsg {
+  std::vector<protocol::Chain> chains;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+// A full history load of chainID, the chain asked for.
+struct historyResultMsg {
+  std::string chainID;
+  std::vector<protocol::Node> nodes;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+// The page of chainID before the oldest stored node.
+struct olderHistoryResultMsg {
+  std::string chainID;
+  std::vector<protocol::Node> nodes;
+  bool reachedStart = false;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct shutdownResultMsg {
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct modelSelectResultMsg {
+  protocol::ModelSelection selection;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+}  // namespace ozmira::tui

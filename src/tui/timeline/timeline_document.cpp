@@ -1,0 +1,69 @@
+#include "tui/timeline/timeline_document.h"
+
+#include <algorithm>
+
+namespace ozmira::tui {
+
+std::shared_ptr<const timelineDocument> timelineDocument::build(
+    const unitList& units, const std::shared_ptr<const timelineDocument>& previous, size_t unchangedBefore) {
+  auto doc = std::make_shared<timelineDocument>();
+  // Only whole blocks before the change are shared; a partial block always
+  // ends the previous document, at or after the change.
+  const size_t kept = previous ? std::min(unchangedBefore / kBlockEntries, previous->blocks_.size()) : 0;
+  if (kept > 0) doc->blocks_.assign(previous->blocks_.begin(), previous->blocks_.begin() + static_cast<std::ptrdiff_t>(kept));
+  for (size_t from = kept * kBlockEntries; from < units.size(); from += kBlockEntries) {
+    doc->blocks_.push_back(makeBlock(units, from));
+  }
+  doc->blockStarts_.reserve(doc->blocks_.size());
+  for (const auto& b : doc->blocks_) {
+    doc->blockStarts_.push_back(doc->lines_);
+    doc->lines_ += b->lines;
+  }
+  return doc;
+}
+
+std::shared_ptr<const timelineDocument::block> timelineDocument::makeBlock(const unitList& units, size_t from) {
+  auto b = std::make_shared<block>();
+  const size_t to = std::min(from + kBlockEntries, units.size());
+  for (size_t i = from; i < to; ++i) {
+    if (!units[i]) continue;
+    b->units.push_back(units[i]);
+    b->starts.push_back(b->lines);
+    b->lines += 1 + units[i]->lines.size();
+    b->hasHits = b->hasHits || !units[i]->hits.empty();
+  }
+  return b;
+}
+
+size_t timelineDocument::lineCount() const { return lines_ == 0 ? 1 : lines_ - 1; }
+
+std::string_view timelineDocument::line(size_t index) const {
+  if (lines_ == 0) return {};
+  // The first unit's empty line is not drawn.
+  const size_t at = index + 1;
+  const size_t b = static_cast<size_t>(std::upper_bound(blockStarts_.begin(), blockStarts_.end(), at) -
+                                       blockStarts_.begin()) - 1;
+  const block& in = *blocks_[b];
+  const size_t within = at - blockStarts_[b];
+  const size_t u = static_cast<size_t>(std::upper_bound(in.starts.begin(), in.starts.end(), within) -
+                                       in.starts.begin()) - 1;
+  const size_t offset = within - in.starts[u];
+  if (offset == 0) return {};
+  return in.units[u]->lines[offset - 1];
+}
+
+std::vector<timelineHit> timelineDocument::hits() const {
+  std::vector<timelineHit> out;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (!blocks_[b]->hasHits) continue;
+    const block& in = *blocks_[b];
+    for (size_t u = 0; u < in.units.size(); ++u) {
+      // The unit's first line is the one after its empty line.
+      const auto first = static_cast<int64_t>(blockStarts_[b] + in.starts[u]);
+      for (const auto& hit : in.units[u]->hits) out.push_back({hit.Key, hit.StartLine + first, hit.EndLine + first});
+    }
+  }
+  return out;
+}
+
+}  // namespace ozmira::tui
