@@ -1,12 +1,12 @@
 // Renderer cost on a 200x60 screen of styled text, against writing the
-// frame's bytes whole to /dev/null in the same run:
+// frame's bytes whole into a pipe that another thread drains, as a terminal
+// reads what a program writes, in the same run. (A write to /dev/null is no
+// baseline: it copies nothing.)
 //   - a frame with one changed line writes at most 5% of the bytes of the
 //     whole frame;
 //   - rendering a whole frame (every line changed) costs at most twice
 //     writing the frame itself.
-// Rendering and then writing the bytes is timed too and its ratio printed:
-// the write after a render costs more than the baseline's, as the render's
-// memory traffic has pushed the kernel's path out of the caches.
+// Rendering and then writing the bytes is timed too and its ratio printed.
 // The ratios are printed after the table; the exit status is non-zero when
 // a goal is missed.
 #include <benchmark/benchmark.h>
@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "recorder.h"
@@ -57,14 +59,41 @@ std::string frame(int variant, int changedRow) {
   return out;
 }
 
-int devNull() {
-  static const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  return fd;
-}
+// A pipe whose reader, a thread of its own, takes everything written.
+class DrainedPipe {
+ public:
+  DrainedPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    read_ = fds[0];
+    write_ = fds[1];
+    reader_ = std::thread([fd = read_] {
+      std::vector<char> buffer(1 << 16);
+      while (::read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+    });
+  }
+  ~DrainedPipe() {
+    ::close(write_);
+    reader_.join();
+    ::close(read_);
+  }
+  DrainedPipe(const DrainedPipe&) = delete;
+  DrainedPipe& operator=(const DrainedPipe&) = delete;
 
-void writeToDevNull(std::string_view bytes) {
-  if (::write(devNull(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-}
+  void write(std::string_view bytes) const {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(write_, bytes.data(), bytes.size());
+      if (n <= 0) std::abort();
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+  std::thread reader_;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,23 +103,25 @@ double seconds(Clock::time_point from) {
 
 std::map<std::string, double> bytesPerFrame;
 
-void BM_WriteFrameToDevNull(benchmark::State& state) {
+void BM_WriteFrameToPipe(benchmark::State& state) {
   const std::string frames[2] = {frame(1, -1), frame(2, -1)};
+  const DrainedPipe pipe;
   int flip = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    writeToDevNull(frames[flip]);
+    pipe.write(frames[flip]);
     state.SetIterationTime(seconds(start));
     flip ^= 1;
   }
   bytesPerFrame["frame"] = static_cast<double>(frames[0].size());
 }
 
-// Renders frames alternating between two variants, writing the bytes to
-// /dev/null when `write` is set; the copy handed to the renderer (a fresh
+// Renders frames alternating between two variants, writing the bytes into
+// the pipe when `write` is set; the copy handed to the renderer (a fresh
 // view in a real program) is made outside the timing.
 void renderAlternating(benchmark::State& state, int changedRow, bool write, const char* name) {
   const std::string frames[2] = {frame(1, changedRow), frame(2, changedRow)};
+  const DrainedPipe pipe;
   ozmira::term::Renderer renderer;
   renderer.resize(kHeight);
   renderer.render(frame(0, changedRow));
@@ -100,7 +131,7 @@ void renderAlternating(benchmark::State& state, int changedRow, bool write, cons
     std::string view = frames[flip];
     const auto start = Clock::now();
     const std::string& bytes = renderer.render(std::move(view));
-    if (write) writeToDevNull(bytes);
+    if (write) pipe.write(bytes);
     benchmark::DoNotOptimize(bytes.data());
     state.SetIterationTime(seconds(start));
     written = bytes.size();
@@ -113,7 +144,7 @@ void BM_RenderFullFrame(benchmark::State& state) { renderAlternating(state, -1, 
 void BM_RenderAndWriteFullFrame(benchmark::State& state) { renderAlternating(state, -1, true, "full"); }
 void BM_RenderOneChangedLine(benchmark::State& state) { renderAlternating(state, kChangedRow, true, "one line"); }
 
-BENCHMARK(BM_WriteFrameToDevNull)->UseManualTime();
+BENCHMARK(BM_WriteFrameToPipe)->UseManualTime();
 BENCHMARK(BM_RenderFullFrame)->UseManualTime();
 BENCHMARK(BM_RenderAndWriteFullFrame)->UseManualTime();
 BENCHMARK(BM_RenderOneChangedLine)->UseManualTime();
@@ -129,7 +160,7 @@ int main(int argc, char** argv) {
   const auto time = [&](const char* name) {
     return recorder.nanos[std::string(name) + "/manual_time"];
   };
-  const double writeOnly = time("BM_WriteFrameToDevNull");
+  const double writeOnly = time("BM_WriteFrameToPipe");
   const double full = time("BM_RenderFullFrame");
   const double fullAndWrite = time("BM_RenderAndWriteFullFrame");
   if (writeOnly <= 0 || full <= 0 || bytesPerFrame["frame"] <= 0) return 0;  // filtered out
@@ -137,7 +168,7 @@ int main(int argc, char** argv) {
   const double byteShare = bytesPerFrame["one line"] / bytesPerFrame["frame"];
   std::printf("frame: %.0f bytes; one changed line writes %.0f bytes = %.2f%% of it (goal <= 5%%)\n",
               bytesPerFrame["frame"], bytesPerFrame["one line"], 100 * byteShare);
-  std::printf("full frame render / write = %.2f (goal <= 2)\n", costRatio);
+  std::printf("full frame render / write into a drained pipe = %.2f (goal <= 2)\n", costRatio);
   if (fullAndWrite > 0) std::printf("full frame render and write / write = %.2f\n", fullAndWrite / writeOnly);
   return byteShare <= 0.05 && costRatio <= 2.0 ? 0 : 1;
 }
