@@ -1,0 +1,68 @@
+#include "tui/timeline/markdown.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "text/lines.h"
+#include "tui/kit/display_text.h"
+#include "tui/kit/palette.h"
+#include "tui/timeline/code_block.h"
+#include "tui/timeline/markdown_fence.h"
+#include "tui/timeline/markdown_table.h"
+#include "tui/timeline/markdown_text_line.h"
+
+namespace ozmira::tui {
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view line) {
+  const std::size_t end = line.find_last_not_of(" \t");
+  return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
+}
+
+void append(std::vector<std::string>& out, std::vector<std::string> lines) {
+  out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+}
+
+}  // namespace
+
+std::vector<std::string> renderMarkdownLines(std::string_view text, int width, text::Color bodyColor) {
+  const int w = std::max(width, 8);
+  // Sanitising also turns a lone CR into a line break: drawn, it would
+  // send the cursor back over the line.
+  const std::string safe = sanitizeDisplayText(text);
+  const std::string_view trimmed = base::trimSpace(safe);
+  if (trimmed.empty()) return {};
+  const std::vector<std::string_view> source = text::splitLines(trimmed);
+
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < source.size();) {
+    const std::string_view line = withoutTrailingBlanks(source[i]);
+    const std::string_view d = base::trimSpace(line);
+    if (const auto fence = markdownFenceMarker(d)) {
+      markdownFenceBody body = collectMarkdownFence(source, i + 1, fence->marker);
+      append(out, renderMarkdownCodeBlock(body.lines, fence->language, w));
+      i = body.next;
+    } else if (isMarkdownTableRow(d) && i + 1 < source.size() &&
+               isMarkdownTableSeparator(base::trimSpace(source[i + 1]))) {
+      const markdownTable table = collectMarkdownTable(source, i);
+      append(out, renderMarkdownTable(table.header, table.alignments, table.rows, w, bodyColor));
+      i = table.next;
+    } else {
+      append(out, renderMarkdownTextLine(line, d, w, bodyColor));
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string renderMarkdownBlock(std::string_view text, int width, int lineLimit, text::Color bodyColor) {
+  std::vector<std::string> lines = renderMarkdownLines(text, width, bodyColor);
+  if (lineLimit > 0 && static_cast<std::size_t>(lineLimit) < lines.size()) {
+    const std::size_t folded = lines.size() - static_cast<std::size_t>(lineLimit) + 1;
+    lines.resize(static_cast<std::size_t>(lineLimit) - 1);
+    lines.push_back(dimStyle.render("... " + std::to_string(folded) + " line(s) folded"));
+  }
+  return text::joinLines(lines);
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,40 @@
+#include "tui/timeline/markdown_fence.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "tui/kit/display_text.h"
+
+namespace ozmira::tui {
+
+std::optional<markdownFence> markdownFenceMarker(std::string_view trimmed) {
+  std::string marker;
+  if (trimmed.starts_with("```")) {
+    marker = "```";
+  } else if (trimmed.starts_with("~~~")) {
+    marker = "~~~";
+  } else {
+    return std::nullopt;
+  }
+  std::string_view language = trimmed.substr(3);
+  language.remove_prefix(std::min(language.find_first_not_of("`~"), language.size()));
+  return markdownFence{std::move(marker), std::string(base::trimSpace(language))};
+}
+
+markdownFenceBody collectMarkdownFence(const std::vector<std::string_view>& lines, std::size_t start,
+                                       std::string_view marker) {
+  markdownFenceBody body;
+  for (std::size_t i = start; i < lines.size(); ++i) {
+    if (base::trimSpace(lines[i]).starts_with(marker)) {
+      body.next = i + 1;
+      return body;
+    }
+    std::string_view line = lines[i];
+    line.remove_suffix(line.size() - (line.find_last_not_of(" \t") + 1));
+    body.lines.push_back(expandTabs(line));
+  }
+  body.next = lines.size();
+  return body;
+}
+
+}  // namespace ozmira::tui

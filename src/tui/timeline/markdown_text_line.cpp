@@ -1,0 +1,91 @@
+#include "tui/timeline/markdown_text_line.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+
+#include "text/escape.h"
+#include "text/repeat.h"
+#include "text/style.h"
+#include "text/width.h"
+#include "tui/kit/palette.h"
+#include "tui/timeline/markdown_inline.h"
+#include "tui/timeline/markdown_patterns.h"
+#include "tui/timeline/markdown_wrap.h"
+
+namespace ozmira::tui {
+namespace {
+
+std::string inBody(text::Color bodyColor, std::string_view markdown) {
+  return text::Style().foreground(bodyColor).render(renderInlineMarkdown(markdown));
+}
+
+}  // namespace
+
+std::vector<std::string> renderMarkdownTextLine(std::string_view line, std::string_view trimmed, int w,
+                                                text::Color bodyColor) {
+  if (trimmed.empty()) return {""};
+  std::string a, b, c, d;
+  if (RE2::FullMatch(line, markdownHeadingPattern, &a, &b)) {
+    return renderMarkdownHeading(static_cast<int>(a.size()), b, w);
+  }
+  if (RE2::FullMatch(line, markdownTaskPattern, &a, &b, &c, &d)) {
+    const bool done = c != " ";
+    const std::string glyph =
+        done ? text::Style().foreground(colorGreen).render("☑") : text::Style().foreground(colorMuted).render("☐");
+    const std::string item = done ? dimStyle.render(renderInlineMarkdown(d)) : inBody(bodyColor, d);
+    return markdownWrapLine(a + glyph + " " + item, w);
+  }
+  if (RE2::FullMatch(line, markdownBulletPattern, &a, &b, &c)) {
+    return markdownWrapLine(a + markdownBulletMarker(a.size()) + " " + inBody(bodyColor, c), w);
+  }
+  if (RE2::FullMatch(line, markdownOrderedPattern, &a, &b, &c)) {
+    return markdownWrapLine(a + text::Style().foreground(colorAccent).render(b) + " " + inBody(bodyColor, c), w);
+  }
+  if (RE2::FullMatch(line, markdownQuotePattern, &a, &b)) {
+    const std::string quoted = text::Style().italic(true).foreground(colorMuted).render(renderInlineMarkdown(b));
+    return markdownWrapLine(a + text::Style().foreground(colorPurple).render("│") + " " + quoted, w);
+  }
+  if (isMarkdownRule(trimmed)) {
+    return markdownWrapLine(text::Style().foreground(colorBorder).render(text::repeat("─", std::max(w - 2, 3))), w);
+  }
+  return markdownWrapLine(inBody(bodyColor, line), w);
+}
+
+std::vector<std::string> renderMarkdownHeading(int level, std::string_view text, int w) {
+  const std::string heading = renderInlineMarkdown(text);
+  const text::Style accentBold = text::Style().bold(true).foreground(colorAccent);
+  if (level == 1) {
+    std::vector<std::string> lines = markdownWrapLine(accentBold.render(heading), w);
+    const int rule = std::min(std::max(text::stringWidth(text::strip(heading)), 8), w);
+    lines.push_back(text::Style().foreground(colorBorder).render(text::repeat("─", rule)));
+    return lines;
+  }
+  if (level == 2) {
+    return markdownWrapLine(text::Style().foreground(colorAccent).render("▍") + accentBold.render(heading), w);
+  }
+  const text::Color color = level == 3 ? colorText : colorMuted;
+  return markdownWrapLine(text::Style().bold(true).foreground(color).render(heading), w);
+}
+
+std::string markdownBulletMarker(std::size_t n) {
+  switch ((n / 2) % 3) {
+    case 0: return text::Style().foreground(colorAccent).render("•");
+    case 1: return text::Style().foreground(colorMuted).render("◦");
+    default: return text::Style().foreground(colorDim).render("▪");
+  }
+}
+
+bool isMarkdownRule(std::string_view trimmed) {
+  if (trimmed.size() < 3) return false;
+  std::string marks;
+  for (char ch : trimmed) {
+    if (ch != ' ' && ch != '\t') marks.push_back(ch);
+  }
+  if (marks.empty()) return false;
+  const char first = marks.front();
+  return (first == '-' || first == '_' || first == '*') &&
+         std::all_of(marks.begin(), marks.end(), [first](char ch) { return ch == first; });
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,22 @@
+#include "tui/timeline/markdown_wrap.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "text/escape.h"
+#include "text/lines.h"
+#include "text/style.h"
+#include "tui/kit/display_text.h"
+
+namespace ozmira::tui {
+
+std::vector<std::string> markdownWrapLine(std::string_view s, int width) {
+  if (base::trimSpace(text::strip(s)).empty()) return {""};
+  const int w = std::max(width, 8);
+  const std::string rendered = text::Style().width(w).maxWidth(w).render(expandTabs(s));
+  std::vector<std::string> lines;
+  for (std::string_view line : text::splitLines(rendered)) lines.emplace_back(line);
+  return lines;
+}
+
+}  // namespace ozmira::tui
