@@ -38,6 +38,12 @@ Expected<std::shared_ptr<AgentTurn>> AgentTurn::fromJson(const json& spec,
     return bad("chain must be an object with a text id");
   }
   turn->chain_["session_id"] = turn->session_["id"];
+  if (auto it = spec.find("answer_after_ms"); it != spec.end()) {
+    if (!it->is_number_integer() || it->get<int64_t>() < 0) {
+      return bad("answer_after_ms must be a whole number of milliseconds");
+    }
+    turn->answerAfter_ = std::chrono::milliseconds(it->get<int64_t>());
+  }
   const json steps = spec.value("steps", json::array());
   if (!steps.is_array()) return bad("steps must be a list");
   for (const auto& step : steps) {

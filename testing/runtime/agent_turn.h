@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct PlannedEvent {
 
 class AgentTurn {
  public:
-  // spec: {"session": {...}, "chain": {...}, "steps": [{"after_ms": N, "node": {...}}, ...]};
+  // spec: {"session": {...}, "chain": {...}, "answer_after_ms": N,
+  //        "steps": [{"after_ms": N, "node": {...}}, ...]};
   // the chain's "id" is the turn's chain, its session the session's "id".
   // storedNodes: the highest sequence per chain among the scenario's nodes.
   static Expected<std::shared_ptr<AgentTurn>> fromJson(const json& spec,
@@ -51,6 +53,12 @@ class AgentTurn {
   // The nodes pushed so far for the chain, in sequence order.
   std::vector<json> appended(const std::string& chainID) const;
 
+  // How long the reply to "message.send" waits, counted from the request.
+  std::chrono::milliseconds answerAfter() const { return answerAfter_.value_or(std::chrono::milliseconds(0)); }
+  // With answer_after_ms the events are timed from the request, so they
+  // may come before the reply; without it they follow the reply.
+  bool eventsTimedFromRequest() const { return answerAfter_.has_value(); }
+
   // Once a message was sent, the turn's session and chain exist.
   bool started() const;
   const json& session() const { return session_; }
@@ -65,6 +73,7 @@ class AgentTurn {
   json session_;
   json chain_;
   std::vector<Step> steps_;
+  std::optional<std::chrono::milliseconds> answerAfter_;
 
   mutable std::mutex mu_;  // guards everything below
   bool started_ = false;

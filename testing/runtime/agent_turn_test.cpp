@@ -70,6 +70,19 @@ TEST(AgentTurn, TheSessionAndPushedNodesShowOnceStarted) {
   EXPECT_EQ(nodes[1]["content"]["text"], "hi");
 }
 
+TEST(AgentTurn, AnswerAfterDelaysTheReplyAndTimesTheEventsFromTheRequest) {
+  json spec = turnScenario();
+  EXPECT_EQ(Scenario::fromJson(spec)->replyFor("message.send", json::object()).delay.count(), 0);
+  EXPECT_FALSE(Scenario::fromJson(spec)->agentTurn()->eventsTimedFromRequest());
+  spec["agent_turn"]["answer_after_ms"] = 900;
+  auto scenario = Scenario::fromJson(spec);
+  ASSERT_TRUE(scenario) << scenario.error();
+  EXPECT_EQ(scenario->replyFor("message.send", json::object()).delay.count(), 900);
+  EXPECT_TRUE(scenario->agentTurn()->eventsTimedFromRequest());
+  spec["agent_turn"]["answer_after_ms"] = "soon";
+  EXPECT_FALSE(Scenario::fromJson(spec));
+}
+
 TEST(AgentTurn, MalformedSpecsAreRefused) {
   for (const json& spec : {json(1), json{{"session", {{"id", "s"}}}},
                            json{{"session", {{"id", "s"}}}, {"chain", {{"id", "c"}}}, {"steps", json::array({1})}},

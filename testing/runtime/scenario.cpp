@@ -136,7 +136,11 @@ Reply Scenario::replyFor(std::string_view method, const json& params) const {
   if (method == "chain.list") return chainList(object);
   if (method == "chain.nodes") return chainNodes(object);
   if (method == "chain.nodes.page") return chainNodesPage(object);
-  if (method == "message.send" && turn_) return resultReply(turn_->reply(object));
+  if (method == "message.send" && turn_) {
+    Reply reply = resultReply(turn_->reply(object));
+    reply.delay = turn_->answerAfter();
+    return reply;
+  }
   return errorReply("method_not_found", fmt::format("unknown method {:?}", method));
 }
 

@@ -121,18 +121,22 @@ void Server::answer(const std::shared_ptr<Connection>& connection, std::string_v
   } else {
     scheduler_.after(reply.delay, [connection, text = std::move(text)] { connection->send(text); });
   }
-  if (request["method"] == "message.send" && reply.result) playAgentTurn(connection, request, reply.delay);
+  if (request["method"] == "message.send" && reply.result) {
+    const auto& turn = scenario_.agentTurn();
+    playAgentTurn(connection, request,
+                  turn && turn->eventsTimedFromRequest() ? std::chrono::milliseconds(0) : reply.delay);
+  }
 }
 
 void Server::playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
-                           std::chrono::milliseconds replyDelay) {
+                           std::chrono::milliseconds start) {
   const auto& turn = scenario_.agentTurn();
   if (!turn) return;
   const json params = request.value("params", json::object());
   for (auto& planned : turn->plan(params.is_object() ? params : json::object())) {
     json event{{"event", planned.event}, {"data", planned.data}};
     std::string line = event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    scheduler_.after(replyDelay + planned.delay, [turn, connection, planned, line = std::move(line)] {
+    scheduler_.after(start + planned.delay, [turn, connection, planned, line = std::move(line)] {
       if (planned.appendsNode) turn->record(planned.data);
       connection->send(line);
     });

@@ -70,10 +70,10 @@ class Server {
   void serveClient(std::shared_ptr<Connection> connection);
   void serveControl(std::shared_ptr<Connection> connection);
   void answer(const std::shared_ptr<Connection>& connection, std::string_view line);
-  // After the reply to "message.send": the scenario's agent turn, pushed
-  // step by step.
+  // The scenario's agent turn pushed step by step, its times counted from
+  // `start` (the reply's delay, or 0 for a turn timed from the request).
   void playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
-                     std::chrono::milliseconds replyDelay);
+                     std::chrono::milliseconds start);
 
   Scenario scenario_;
   std::unique_ptr<RequestLog> log_;
