@@ -17,6 +17,7 @@ constexpr std::string_view kEnter =
     "\x1b[?2004h"; // bracketed paste
 
 constexpr std::string_view kRestore =
+    "\x1b[?2026l"  // end a synchronized update a signal may have cut short
     "\x1b[?2004l"
     "\x1b[?1006l"
     "\x1b[?1002l"
