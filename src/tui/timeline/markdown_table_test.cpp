@@ -1,0 +1,124 @@
+#include "tui/timeline/markdown_table.h"
+
+#include <gtest/gtest.h>
+
+#include "text/cellgrid.h"
+#include "text/lines.h"
+#include "text/width.h"
+#include "tui/kit/palette.h"
+#include "tui/kit/screen_test_helpers.h"
+#include "tui/timeline/markdown_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using markdown_testing::rgb;
+using markdown_testing::shown;
+using testing_cells::cellOf;
+
+std::vector<std::string> renderTable(std::string_view markdown, int w, text::Color body = colorText) {
+  const std::vector<std::string_view> lines = text::splitLines(markdown);
+  const markdownTable table = collectMarkdownTable(lines, 0);
+  EXPECT_EQ(table.next, lines.size());
+  return renderMarkdownTable(table.header, table.alignments, table.rows, w, body);
+}
+
+class MarkdownTable : public markdown_testing::TrueColorTest {};
+
+TEST_F(MarkdownTable, AlignsColumnsByTheSeparator) {
+  EXPECT_EQ(shown(renderTable("| Name | Qty | Note |\n"
+                              "|:-----|----:|:----:|\n"
+                              "| apple | 3 | fresh |\n"
+                              "| kiwi | 12 | a \\| b |",
+                              40)),
+            (std::vector<std::string>{
+                " Name  │ Qty │ Note",
+                "───────┼─────┼───────",
+                " apple │   3 │ fresh",
+                " kiwi  │  12 │ a | b",
+            }));
+}
+
+TEST_F(MarkdownTable, CentresWithTheExtraBlankAfter) {
+  EXPECT_EQ(shown(renderTable("| wide |\n|:-:|\n| ab |", 20))[2], "  ab");
+  EXPECT_EQ(shown(renderTable("| wider |\n|:-:|\n| ab |", 20))[2], "  ab");
+}
+
+TEST_F(MarkdownTable, ColumnsPastTheSeparatorAreLeftAligned) {
+  EXPECT_EQ(shown(renderTable("| aaa | bbb | ccc |\n|--:|---|\n| 1 | 2 | 3 |", 40))[2], "   1 │ 2   │ 3");
+}
+
+TEST_F(MarkdownTable, ALongerRowAddsAColumn) {
+  EXPECT_EQ(shown(renderTable("| a | b |\n|---|---|\n| 1 | 2 | 3 |", 40)),
+            (std::vector<std::string>{" a │ b │", "───┼───┼───", " 1 │ 2 │ 3"}));
+}
+
+// Three columns of 10 at w = 20 shrink the first widest column each step
+// down to 4, 4, 4 (12 = 20 - 3 * 3 + 1); at w = 30 to 7, 7, 8.
+TEST_F(MarkdownTable, ShrinksTheFirstWidestColumnFirst) {
+  const std::string wide = "| aaaaaaaaaa | bbbbbbbbbb | cccccccccc |\n|---|---|---|";
+  EXPECT_EQ(shown(renderTable(wide, 20)), (std::vector<std::string>{" a... │ b... │ c...", "──────┼──────┼──────"}));
+  EXPECT_EQ(shown(renderTable(wide, 30)),
+            (std::vector<std::string>{" aaaa... │ bbbb... │ ccccc...", "─────────┼─────────┼──────────"}));
+}
+
+TEST_F(MarkdownTable, BelowTheFloorOfFourEveryLineIsCutToTheWidth) {
+  const std::vector<std::string> lines =
+      renderTable("| aaaaaaaaaa | bbbbbbbbbb | cccccccccc |\n|---|---|---|\n| 1 | 2 | 3 |", 10);
+  EXPECT_EQ(shown(lines), (std::vector<std::string>{" a... │...", "──────┼...", " 1    │..."}));
+  for (const std::string& line : lines) EXPECT_LE(text::stringWidth(line), 10);
+}
+
+TEST_F(MarkdownTable, WideCellsAreMeasuredInCells) {
+  EXPECT_EQ(shown(renderTable("| 日本 | x |\n|---|---|\n| a | 😀 |", 40)),
+            (std::vector<std::string>{" 日本 │ x", "──────┼────", " a    │ 😀"}));
+}
+
+TEST_F(MarkdownTable, Styles) {
+  const std::vector<std::string> lines = renderTable("| Head |\n|---|\n| **body** |", 20, colorMuted);
+  const text::CellGrid header = text::decodeCells(lines[0]);
+  EXPECT_TRUE(cellOf(header, 0, "Head").bold);
+  EXPECT_EQ(cellOf(header, 0, "Head").foreground, rgb(colorText));
+  EXPECT_EQ(text::decodeCells(lines[1]).at(0, 0).foreground, rgb(colorBorder));
+  const text::CellGrid body = text::decodeCells(lines[2]);
+  EXPECT_EQ(cellOf(body, 0, "body").foreground, rgb(colorMuted));
+  EXPECT_TRUE(cellOf(body, 0, "body").bold);
+
+  const text::CellGrid two = text::decodeCells(renderTable("| a | b |\n|---|---|", 20)[0]);
+  EXPECT_EQ(cellOf(two, 0, "│").foreground, rgb(colorBorder));
+}
+
+TEST(MarkdownTableRows, Tests) {
+  EXPECT_TRUE(isMarkdownTableRow("| a |"));
+  EXPECT_TRUE(isMarkdownTableRow("||"));
+  EXPECT_FALSE(isMarkdownTableRow("| a"));
+  EXPECT_FALSE(isMarkdownTableRow("a | b |"));
+  EXPECT_FALSE(isMarkdownTableRow(""));
+
+  EXPECT_TRUE(isMarkdownTableSeparator("|---|:--|--:|:-:|"));
+  EXPECT_TRUE(isMarkdownTableSeparator("| - |"));
+  EXPECT_FALSE(isMarkdownTableSeparator("|---||"));  // an empty cell
+  EXPECT_FALSE(isMarkdownTableSeparator("|:::|"));
+  EXPECT_FALSE(isMarkdownTableSeparator("|-x-|"));
+  EXPECT_FALSE(isMarkdownTableSeparator("---|---"));
+}
+
+TEST(MarkdownTableRows, Split) {
+  EXPECT_EQ(splitMarkdownTableRow("  | a | b |  "), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(splitMarkdownTableRow("| a \\| b | c"), (std::vector<std::string>{"a | b", "c"}));
+  EXPECT_EQ(splitMarkdownTableRow("|"), (std::vector<std::string>{""}));
+  EXPECT_EQ(splitMarkdownTableRow("| a || b |"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(splitMarkdownTableRow("a\\b"), (std::vector<std::string>{"a\\b"}));
+}
+
+TEST(MarkdownTableRows, CollectStopsAtTheFirstLineThatIsNoRow) {
+  const std::vector<std::string_view> lines = text::splitLines("| a |\n|:-:|\n| 1 |\n  | 2 |\n|---|\ntext\n| 3 |");
+  const markdownTable table = collectMarkdownTable(lines, 0);
+  EXPECT_EQ(table.header, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(table.alignments, (std::vector<text::Align>{text::Align::Center}));
+  EXPECT_EQ(table.rows, (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"---"}}));
+  EXPECT_EQ(table.next, 5u);
+}
+
+}  // namespace
+}  // namespace ozmira::tui
