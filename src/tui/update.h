@@ -17,7 +17,9 @@ inline constexpr auto kSpinnerInterval = std::chrono::milliseconds(150);
 term::Cmd updateInner(Model& m, const term::Msg& msg);
 
 // The keyboard: Ctrl+C quits in every mode; on the main screen the prompt
-// history keys browse, and every other key edits the composer.
+// history keys browse, PgUp, PgDn, Ctrl+Home and Ctrl+End scroll the
+// timeline (paging in older history at its top), Enter sends the message,
+// and every other key edits the composer.
 term::Cmd handleKey(Model& m, const term::KeyMsg& key);
 
 // busy, or a chain marked working.

@@ -6,6 +6,7 @@
 #include "term/mouse.h"
 #include "tui/shell/composer.h"
 #include "tui/state/model_test_support.h"
+#include "tui/state/node_test_support.h"
 
 namespace ozmira::tui {
 namespace {
@@ -161,6 +162,55 @@ TEST_F(UpdateTest, TheTickReRendersTheChainInViewOnlyWhileOneOfItsToolsRuns) {
   const int64_t lines = m.timelineLines;
   m.Update(spinnerTickMsg{});
   EXPECT_EQ(m.timelineLines, lines);  // the tool has its result: no re-render
+}
+
+TEST_F(UpdateTest, EnterSendsTheTrimmedMessageOnce) {
+  m.input.setValue("  hello there \n");
+  EXPECT_EQ(labels(updateInner(m, term::makeKey("enter"))), Labels{"sendMessage"});
+  EXPECT_EQ(m.status, "Sending...");
+  EXPECT_TRUE(m.busy);
+  EXPECT_EQ(m.input.value(), "");
+  EXPECT_EQ(m.pendingPrompt, "hello there");
+  EXPECT_EQ(m.pendingDraftKey, "new:/work/project");
+  EXPECT_EQ(m.promptHistory, std::vector<std::string>{"hello there"});
+
+  // While busy the typed text stays and nothing starts.
+  m.input.setValue("next");
+  EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
+  EXPECT_EQ(m.input.value(), "next");
+
+  // Nothing to send, or a slash command (not run yet): nothing.
+  m.busy = false;
+  m.input.setValue("   ");
+  EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
+  m.input.setValue("/help");
+  EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
+  EXPECT_EQ(m.input.value(), "/help");
+}
+
+TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {
+  m.nodes["c"] = {testing::node("c", "a", 10)};
+  EXPECT_EQ(labels(updateInner(m, testing::appended(testing::node("c", "b", 12), peer.transport()))),
+            (Labels{"waitEvent", "loadChains", "loadHistory"}));
+  EXPECT_EQ(m.nodes["c"].size(), 2u);
+  // An event that does not decode is dropped; the wait goes on.
+  eventMsg broken;
+  broken.Event = "node.appended";
+  broken.Data = "not a node";
+  broken.source = peer.transport();
+  EXPECT_EQ(labels(updateInner(m, broken)), Labels{"waitEvent"});
+}
+
+TEST_F(UpdateTest, TheScrollingKeysPageAtTheTopAndCtrlEndFollows) {
+  m.chainID = "c";
+  for (int i = 40; i < 80; ++i) m.nodes["c"].appendNode(testing::node("c", "n" + std::to_string(i), i));
+  m.Update(term::WindowSizeMsg{130, 40});
+  EXPECT_FALSE(updateInner(m, term::makeKey("pgup")));  // not at the top yet
+  EXPECT_EQ(labels(updateInner(m, term::makeKey("ctrl+home"))), Labels{"loadOlderHistory"});
+  EXPECT_FALSE(m.followTail);
+  EXPECT_FALSE(updateInner(m, term::makeKey("ctrl+end")));
+  EXPECT_TRUE(m.followTail);
+  EXPECT_EQ(m.status, "Following latest activity");
 }
 
 TEST_F(UpdateTest, ShutdownQuit) { EXPECT_EQ(labels(m.Update(shutdownQuitMsg{})), Labels{"quit"}); }
