@@ -3,14 +3,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "tui/shell/composer.h"
+#include "tui/main_keys.h"
 #include "tui/shell/marquee.h"
-#include "tui/shell/message_submit.h"
 #include "tui/shell/node_store.h"
-#include "tui/shell/older_history.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
-#include "tui/shell/timeline_follow.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/result_messages.h"
 #include "tui/timeline/timeline.h"
@@ -59,26 +56,6 @@ bool dispatchResult(Model& m, const term::Msg& msg, Handler handle, term::Cmd& c
     handle(m, *result);
   } else {
     cmd = handle(m, *result);
-  }
-  return true;
-}
-
-// The timeline's scrolling keys; false for any other key.
-bool handleTimelineKey(Model& m, const std::string& key, term::Cmd& cmd) {
-  if (key == "pgup") {
-    scrollTimelinePage(m, -1);
-    cmd = maybeLoadOlderHistory(m);
-  } else if (key == "pgdown") {
-    scrollTimelinePage(m, +1);
-  } else if (key == "ctrl+home") {
-    scrollTimelineTop(m);
-    cmd = maybeLoadOlderHistory(m);
-  } else if (key == "ctrl+end") {
-    if (!m.ready) return true;
-    followLatestTimeline(m);
-    m.status = "Following latest activity";
-  } else {
-    return false;
   }
   return true;
 }
@@ -156,31 +133,6 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
     return cmd;
   }
   return fallThrough(m, msg);
-}
-
-term::Cmd handleKey(Model& m, const term::KeyMsg& key) {
-  if (key.name == "ctrl+c") return term::Quit();
-  if (m.mode != modeMain) return {};
-  if (!key.paste) {
-    if (key.name == "alt+up" || key.name == "ctrl+up") {
-      browsePromptHistory(m, -1);
-      return {};
-    }
-    if (key.name == "alt+down" || key.name == "ctrl+down") {
-      browsePromptHistory(m, +1);
-      return {};
-    }
-    if (term::Cmd cmd; handleTimelineKey(m, key.name, cmd)) return cmd;
-    if (key.name == "enter") return submitComposer(m);
-    if (key.name == "ctrl+j") {
-      m.input.insertString("\n");
-      return {};
-    }
-  }
-  const std::string before = m.input.value();
-  term::Cmd cmd = m.input.update(key);
-  if (m.input.value() != before) resetPromptHistoryNavigation(m);
-  return cmd;
 }
 
 bool anyActivity(const Model& m) {

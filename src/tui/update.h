@@ -16,12 +16,6 @@ inline constexpr auto kSpinnerInterval = std::chrono::milliseconds(150);
 // One switch over the message's type; returns at most one command.
 term::Cmd updateInner(Model& m, const term::Msg& msg);
 
-// The keyboard: Ctrl+C quits in every mode; on the main screen the prompt
-// history keys browse, PgUp, PgDn, Ctrl+Home and Ctrl+End scroll the
-// timeline (paging in older history at its top), Enter sends the message,
-// and every other key edits the composer.
-term::Cmd handleKey(Model& m, const term::KeyMsg& key);
-
 // busy, or a chain marked working.
 bool anyActivity(const Model& m);
 // Something animates: activity, or a header or sidebar title too wide.

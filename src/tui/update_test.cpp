@@ -11,15 +11,9 @@
 namespace ozmira::tui {
 namespace {
 
-std::vector<std::string> labels(const term::Cmd& cmd) {
-  if (!cmd) return {};
-  if (!cmd.isBatch()) return {cmd.label()};
-  std::vector<std::string> out;
-  for (const auto& member : cmd.members()) out.push_back(member.label());
-  return out;
-}
+using testing::labels;
 
-using Labels = std::vector<std::string>;
+using testing::Labels;
 
 class UpdateTest : public ::testing::Test {
  protected:

@@ -11,14 +11,8 @@
 namespace ozmira::tui {
 namespace {
 
-std::vector<std::string> labels(const term::Cmd& cmd) {
-  if (!cmd) return {};
-  if (!cmd.isBatch()) return {cmd.label()};
-  std::vector<std::string> out;
-  for (const auto& member : cmd.members()) out.push_back(member.label());
-  return out;
-}
-using Labels = std::vector<std::string>;
+using testing::labels;
+using testing::Labels;
 
 protocol::Session session(std::string id, std::string chain) {
   protocol::Session s;

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -204,6 +205,8 @@ class Model final : public term::Model {
   std::string sidebarMarqueeKey;
   // The epoch (a default time point) means unset.
   std::chrono::steady_clock::time_point stopConfirmUntil{};
+  // The monotonic clock the shell's time windows read; tests set their own.
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
   protocol::AuthTokenStatus authTokenStatus;
   bool authTokenLoading = false;
   std::string authTokenRevealed;

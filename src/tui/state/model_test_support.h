@@ -8,10 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "client/transport.h"
+#include "term/cmd.h"
 #include "tui/init.h"
 
 namespace ozmira::tui::testing {
@@ -48,6 +50,16 @@ class PeerSocket {
   std::shared_ptr<client::Transport> transport_;
   int peer_ = -1;
 };
+
+// The labels of a command, one per member of a batch; none for no command.
+inline std::vector<std::string> labels(const term::Cmd& cmd) {
+  if (!cmd) return {};
+  if (!cmd.isBatch()) return {cmd.label()};
+  std::vector<std::string> out;
+  for (const auto& member : cmd.members()) out.push_back(member.label());
+  return out;
+}
+using Labels = std::vector<std::string>;
 
 // New with an empty hello, cwd "/work/project".
 inline Model newModel(const std::shared_ptr<client::Transport>& transport, protocol::HelloResult hello = {}) {

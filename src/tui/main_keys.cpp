@@ -1,0 +1,108 @@
+#include "tui/main_keys.h"
+
+#include <optional>
+#include <string>
+
+#include "base/format.h"
+#include "tui/panel_keys.h"
+#include "tui/shell/composer.h"
+#include "tui/shell/conversation_focus.h"
+#include "tui/shell/message_submit.h"
+#include "tui/shell/older_history.h"
+#include "tui/shell/request_commands.h"
+#include "tui/shell/sidebar_preview.h"
+#include "tui/shell/stop_confirm.h"
+#include "tui/shell/timeline_follow.h"
+#include "tui/shell/timeline_tools.h"
+
+namespace ozmira::tui {
+namespace {
+
+bool focusedChainWorking(const Model& m) {
+  if (m.chainID.empty()) return false;
+  const auto it = m.working.find(m.chainID);
+  return it != m.working.end() && it->second;
+}
+
+// The keys that act the same whatever the composer holds; none when the key
+// is not one of them.
+std::optional<term::Cmd> handleFixedKey(Model& m, const std::string& key) {
+  if (key == "alt+up" || key == "ctrl+up") {
+    browsePromptHistory(m, -1);
+  } else if (key == "alt+down" || key == "ctrl+down") {
+    browsePromptHistory(m, +1);
+  } else if (key == "pgup") {
+    scrollTimelinePage(m, -1);
+    return maybeLoadOlderHistory(m);
+  } else if (key == "pgdown") {
+    scrollTimelinePage(m, +1);
+  } else if (key == "ctrl+home") {
+    scrollTimelineTop(m);
+    return maybeLoadOlderHistory(m);
+  } else if (key == "ctrl+end") {
+    if (m.ready) {
+      followLatestTimeline(m);
+      m.status = "Following latest activity";
+    }
+  } else if (key == "ctrl+o") {
+    toggleFocusedTimelineTool(m);
+  } else if (key == "ctrl+t") {
+    toggleTimelineViewMode(m);
+  } else {
+    return std::nullopt;
+  }
+  return term::Cmd();
+}
+
+// Up, Down and Enter over the sidebar's recent rows, while nothing is
+// attached and the composer is blank.
+std::optional<term::Cmd> handleSidebarPreviewKey(Model& m, const std::string& key) {
+  if (m.session) return std::nullopt;
+  const bool blank = base::trimSpace(m.input.value()).empty() && m.attachments.empty() && !m.busy;
+  if (!blank) return std::nullopt;
+  if (key == "up" || key == "down") {
+    moveSidebarPreview(m, key == "up" ? -1 : +1);
+    return previewSidebarSelection(m);
+  }
+  if (key == "enter") return confirmSidebarPreview(m);
+  return std::nullopt;
+}
+
+std::optional<term::Cmd> handleMainKey(Model& m, const std::string& key) {
+  if (key == "enter") return submitComposer(m);
+  if (key == "ctrl+j") {
+    m.input.insertString("\n");
+    return term::Cmd();
+  }
+  if (key == "tab") return switchChain(m, +1);
+  if (key == "shift+tab") return switchChain(m, -1);
+  if (key == "ctrl+r") {
+    m.mode = modeResume;
+    m.resumeIndex = 0;
+    return loadChainsCmd(m.transport, m.cwd);
+  }
+  return std::nullopt;
+}
+
+term::Cmd typeIntoComposer(Model& m, const term::KeyMsg& key) {
+  const std::string before = m.input.value();
+  term::Cmd cmd = m.input.update(key);
+  if (m.input.value() != before) resetPromptHistoryNavigation(m);
+  return cmd;
+}
+
+}  // namespace
+
+term::Cmd handleKey(Model& m, const term::KeyMsg& key) {
+  const std::string& name = key.name;  // a paste's is bracketed, so it matches no binding
+  if (name == "ctrl+c") return term::Quit();
+  if (m.mode != modeMain) return handleModalKey(m, key);
+  if (name == "esc" && focusedChainWorking(m) && !m.busy) return handleWorkingChainEsc(m);
+  m.stopConfirmUntil = {};  // any other key cancels an armed stop
+  if (auto cmd = handleFixedKey(m, name)) return std::move(*cmd);
+  if (auto cmd = handleSidebarPreviewKey(m, name)) return std::move(*cmd);
+  if (auto cmd = handleMainKey(m, name)) return std::move(*cmd);
+  return typeIntoComposer(m, key);
+}
+
+}  // namespace ozmira::tui

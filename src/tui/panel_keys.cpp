@@ -1,0 +1,70 @@
+#include "tui/panel_keys.h"
+
+#include <algorithm>
+
+#include "tui/kit/list_rules.h"
+#include "tui/shell/request_commands.h"
+#include "tui/shell/sessions_panel.h"
+
+namespace ozmira::tui {
+namespace {
+
+// j/k and the arrows move over the resumable chains, wrapping; Enter
+// resumes the selected one.
+term::Cmd handleResumeKey(Model& m, const std::string& key) {
+  const auto choices = resumeChoices(m);
+  const int n = static_cast<int>(choices.size());
+  if (key == "j" || key == "down") {
+    m.resumeIndex = wrapIndex(static_cast<int>(m.resumeIndex), +1, n);
+  } else if (key == "k" || key == "up") {
+    m.resumeIndex = wrapIndex(static_cast<int>(m.resumeIndex), -1, n);
+  } else if (key == "esc") {
+    m.mode = modeMain;
+  } else if (key == "enter" && n > 0 && !m.busy) {
+    // The list may have shrunk under a selection made earlier.
+    const protocol::Chain& chain = choices[static_cast<size_t>(std::clamp<int64_t>(m.resumeIndex, 0, n - 1))];
+    m.busy = true;
+    m.status = "Resuming...";
+    protocol::ResumeParams params;
+    params.SessionID = chain.SessionID;
+    params.ChainID = chain.ID;
+    params.CWD = m.cwd;
+    return resumeCmd(m.transport, std::move(params));
+  }
+  return {};
+}
+
+void handleHelpKey(Model& m, const std::string& key) {
+  if (key == "esc" || key == "enter" || key == "q") m.mode = modeMain;
+}
+
+term::Cmd handleShutdownKey(Model& m, const std::string& key) {
+  if ((key == "y" || key == "Y" || key == "enter") && !m.busy) {
+    m.busy = true;
+    m.status = "Requesting Ozmira shutdown...";
+    return shutdownCmd(m.transport);
+  }
+  if (key == "n" || key == "N" || key == "esc") {
+    m.mode = modeMain;
+    m.status = "Shutdown cancelled";
+  }
+  return {};
+}
+
+}  // namespace
+
+term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
+  switch (m.mode) {
+    case modeResume:
+      return handleResumeKey(m, key.name);
+    case modeHelp:
+      handleHelpKey(m, key.name);
+      return {};
+    case modeShutdown:
+      return handleShutdownKey(m, key.name);
+    default:
+      return {};
+  }
+}
+
+}  // namespace ozmira::tui
