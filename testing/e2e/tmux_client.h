@@ -1,0 +1,55 @@
+#pragma once
+
+// The real ozmira binary in tmux, attached to the test runtime started with
+// a scenario: what the end-to-end tests of the shell's conversation and keys
+// share.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "runtime/harness.h"
+#include "tmux/tmux_session.h"
+
+namespace ozmira::e2e {
+
+// The first frame's status line, shown once the client has attached.
+inline constexpr const char* kReady = "Ready when you are";
+
+inline bool shows(const std::string& screen, std::string_view needle) {
+  return screen.find(needle) != std::string::npos;
+}
+
+// An assistant message node of a chain.
+nlohmann::json messageNode(const std::string& chain, int64_t sequence, const std::string& text);
+
+// An agent turn answering in `chain` (session "s-" + chain, titled "Talk")
+// with these steps; the reply comes answerAfterMs after the request when given.
+nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps,
+                         std::optional<int> answerAfterMs = std::nullopt);
+
+class TmuxClientTest : public ::testing::Test {
+ protected:
+  // Starts the runtime with the scenario and the client (130 × 40, working
+  // directory /w) against it, and waits for the first frame.
+  void start(const nlohmann::json& scenario);
+
+  // Types text and sends it with Enter.
+  void send(const std::string& text);
+  void press(const std::vector<std::string>& keys);
+  void expectScreen(std::string_view text);
+
+  // The request log's entries for one method.
+  std::vector<nlohmann::json> requests(const std::string& method);
+
+  std::unique_ptr<testruntime::TestRuntime> runtime;
+  std::unique_ptr<testtmux::Session> tmux;
+};
+
+}  // namespace ozmira::e2e
