@@ -5,7 +5,7 @@
 // (a category and its sub-types, such as Keyword and KeywordType); the
 // adapter maps the library's text styles onto it.
 
-#include <string>
+#include <string_view>
 
 namespace ozmira::highlight {
 
@@ -37,9 +37,10 @@ enum class TokenType {
   GenericSubheading, // diff file names
 };
 
+// A piece of the tokenised code, viewed in place, and its type.
 struct Token {
   TokenType type = TokenType::Text;
-  std::string text;
+  std::string_view text;
   bool operator==(const Token&) const = default;
 };
 

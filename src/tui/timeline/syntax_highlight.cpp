@@ -49,11 +49,8 @@ highlight::Lexer markdownLexer(std::string_view code, std::string_view language)
 
 std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string_view language) {
   const std::vector<std::string_view> plain = text::splitLines(code);
-  const auto tokens = highlight::tokenize(markdownLexer(code, language), code);
-  if (!tokens) return {plain.begin(), plain.end()};
-
   std::vector<std::string> lines(1);
-  for (const highlight::Token& token : *tokens) {
+  const auto done = highlight::tokenize(markdownLexer(code, language), code, [&](const highlight::Token& token) {
     const text::Style style = syntaxTokenStyle(token.type);
     bool first = true;
     for (std::string_view piece : text::splitLines(token.text)) {
@@ -61,7 +58,8 @@ std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string
       first = false;
       if (!piece.empty()) lines.back() += style.render(piece);
     }
-  }
+  });
+  if (!done) return {plain.begin(), plain.end()};
   if (lines.size() > plain.size()) lines.resize(plain.size());
   return lines;
 }
