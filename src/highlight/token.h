@@ -5,7 +5,8 @@
 // (a category and its sub-types, such as Keyword and KeywordType); the
 // adapter maps the library's text styles onto it.
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 namespace ozmira::highlight {
 
@@ -34,12 +35,14 @@ enum class TokenType {
   GenericInserted,   // added diff lines
   GenericDeleted,    // removed diff lines
   GenericHeading,    // diff file headers, markdown headings
-  GenericSubheading, // diff file names
+  GenericSubheading, // diff file names (keep last: kTokenTypes counts up to it)
 };
+inline constexpr std::size_t kTokenTypes = static_cast<std::size_t>(TokenType::GenericSubheading) + 1;
 
+// A piece of the tokenised code, viewed in place, and its type.
 struct Token {
   TokenType type = TokenType::Text;
-  std::string text;
+  std::string_view text;
   bool operator==(const Token&) const = default;
 };
 

@@ -16,12 +16,13 @@ namespace {
 // tokens over the original bytes.
 class TokenCollector final : public KSyntaxHighlighting::AbstractHighlighter {
  public:
-  TokenCollector(Registry& registry, const LexerEntry& entry, std::string_view code)
-      : registry_(registry), entry_(entry), code_(code), text_(code) {
+  TokenCollector(Registry& registry, const LexerEntry& entry, std::string_view code,
+                 const std::function<void(const Token&)>& onToken)
+      : registry_(registry), entry_(entry), code_(code), text_(code), onToken_(onToken) {
     setDefinition(entry.definition);
   }
 
-  std::vector<Token> run() {
+  void run() {
     const QString& text = text_.text();
     KSyntaxHighlighting::State state;
     for (int start = 0;;) {
@@ -34,7 +35,7 @@ class TokenCollector final : public KSyntaxHighlighting::AbstractHighlighter {
       if (last) break;
       start = end + 1;
     }
-    return std::move(tokens_);
+    if (done_ > pendingStart_) flush();
   }
 
  protected:
@@ -45,39 +46,51 @@ class TokenCollector final : public KSyntaxHighlighting::AbstractHighlighter {
   }
 
  private:
-  // Extends the tokens with the bytes up to `end` as one of `type`.
+  // Extends the tokens with the bytes up to `end` as one of `type`. The
+  // last token, [pendingStart_, done_), is held back until one of another
+  // type follows it. Tokens are handed on rather than kept: a buffer as
+  // large as the text, built on every call, costs more than the library's
+  // own work on a long file.
   void add(TokenType type, std::size_t end) {
     if (end <= done_) return;
-    const std::string_view piece = code_.substr(done_, end - done_);
+    if (done_ > pendingStart_ && type != pendingType_) flush();
+    pendingType_ = type;
     done_ = end;
-    if (!tokens_.empty() && tokens_.back().type == type) {
-      tokens_.back().text.append(piece);
-    } else {
-      tokens_.push_back({type, std::string(piece)});
-    }
+  }
+
+  void flush() {
+    onToken_({pendingType_, code_.substr(pendingStart_, done_ - pendingStart_)});
+    pendingStart_ = done_;
   }
 
   Registry& registry_;
   const LexerEntry& entry_;
   std::string_view code_;
   Utf16Text text_;
+  const std::function<void(const Token&)>& onToken_;
   int lineStart_ = 0;
-  std::size_t done_ = 0;  // bytes already in tokens_
-  std::vector<Token> tokens_;
+  std::size_t done_ = 0;  // bytes taken into tokens
+  std::size_t pendingStart_ = 0;
+  TokenType pendingType_ = TokenType::Text;
 };
 
 }  // namespace
 
-base::Result<std::vector<Token>> tokenize(const Lexer& lexer, std::string_view code) {
-  if (code.empty()) return std::vector<Token>{};
-  if (!lexer.entry().definition.isValid()) return std::vector<Token>{{TokenType::Text, std::string(code)}};
+base::Result<void> tokenize(const Lexer& lexer, std::string_view code,
+                            const std::function<void(const Token&)>& onToken) {
+  if (code.empty()) return {};
+  if (!lexer.entry().definition.isValid()) {
+    onToken({TokenType::Text, code});
+    return {};
+  }
   // The highlighter counts in int; a text past that is not highlighted.
   if (code.size() > static_cast<std::size_t>(INT_MAX) / 2) return base::fail("highlight: text too large");
   Registry& registry = Registry::instance();
   try {
     std::lock_guard lock(registry.mutex);
-    TokenCollector collector(registry, lexer.entry(), code);
-    return collector.run();
+    TokenCollector collector(registry, lexer.entry(), code, onToken);
+    collector.run();
+    return {};
   } catch (const std::exception& e) {
     return base::fail(std::string("highlight: ") + e.what());
   }

@@ -2,8 +2,8 @@
 
 // Tokenising a whole code text with one lexer.
 
+#include <functional>
 #include <string_view>
-#include <vector>
 
 #include "base/error.h"
 #include "highlight/lexer.h"
@@ -11,11 +11,15 @@
 
 namespace ozmira::highlight {
 
-// The tokens of `code`, in order; their texts joined give the code back
-// byte for byte (line feeds included, as Text tokens or inside a token of
-// the text around them). Adjacent tokens of one type are merged into one,
-// and text the lexer leaves unformatted is Text. Fails only when the
-// highlighter does (it throws, or the text is too large for it).
-base::Result<std::vector<Token>> tokenize(const Lexer& lexer, std::string_view code);
+// Hands the tokens of `code` to onToken, in order; their texts are views
+// into the code and, joined, give it back byte for byte (line feeds
+// included, as Text tokens or inside a token of the text around them).
+// Adjacent tokens of one type are merged into one, and text the lexer
+// leaves unformatted is Text. onToken runs under the highlighter's lock: it
+// must not call back into this library. Fails only when the highlighter
+// does (it throws, or the text is too large for it); onToken may then have
+// seen some of the tokens.
+base::Result<void> tokenize(const Lexer& lexer, std::string_view code,
+                            const std::function<void(const Token&)>& onToken);
 
 }  // namespace ozmira::highlight

@@ -8,10 +8,18 @@
 namespace ozmira::highlight {
 namespace {
 
+// The tokens as a list; their texts point into `code`.
+base::Result<std::vector<Token>> tokenizeAll(const Lexer& lexer, std::string_view code) {
+  std::vector<Token> tokens;
+  auto done = tokenize(lexer, code, [&tokens](const Token& token) { tokens.push_back(token); });
+  if (!done) return base::fail(done.error());
+  return tokens;
+}
+
 std::vector<Token> tokensOf(std::string_view lexerName, std::string_view code) {
   const std::optional<Lexer> lexer = lexerForName(lexerName);
   EXPECT_TRUE(lexer) << lexerName;
-  auto tokens = tokenize(lexer.value_or(plainTextLexer()), code);
+  auto tokens = tokenizeAll(lexer.value_or(plainTextLexer()), code);
   EXPECT_TRUE(tokens) << tokens.error().message();
   return tokens.value_or(std::vector<Token>{});
 }
@@ -38,8 +46,14 @@ struct RoundTrip {
 class TokenizeRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(TokenizeRoundTrip, GivesTheTextBackInMergedTokens) {
-  const std::vector<Token> tokens = tokensOf(GetParam().lexer, GetParam().code);
-  EXPECT_EQ(joined(tokens), GetParam().code);
+  const std::string& code = GetParam().code;
+  const std::vector<Token> tokens = tokensOf(GetParam().lexer, code);
+  EXPECT_EQ(joined(tokens), code);
+  std::size_t at = 0;
+  for (const Token& token : tokens) {
+    EXPECT_EQ(static_cast<std::size_t>(token.text.data() - code.data()), at) << "not a view in place";
+    at += token.text.size();
+  }
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     EXPECT_NE(tokens[i - 1].type, tokens[i].type) << "unmerged at token " << i;
   }
@@ -57,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"bash", "\n"}, RoundTrip{"html", "<p class=\"x\">&amp; 😀</p>"}));
 
 TEST(Tokenize, EmptyCodeGivesNoTokens) {
-  auto tokens = tokenize(plainTextLexer(), "");
+  auto tokens = tokenizeAll(plainTextLexer(), "");
   ASSERT_TRUE(tokens);
   EXPECT_TRUE(tokens->empty());
 }
 
 TEST(Tokenize, PlainTextIsOneTextToken) {
-  auto tokens = tokenize(plainTextLexer(), "a\nb\n");
+  auto tokens = tokenizeAll(plainTextLexer(), "a\nb\n");
   ASSERT_TRUE(tokens);
   EXPECT_EQ(*tokens, (std::vector<Token>{{TokenType::Text, "a\nb\n"}}));
 }

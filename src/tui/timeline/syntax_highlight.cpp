@@ -1,6 +1,9 @@
 #include "tui/timeline/syntax_highlight.h"
 
+#include <array>
+
 #include "highlight/tokenize.h"
+#include "text/escape.h"
 #include "text/lines.h"
 #include "tui/kit/palette.h"
 
@@ -47,21 +50,53 @@ highlight::Lexer markdownLexer(std::string_view code, std::string_view language)
   return highlight::plainTextLexer();
 }
 
+namespace {
+
+// What a style puts before and after one line of plain text, taken from the
+// style itself once per text: a file has thousands of tokens and a handful
+// of styles, and rendering each token through its style measures it again.
+class TokenPainter {
+ public:
+  void paint(std::string& line, highlight::TokenType type, std::string_view piece) {
+    if (piece.find(text::kEsc) != std::string_view::npos) {
+      line += syntaxTokenStyle(type).render(piece);  // sequences inside need the style reopened after them
+      return;
+    }
+    Frame& frame = frames_[static_cast<std::size_t>(type)];
+    if (!frame.known) {
+      const std::string probe = syntaxTokenStyle(type).render("x");  // no SGR sequence holds an "x"
+      const std::size_t at = probe.find('x');
+      frame = {probe.substr(0, at), probe.substr(at + 1), true};
+    }
+    line.append(frame.open).append(piece).append(frame.close);
+  }
+
+ private:
+  struct Frame {
+    std::string open, close;
+    bool known = false;
+  };
+  std::array<Frame, highlight::kTokenTypes> frames_;
+};
+
+}  // namespace
+
 std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string_view language) {
   const std::vector<std::string_view> plain = text::splitLines(code);
-  const auto tokens = highlight::tokenize(markdownLexer(code, language), code);
-  if (!tokens) return {plain.begin(), plain.end()};
-
+  TokenPainter painter;
   std::vector<std::string> lines(1);
-  for (const highlight::Token& token : *tokens) {
-    const text::Style style = syntaxTokenStyle(token.type);
-    bool first = true;
-    for (std::string_view piece : text::splitLines(token.text)) {
-      if (!first) lines.emplace_back();
-      first = false;
-      if (!piece.empty()) lines.back() += style.render(piece);
+  const auto done = highlight::tokenize(markdownLexer(code, language), code, [&](const highlight::Token& token) {
+    // Each line feed in the token starts the next line.
+    for (std::string_view rest = token.text;;) {
+      const std::size_t feed = rest.find('\n');
+      const std::string_view piece = rest.substr(0, feed);
+      if (!piece.empty()) painter.paint(lines.back(), token.type, piece);
+      if (feed == std::string_view::npos) break;
+      lines.emplace_back();
+      rest.remove_prefix(feed + 1);
     }
-  }
+  });
+  if (!done) return {plain.begin(), plain.end()};
   if (lines.size() > plain.size()) lines.resize(plain.size());
   return lines;
 }

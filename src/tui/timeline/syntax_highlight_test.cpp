@@ -106,5 +106,13 @@ TEST_F(SyntaxHighlightLines, EmptyLinesStayEmpty) {
   EXPECT_EQ(syntaxHighlightLines("a\n\nb", "python")[1], "");
 }
 
+// A reset inside a token would otherwise drop the token's colour for the
+// rest of it.
+TEST_F(SyntaxHighlightLines, ATokenKeepsItsStyleAfterAResetInsideIt) {
+  const std::vector<std::string> lines = syntaxHighlightLines("s = \"a\x1b[0mb\"", "python");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(cellOf(text::decodeCells(lines[0]), 0, "b").foreground, rgb(colorGreen));
+}
+
 }  // namespace
 }  // namespace ozmira::tui
