@@ -3,7 +3,6 @@
 #include "text/escape.h"
 #include "text/truncate.h"
 #include "text/utf8.h"
-#include "text/width.h"
 
 namespace ozmira::tui {
 namespace {
@@ -66,7 +65,19 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
 
 std::string sanitizeDisplayText(std::string_view text) { return sanitize(text, lineBreaks::kept); }
 
-std::string sanitizeLabelText(std::string_view text) { return sanitize(text, lineBreaks::blanked); }
+std::string sanitizeLabelText(std::string_view text) {
+  if (text.size() > kLabelBytes) {
+    // Not inside a character: back to its first byte (at most 3 back).
+    size_t end = kLabelBytes;
+    while (end > kLabelBytes - 3 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+  }
+  std::string label = sanitize(text, lineBreaks::blanked);
+  // A character takes at most as many cells as bytes: only a longer label
+  // can need the cut, made in one pass.
+  if (label.size() > static_cast<size_t>(kLabelCells)) label = text::cut(label, 0, kLabelCells);
+  return label;
+}
 
 std::string expandTabs(std::string_view text) {
   std::string out;
@@ -83,9 +94,8 @@ std::string expandTabs(std::string_view text) {
 
 std::string clip(std::string_view text, int width) {
   if (width <= 0) return {};
-  const std::string safe = expandTabs(sanitizeDisplayText(text));
-  if (text::stringWidth(safe) <= width) return safe;
-  return text::truncate(safe, width, width > 3 ? "..." : "");
+  // truncate returns a text that fits unchanged.
+  return text::truncate(expandTabs(sanitizeDisplayText(text)), width, width > 3 ? "..." : "");
 }
 
 }  // namespace ozmira::tui

@@ -7,6 +7,7 @@
 // text passes through sanitizeDisplayText (directly or through clip) before
 // it is measured or drawn.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,17 @@ inline constexpr int kTabCells = 4;
 // Tabs are kept: the text may still be copied or stored as it was.
 std::string sanitizeDisplayText(std::string_view text);
 
+// A label is read to at most kLabelBytes bytes and cut to kLabelCells
+// cells, wider than any screen: a label of megabytes costs no more to
+// measure, fit and scroll than one that fills a row. A marquee scrolling a
+// longer label loops after its first kLabelCells cells.
+inline constexpr int kLabelCells = 512;
+inline constexpr size_t kLabelBytes = 4 * kLabelCells;
+
 // sanitizeDisplayText for a text drawn on one row (a title, a name, a
 // label): every line break and other vertical white space (CR, LF, CR LF,
 // VT, FF, NEL, U+2028, U+2029) becomes one blank, so the text can never
-// take a second row.
+// take a second row; cut to the label bounds above.
 std::string sanitizeLabelText(std::string_view text);
 
 // Every tab replaced by kTabCells blanks. A raw tab measures 0 cells but

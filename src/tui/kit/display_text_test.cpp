@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/width.h"
+
 namespace ozmira::tui {
 namespace {
 
@@ -59,6 +61,28 @@ INSTANTIATE_TEST_SUITE_P(
                     // A line feed inside an escape sequence ends it, as in every text.
                     LabelCase{"BreakInsideAnEscape", "\x1b[3\n1mx", " 1mx"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(LabelBounds, ALabelLongerThanAnyScreenIsCut) {
+  const std::string huge(1 << 20, 'x');
+  EXPECT_EQ(sanitizeLabelText(huge), std::string(kLabelCells, 'x'));
+  const std::string wide = [] {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "日";
+    return s;
+  }();
+  const std::string cut = sanitizeLabelText(wide);
+  EXPECT_EQ(text::stringWidth(cut), kLabelCells);
+  EXPECT_EQ(wide.rfind(cut, 0), 0u);
+}
+
+TEST(LabelBounds, TheByteBoundNeverSplitsACharacter) {
+  // Marks of two bytes and no cells: the bound falls inside one of them.
+  std::string marked = "a";
+  for (int i = 0; i < 3000; ++i) marked += "\u0301";
+  std::string whole = "a";
+  for (size_t i = 0; i < (kLabelBytes - 1) / 2; ++i) whole += "\u0301";
+  EXPECT_EQ(sanitizeLabelText(marked), whole);
+}
 
 TEST(ExpandTabs, EveryTabBecomesFourBlanks) {
   EXPECT_EQ(expandTabs("\ta\t\tb"), "    a        b");
