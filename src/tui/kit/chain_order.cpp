@@ -31,7 +31,7 @@ void sortSiblings(std::vector<const protocol::Chain*>& chains) {
 
 }  // namespace
 
-std::vector<protocol::Chain> orderedChains(const std::vector<protocol::Chain>& chains, std::string_view sessionID) {
+std::vector<size_t> orderedChains(const std::vector<protocol::Chain>& chains, std::string_view sessionID) {
   std::map<std::string, const protocol::Chain*, std::less<>> byID;
   for (const protocol::Chain& chain : chains) {
     if (chain.SessionID == sessionID) byID[chain.ID] = &chain;
@@ -52,12 +52,12 @@ std::vector<protocol::Chain> orderedChains(const std::vector<protocol::Chain>& c
 
   // Pre-order walk with an explicit stack, so a deep tree cannot exhaust
   // the call stack.
-  std::vector<protocol::Chain> ordered;
+  std::vector<size_t> ordered;
   std::vector<const protocol::Chain*> stack(roots.rbegin(), roots.rend());
   while (!stack.empty()) {
     const protocol::Chain* chain = stack.back();
     stack.pop_back();
-    ordered.push_back(*chain);
+    ordered.push_back(static_cast<size_t>(chain - chains.data()));
     const auto it = children.find(chain->ID);
     if (it != children.end()) stack.insert(stack.end(), it->second.rbegin(), it->second.rend());
   }

@@ -18,13 +18,14 @@ protocol::Chain chain(std::string id, std::string parent = "", const char* creat
   return c;
 }
 
-std::vector<std::string> ids(const std::vector<protocol::Chain>& chains) {
-  std::vector<std::string> out;
-  for (const auto& c : chains) out.push_back(c.ID);
+using Ids = std::vector<std::string>;
+
+// The ids of orderedChains, in its order.
+Ids ids(const std::vector<protocol::Chain>& chains, std::string_view session) {
+  Ids out;
+  for (size_t at : orderedChains(chains, session)) out.push_back(chains[at].ID);
   return out;
 }
-
-using Ids = std::vector<std::string>;
 
 TEST(OrderedChains, RootsByTimeChildrenAfterTheirParent) {
   const std::vector<protocol::Chain> chains = {
@@ -32,7 +33,7 @@ TEST(OrderedChains, RootsByTimeChildrenAfterTheirParent) {
       chain("C", "A", "2024-01-03T00:00:00Z"),
       chain("B", "", "2024-01-01T00:00:00Z"),
   };
-  EXPECT_EQ(ids(orderedChains(chains, "s")), (Ids{"B", "A", "C"}));
+  EXPECT_EQ(ids(chains, "s"), (Ids{"B", "A", "C"}));
 }
 
 TEST(OrderedChains, DepthFirstPreOrder) {
@@ -41,7 +42,7 @@ TEST(OrderedChains, DepthFirstPreOrder) {
       chain("c1", "r", "2024-01-02T00:00:00Z"), chain("g1", "c1", "2024-01-04T00:00:00Z"),
       chain("r2", "", "2024-01-05T00:00:00Z"),
   };
-  EXPECT_EQ(ids(orderedChains(chains, "s")), (Ids{"r", "c1", "g1", "c2", "r2"}));
+  EXPECT_EQ(ids(chains, "s"), (Ids{"r", "c1", "g1", "c2", "r2"}));
 }
 
 TEST(OrderedChains, ForeignOrUnknownParentMakesARoot) {
@@ -50,14 +51,14 @@ TEST(OrderedChains, ForeignOrUnknownParentMakesARoot) {
       chain("other-session-chain", "", "2024-01-01T00:00:00Z", "t"),
       chain("y", "missing", "2024-01-01T00:00:00Z"),
   };
-  EXPECT_EQ(ids(orderedChains(chains, "s")), (Ids{"y", "x"}));
-  EXPECT_EQ(ids(orderedChains(chains, "t")), (Ids{"other-session-chain"}));
+  EXPECT_EQ(ids(chains, "s"), (Ids{"y", "x"}));
+  EXPECT_EQ(ids(chains, "t"), (Ids{"other-session-chain"}));
 }
 
 TEST(OrderedChains, WithoutTimesByID) {
-  EXPECT_EQ(ids(orderedChains({chain("b"), chain("a"), chain("B")}, "s")), (Ids{"B", "a", "b"}));
+  EXPECT_EQ(ids({chain("b"), chain("a"), chain("B")}, "s"), (Ids{"B", "a", "b"}));
   // Equal times fall back to the id as well.
-  EXPECT_EQ(ids(orderedChains({chain("n", "", "2024-01-01T00:00:00Z"), chain("m", "", "2024-01-01T00:00:00Z")}, "s")),
+  EXPECT_EQ(ids({chain("n", "", "2024-01-01T00:00:00Z"), chain("m", "", "2024-01-01T00:00:00Z")}, "s"),
             (Ids{"m", "n"}));
 }
 
@@ -65,15 +66,13 @@ TEST(OrderedChains, LaterDuplicateReplacesEarlier) {
   protocol::Chain first = chain("a"), second = chain("a");
   first.Status = "old";
   second.Status = "new";
-  const auto ordered = orderedChains({first, second}, "s");
-  ASSERT_EQ(ordered.size(), 1u);
-  EXPECT_EQ(ordered[0].Status, "new");
+  EXPECT_EQ(orderedChains({first, second}, "s"), std::vector<size_t>{1});
 }
 
 TEST(OrderedChains, CyclesAreLeftOut) {
   const std::vector<protocol::Chain> chains = {chain("a", "b"), chain("b", "a"), chain("self", "self"),
                                                chain("root"), chain("child", "root")};
-  EXPECT_EQ(ids(orderedChains(chains, "s")), (Ids{"root", "child"}));
+  EXPECT_EQ(ids(chains, "s"), (Ids{"root", "child"}));
 }
 
 TEST(OrderedChains, MixedTimesGiveAFixedOrder) {
@@ -81,10 +80,10 @@ TEST(OrderedChains, MixedTimesGiveAFixedOrder) {
   // the result is complete and the same for any input order.
   std::vector<protocol::Chain> chains = {chain("z", "", "2024-01-01T00:00:00Z"), chain("m"),
                                          chain("a", "", "2024-01-02T00:00:00Z")};
-  const Ids first = ids(orderedChains(chains, "s"));
+  const Ids first = ids(chains, "s");
   EXPECT_EQ(first.size(), 3u);
   std::reverse(chains.begin(), chains.end());
-  EXPECT_EQ(ids(orderedChains(chains, "s")), first);
+  EXPECT_EQ(ids(chains, "s"), first);
 }
 
 TEST(OrderedChains, DeepTree) {
@@ -92,7 +91,7 @@ TEST(OrderedChains, DeepTree) {
   for (int i = 1; i < 20000; ++i) chains.push_back(chain(std::to_string(i), std::to_string(i - 1)));
   const auto ordered = orderedChains(chains, "s");
   ASSERT_EQ(ordered.size(), 20000u);
-  EXPECT_EQ(ordered.back().ID, "19999");
+  EXPECT_EQ(chains[ordered.back()].ID, "19999");
 }
 
 TEST(OrderedChains, Empty) { EXPECT_TRUE(orderedChains({chain("a")}, "none").empty()); }

@@ -8,10 +8,8 @@ namespace ozmira::tui {
 
 std::string shortID(std::string_view id) { return std::string(id.substr(0, 8)); }
 
-std::string chainLabel(const std::vector<protocol::Session>& sessions, const protocol::Chain& chain) {
-  for (const protocol::Session& session : sessions) {
-    if (session.ID == chain.SessionID && session.ChainID == chain.ID) return sanitizeLabelText(session.Title);
-  }
+std::string chainLabel(const protocol::Session* rootSession, const protocol::Chain& chain) {
+  if (rootSession) return sanitizeLabelText(rootSession->Title);
   if (chain.Purpose) {
     const std::string purpose = sanitizeLabelText(base::trimSpace(*chain.Purpose));
     if (!base::trimSpace(purpose).empty()) return clip(purpose, 52);

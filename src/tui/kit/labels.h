@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "protocol/records.h"
 
@@ -15,10 +14,10 @@ namespace ozmira::tui {
 // The first 8 bytes of an id, the whole id when shorter.
 std::string shortID(std::string_view id);
 
-// The title of the session whose root chain this is (even an empty one);
-// else the chain's purpose on one line, clipped to 52 cells; else "chain "
-// and the short id.
-std::string chainLabel(const std::vector<protocol::Session>& sessions, const protocol::Chain& chain);
+// The title of rootSession, the session whose root chain this is (even an
+// empty title); without one (null) the chain's purpose, clipped to 52
+// cells; else "chain " and the short id.
+std::string chainLabel(const protocol::Session* rootSession, const protocol::Chain& chain);
 
 // The first non-blank of display name, model id and model key, else
 // "model " and the numeric id.

@@ -31,17 +31,14 @@ TEST(ShortID, FirstEightBytes) {
 }
 
 TEST(ChainLabel, RootChainShowsTheSessionTitle) {
-  const std::vector<protocol::Session> sessions = {session("s1", "root", "Fix the build")};
-  EXPECT_EQ(chainLabel(sessions, chain("root", "s1", "ignored")), "Fix the build");
+  const protocol::Session titled = session("s1", "root", "Fix the build");
+  EXPECT_EQ(chainLabel(&titled, chain("root", "s1", "ignored")), "Fix the build");
   // Even an empty title wins for the root chain.
-  EXPECT_EQ(chainLabel({session("s1", "root", "")}, chain("root", "s1", "purpose")), "");
+  const protocol::Session untitled = session("s1", "root", "");
+  EXPECT_EQ(chainLabel(&untitled, chain("root", "s1", "purpose")), "");
   // The title is drawn, so it is sanitised.
-  EXPECT_EQ(chainLabel({session("s1", "root", "\x1b]0;owned\x07Title\x1b[2J")}, chain("root", "s1")), "Title");
-}
-
-TEST(ChainLabel, RootOfAnotherSessionDoesNotCount) {
-  const std::vector<protocol::Session> sessions = {session("s2", "root", "Other")};
-  EXPECT_EQ(chainLabel(sessions, chain("root", "s1", "tidy")), "tidy");
+  const protocol::Session hostile = session("s1", "root", "\x1b]0;owned\x07Title\x1b[2J");
+  EXPECT_EQ(chainLabel(&hostile, chain("root", "s1")), "Title");
 }
 
 TEST(ChainLabel, PurposeOnOneLineClipped) {
@@ -76,7 +73,8 @@ class LabelsOnOneRow : public testing::TestWithParam<std::string> {};
 
 TEST_P(LabelsOnOneRow, BreakBecomesABlank) {
   const std::string text = "a" + GetParam() + "b";
-  EXPECT_EQ(chainLabel({session("s1", "root", text)}, chain("root", "s1")), "a b");
+  const protocol::Session root = session("s1", "root", text);
+  EXPECT_EQ(chainLabel(&root, chain("root", "s1")), "a b");
   EXPECT_EQ(chainLabel({}, chain("c", "s", text)), "a b");
   EXPECT_EQ(chainLabel({}, chain(text, "s")), "chain a b");
   protocol::Model m;

@@ -11,6 +11,7 @@
 #include "tui/kit/palette.h"
 #include "tui/kit/scroll_clip.h"
 #include "tui/kit/text_fit.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {
@@ -72,11 +73,17 @@ std::string chipText(const Model& m) { return "⌘  " + clip(chipLabel(m), 48); 
 std::string headerTitle(const Model& m) {
   std::string title = "new session";
   if (!m.chainID.empty()) {
-    const auto it = std::find_if(m.chains.begin(), m.chains.end(),
-                                 [&](const protocol::Chain& c) { return c.ID == m.chainID; });
-    if (it != m.chains.end()) title = chainLabel(m.sessions, *it);
+    if (const protocol::Chain* chain = chainWithID(m, m.chainID)) title = chainLabel(m, *chain);
   }
   return m.session ? title : "preview · " + title;
+}
+
+// headerTitleLimit with the chip's text already made.
+int titleRoom(const Model& m, const std::string& chip) {
+  const int right = text::stringWidth(plain(statePieces(m))) + 2 + text::stringWidth(chip);
+  const int left = text::stringWidth(plain(leftPieces(m)));
+  // The two cells are the chip's padding blanks.
+  return std::max(static_cast<int>(m.width) - left - right - 2, 8);
 }
 
 // joinEdges keeps a blank between the parts, so a title that fills its room
@@ -109,19 +116,15 @@ bool chainWorking(const Model& m, const std::string& chainID) {
   return it != m.working.end() && it->second;
 }
 
-int headerTitleLimit(const Model& m) {
-  const int right = text::stringWidth(plain(statePieces(m))) + 2 + text::stringWidth(chipText(m));
-  const int left = text::stringWidth(plain(leftPieces(m)));
-  // The two cells are the chip's padding blanks.
-  return std::max(static_cast<int>(m.width) - left - right - 2, 8);
-}
+int headerTitleLimit(const Model& m) { return titleRoom(m, chipText(m)); }
 
 std::string headerView(const Model& m, const mainGeometry&) {
   const int width = static_cast<int>(m.width);
-  const text::Style chip = text::Style().foreground(colorText).background(colorSelectionBackground);
-  const std::string title = scrollClip(headerTitle(m), headerTitleLimit(m), static_cast<int>(m.sidebarTitleOffset));
+  const text::Style chipStyle = text::Style().foreground(colorText).background(colorSelectionBackground);
+  const std::string chip = chipText(m);
+  const std::string title = scrollClip(headerTitle(m), titleRoom(m, chip), static_cast<int>(m.sidebarTitleOffset));
   const std::string left = styled(leftPieces(m)) + textStyle.render(title);
-  const std::string right = styled(statePieces(m)) + "  " + chip.render(" " + chipText(m) + " ");
+  const std::string right = styled(statePieces(m)) + "  " + chipStyle.render(" " + chip + " ");
   return headerLine(left, right, width) + "\n" + dimStyle.render(text::repeat("─", std::max(width, 1)));
 }
 

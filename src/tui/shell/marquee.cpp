@@ -1,32 +1,21 @@
 #include "tui/shell/marquee.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "text/width.h"
+#include "tui/kit/layout.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/header.h"
-#include "tui/kit/labels.h"
-#include "tui/kit/layout.h"
 #include "tui/shell/sidebar.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {
 
 // The chain in view among the attached session's chains.
-std::optional<protocol::Chain> focusedSessionChain(const Model& m) {
-  if (!m.session || m.chainID.empty()) return std::nullopt;
-  for (auto& chain : currentSessionChains(m)) {
-    if (chain.ID == m.chainID) return chain;
-  }
-  return std::nullopt;
-}
-
-std::optional<protocol::Chain> chainByID(const Model& m, const std::string& id) {
-  for (const auto& chain : m.chains) {
-    if (chain.ID == id) return chain;
-  }
-  return std::nullopt;
+const protocol::Chain* focusedSessionChain(const Model& m) {
+  if (!m.session || m.chainID.empty()) return nullptr;
+  return currentSessionChains(m).find(m.chainID);
 }
 
 }  // namespace
@@ -38,12 +27,12 @@ void resetSidebarMarquee(Model& m, const std::string& chainID) {
 }
 
 std::string focusedSidebarTitle(const Model& m) {
-  auto chain = focusedSessionChain(m);
-  return chain ? chainLabel(m.sessions, *chain) : std::string();
+  const protocol::Chain* chain = focusedSessionChain(m);
+  return chain ? chainLabel(m, *chain) : std::string();
 }
 
 std::string focusedSidebarPrefix(const Model& m) {
-  auto chain = focusedSessionChain(m);
+  const protocol::Chain* chain = focusedSessionChain(m);
   if (!chain) return {};
   std::string prefix = "  ";
   for (int64_t level = 1; level < chain->Depth; ++level) prefix += "  ";
@@ -54,7 +43,7 @@ std::string focusedSidebarPrefix(const Model& m) {
 
 std::string focusedHeaderTitle(const Model& m) {
   if (!m.chainID.empty()) {
-    if (auto chain = chainByID(m, m.chainID)) return chainLabel(m.sessions, *chain);
+    if (const protocol::Chain* chain = chainWithID(m, m.chainID)) return chainLabel(m, *chain);
   }
   return "new session";
 }

@@ -10,6 +10,7 @@
 #include "tui/shell/timeline_follow.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/catalog_selection.h"
+#include "tui/state/conversations.h"
 #include "tui/timeline/timeline.h"
 
 namespace ozmira::tui {
@@ -26,7 +27,7 @@ bool shownInTimeline(const protocol::Node& node) {
 
 bool handleNodeAppended(Model& m, protocol::Node node) {
   const std::string chainID = node.ChainID;
-  const bool known = chainByID(m, chainID) != nullptr;
+  const bool known = chainWithID(m, chainID) != nullptr;
   const bool arrival = shownInTimeline(node);
   const bool topologyChanged = node.NodeType == "system" && contains(systemEventText(node), "chain");
   updateWorkingFromNode(m, node);
@@ -127,13 +128,6 @@ void upsertSession(Model& m, const protocol::Session& session) {
   } else {
     m.sessions.push_back(session);
   }
-}
-
-const protocol::Chain* chainByID(const Model& m, std::string_view chainID) {
-  for (const auto& chain : m.chains) {
-    if (chain.ID == chainID) return &chain;
-  }
-  return nullptr;
 }
 
 }  // namespace ozmira::tui

@@ -45,7 +45,4 @@ void recordHistoryBounds(Model& m, const std::string& chainID, bool complete);
 // Replaces the session of the same id in place, or appends it.
 void upsertSession(Model& m, const protocol::Session& session);
 
-// The first chain of the list with this id.
-const protocol::Chain* chainByID(const Model& m, std::string_view chainID);
-
 }  // namespace ozmira::tui

@@ -8,15 +8,17 @@
 #include "text/style.h"
 #include "text/truncate.h"
 #include "text/width.h"
-#include "tui/kit/chain_order.h"
 #include "tui/shell/header.h"
-#include "tui/kit/labels.h"
 #include "tui/kit/list_rows.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/text_fit.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {
+
+// The sidebar's row of the first chain, under the headings.
+constexpr int kFirstChainRow = 5;
 
 std::string frameBadge(const Model& m) {
   const auto it = m.nodes.find(m.chainID);
@@ -38,23 +40,6 @@ std::string chainStatusMarker(bool working, const protocol::Chain& chain) {
   return "○";
 }
 
-std::vector<protocol::Chain> currentSessionChains(const Model& m) {
-  if (!m.session) return {};
-  return orderedChains(m.chains, m.session->ID);
-}
-
-std::vector<protocol::Chain> resumeRootChoices(const Model& m) {
-  std::vector<protocol::Chain> out;
-  for (const protocol::Chain& chain : m.chains) {
-    if (chain.SessionID.empty() || chain.IsMain) continue;
-    const bool root = std::any_of(m.sessions.begin(), m.sessions.end(), [&](const protocol::Session& s) {
-      return s.ID == chain.SessionID && s.ChainID == chain.ID;
-    });
-    if (root) out.push_back(chain);
-  }
-  return out;
-}
-
 std::string sidebarView(const Model& m, int width, int height) {
   const int offset = static_cast<int>(m.sidebarTitleOffset);
   std::vector<std::string> rows;
@@ -67,22 +52,21 @@ std::string sidebarView(const Model& m, int width, int height) {
   const auto glyph = [&](const protocol::Chain& chain, std::string idle) {
     return chainWorking(m, chain.ID) ? std::string(spinnerGlyph(m)) : idle;
   };
-  if (m.session) {
-    for (const protocol::Chain& chain : currentSessionChains(m)) {
+  // Only the rows that fit are built: the list may hold every session.
+  const chainList list = m.session ? currentSessionChains(m) : resumeRootChoices(m);
+  const size_t shown = std::min(list.size(), static_cast<size_t>(std::max(height - kFirstChainRow, 0)));
+  for (size_t i = 0; i < shown; ++i) {
+    const protocol::Chain& chain = list[i];
+    const std::string label = chainLabel(m, chain);
+    const std::string badge = unreadBadge(unreadCount(m, chain.ID));
+    if (m.session) {
       const std::string prefix = "  " + text::repeat("  ", static_cast<int>(std::max<int64_t>(chain.Depth - 1, 0))) +
                                  glyph(chain, chainStatusMarker(false, chain)) + "  ";
-      rows.push_back(selectedRowWithBadgeParts(prefix, chainLabel(m.sessions, chain),
-                                               unreadBadge(unreadCount(m, chain.ID)), width,
-                                               chain.ID == m.chainID, offset));
-    }
-  } else {
-    int64_t i = 0;
-    for (const protocol::Chain& chain : resumeRootChoices(m)) {
-      ++i;
+      rows.push_back(selectedRowWithBadgeParts(prefix, label, badge, width, chain.ID == m.chainID, offset));
+    } else {
       const std::string prefix = " " + glyph(chain, chain.InCurrentCWD ? "●" : " ") + " ";
-      rows.push_back(selectedRowWithBadgeParts(prefix, chainLabel(m.sessions, chain),
-                                               unreadBadge(unreadCount(m, chain.ID)), width,
-                                               m.sidebarPreviewIndex == i, offset));
+      rows.push_back(selectedRowWithBadgeParts(prefix, label, badge, width,
+                                               m.sidebarPreviewIndex == static_cast<int64_t>(i) + 1, offset));
     }
   }
   rows.resize(static_cast<size_t>(std::max(height, 0)));

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "protocol/records.h"
 #include "tui/state/model.h"
@@ -17,16 +16,10 @@ namespace ozmira::tui {
 // cancelled "-"; anything else "○".
 std::string chainStatusMarker(bool working, const protocol::Chain& chain);
 
-// The attached session's chains as a depth-first tree; empty without one.
-std::vector<protocol::Chain> currentSessionChains(const Model& m);
-
-// One root chain per known session, in stored order: chains with a session
-// id, not main, whose session is in m.sessions with this chain as its root.
-std::vector<protocol::Chain> resumeRootChoices(const Model& m);
-
 // Exactly `height` lines of exactly `width` cells: headings, the
-// "New session" row, then one row per chain from row 5 on. It never
-// scrolls: rows past the height are not shown.
+// "New session" row, then one row per chain (currentSessionChains, else
+// resumeRootChoices, conversations.h) from row 5 on. It never scrolls:
+// rows past the height are not shown, nor built.
 std::string sidebarView(const Model& m, int width, int height);
 
 // `content` in a rounded frame titled " Activity " with the follow or

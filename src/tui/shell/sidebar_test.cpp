@@ -11,6 +11,7 @@
 #include "text/sgr.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {

@@ -34,7 +34,9 @@
 #include "term/program.h"
 #include "widgets/textarea.h"
 #include "widgets/textinput.h"
+#include "tui/state/conversation_index.h"
 #include "tui/state/node_list.h"
+#include "tui/state/revisioned_list.h"
 #include "tui/timeline/timeline_cache.h"
 #include "tui/timeline/view_mode.h"
 #include "widgets/viewport.h"
@@ -114,8 +116,8 @@ class Model final : public term::Model {
   tui::mode mode = modeMain;
   std::string status;
   bool busy = false;
-  std::vector<protocol::Session> sessions;
-  std::vector<protocol::Chain> chains;
+  revisionedList<protocol::Session> sessions;
+  revisionedList<protocol::Chain> chains;
   std::vector<protocol::Model> models;
   std::vector<protocol::ModelPurpose> modelPurposes;
   std::vector<protocol::Provider> providers;
@@ -218,6 +220,9 @@ class Model final : public term::Model {
   bool updatePanelBusy = false;
   client::UpdateCheckResult updateLastResult;
   bool updateHasResult = false;
+  // Derived from sessions and chains, and built again when they change
+  // (conversations.h reads it).
+  mutable conversationIndex conversations;
   // The chain in view's rendered units, kept between re-renders.
   timelineRenderCache timelineCache;
   // Chains that got nodes while a message was being sent: their own events
