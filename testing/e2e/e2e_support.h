@@ -65,6 +65,14 @@ int freePort();
 // Whether pid names a process that runs (not one that ended unreaped).
 bool processRunning(pid_t pid);
 
+// CPU time a process has used, in clock ticks (user and system).
+long cpuTicks(pid_t pid);
+
+// The clock ticks an idle client may use in 3 s. A blinking cursor costs a
+// redraw twice a second: about 50 ms of the 3 s in a sanitizer build, twice
+// that on a loaded machine. A busy loop takes all 3 s.
+long idleCpuLimit();
+
 // Ends a daemon the client launched, by pid, and waits until it is gone.
 void stopDaemon(pid_t pid);
 

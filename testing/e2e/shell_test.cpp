@@ -31,24 +31,6 @@ using testtmux::Session;
 
 constexpr const char* kReady = "New session · first message creates a child chain";
 
-// CPU time a process has used, in clock ticks (user and system).
-long cpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold blanks.
-  std::istringstream rest(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; rest >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
 class ShellE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,10 +137,8 @@ TEST_F(ShellE2E, TheIdleClientUsesNoCpu) {
   const long before = cpuTicks(pid);
   std::this_thread::sleep_for(3s);
   const long used = cpuTicks(pid) - before;
-  // A blinking cursor costs a redraw twice a second: about 50 ms of the 3 s
-  // in a sanitizer build, twice that on a loaded machine. A busy loop takes
-  // all 3 s. The unit tests check that the spinner tick stops when idle.
-  EXPECT_LE(used, 20 * sysconf(_SC_CLK_TCK) / 100) << used << " ticks in 3 s";
+  // The unit tests check that the spinner tick stops when idle.
+  EXPECT_LE(used, idleCpuLimit()) << used << " ticks in 3 s";
 }
 
 json demoScenario() {
