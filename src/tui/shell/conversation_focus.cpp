@@ -1,11 +1,10 @@
 #include "tui/shell/conversation_focus.h"
 
-#include "tui/kit/labels.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
-#include "tui/shell/sidebar.h"
+#include "tui/state/conversations.h"
 #include "tui/shell/timeline_viewport.h"
 
 namespace ozmira::tui {
@@ -50,7 +49,7 @@ term::Cmd switchChain(Model& m, int step) {
   }
   const protocol::Chain target = chains[wrapIndex(position, step, static_cast<int>(chains.size()))];
   const std::optional<protocol::Session> session = m.session;
-  return focusSessionChain(m, session, target, "Switched · " + chainLabel(m.sessions, target));
+  return focusSessionChain(m, session, target, "Switched · " + chainLabel(m, target));
 }
 
 term::Cmd focusSessionChain(Model& m, const std::optional<protocol::Session>& session, const protocol::Chain& chain,

@@ -2,11 +2,10 @@
 
 #include <optional>
 
-#include "tui/kit/labels.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/node_store.h"
 #include "tui/shell/request_commands.h"
-#include "tui/shell/sidebar.h"
+#include "tui/state/conversations.h"
 #include "tui/shell/timeline_viewport.h"
 
 namespace ozmira::tui {
@@ -40,7 +39,7 @@ term::Cmd previewSidebarSelection(Model& m) {
   const std::optional<protocol::Chain> chain = highlightedRecentChain(m);
   if (!chain) return {};
   m.chainID = chain->ID;
-  m.status = "Preview · " + chainLabel(m.sessions, *chain) + " · Enter to open";
+  m.status = "Preview · " + chainLabel(m, *chain) + " · Enter to open";
   refreshViewport(m);
   return beginHistoryReconcile(m, chain->ID);
 }
