@@ -97,9 +97,7 @@ TEST_F(KeysE2E, CtrlCExitsWithStatusZeroFromTheMainScreenAndFromAPanel) {
       ASSERT_TRUE(tmux->waitFor([](const std::string& s) { return !shows(s, kReady); }));
     }
     press({"C-c"});
-    auto status = tmux->waitForExit();
-    ASSERT_TRUE(status) << status.error().message();
-    EXPECT_EQ(*status, 0) << "panel " << panel;
+    expectExit(0);
   }
 }
 

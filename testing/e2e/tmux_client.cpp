@@ -24,7 +24,8 @@ void TmuxClientTest::start(const nlohmann::json& scenario) {
   ASSERT_TRUE(started) << started.error();
   runtime = std::move(*started);
   auto session = testtmux::Session::start(
-      {.command = {OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start", "--cwd", "/w"},
+      {.command = {"/bin/sh", "-c", "\"$0\" \"$@\"; echo \"exit status $?\"; exec cat", OZMIRA_BINARY, "--socket",
+                   runtime->socketPath(), "--no-start", "--cwd", "/w"},
        .width = 130,
        .height = 40,
        .env = {}});
@@ -32,6 +33,11 @@ void TmuxClientTest::start(const nlohmann::json& scenario) {
   tmux = std::move(*session);
   auto screen = tmux->waitForText(kReady);
   ASSERT_TRUE(screen) << screen.error().message();
+}
+
+void TmuxClientTest::expectExit(int status) {
+  auto screen = tmux->waitForText("exit status " + std::to_string(status) + "\n");
+  EXPECT_TRUE(screen) << screen.error().message();
 }
 
 void TmuxClientTest::send(const std::string& text) {

@@ -37,13 +37,16 @@ nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps,
 class TmuxClientTest : public ::testing::Test {
  protected:
   // Starts the runtime with the scenario and the client (130 × 40, working
-  // directory /w) against it, and waits for the first frame.
+  // directory /w) against it, and waits for the first frame. The client runs
+  // under a shell that prints its exit status once it has ended.
   void start(const nlohmann::json& scenario);
 
   // Types text and sends it with Enter.
   void send(const std::string& text);
   void press(const std::vector<std::string>& keys);
   void expectScreen(std::string_view text);
+  // The shell's report that the client ended with this status.
+  void expectExit(int status);
 
   // The request log's entries for one method.
   std::vector<nlohmann::json> requests(const std::string& method);
