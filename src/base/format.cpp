@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -241,6 +242,22 @@ std::string_view trimSpace(std::string_view text) {
   while (size_t n = spaceAtStart(text)) text.remove_prefix(n);
   while (size_t n = spaceAtEnd(text)) text.remove_suffix(n);
   return text;
+}
+
+std::vector<std::string_view> splitFields(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    if (size_t n = spaceAtStart(text.substr(i))) {
+      if (i > start) words.push_back(text.substr(start, i - start));
+      i += n;
+      start = i;
+    } else {
+      i += std::max<size_t>(decodeRune(text.substr(i)).length, 1);
+    }
+  }
+  if (i > start) words.push_back(text.substr(start, i - start));
+  return words;
 }
 
 std::string toLowerASCII(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ozmira::base {
 
@@ -29,6 +30,11 @@ std::string formatDuration(std::chrono::nanoseconds duration);
 
 // text without leading and trailing Unicode white space.
 std::string_view trimSpace(std::string_view text);
+
+// The words of text: the pieces between runs of Unicode white space, none
+// empty.
+//   splitFields(" a\tb  c ") == {"a", "b", "c"}
+std::vector<std::string_view> splitFields(std::string_view text);
 
 // text lower-cased by Unicode (the Kelvin sign becomes "k"); bytes that are
 // not UTF-8 are kept as they are.

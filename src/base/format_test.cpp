@@ -152,6 +152,17 @@ TEST(TrimSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trimSpace("\xc2 x \xc2"), "\xc2 x \xc2");
 }
 
+TEST(SplitFields, SplitsAtRunsOfUnicodeWhiteSpace) {
+  using Words = std::vector<std::string_view>;
+  EXPECT_EQ(splitFields(""), Words{});
+  EXPECT_EQ(splitFields(" \t\n "), Words{});
+  EXPECT_EQ(splitFields(" a\tb  c "), (Words{"a", "b", "c"}));
+  EXPECT_EQ(splitFields("/model\u3000gpt\u00a0x"), (Words{"/model", "gpt", "x"}));
+  EXPECT_EQ(splitFields("x\u2028y\u0085z"), (Words{"x", "y", "z"}));
+  // Bytes that are not UTF-8 belong to the word they stand in.
+  EXPECT_EQ(splitFields("a\xc2 \x85b"), (Words{"a\xc2", "\x85b"}));
+}
+
 TEST(ToLowerASCII, LowersOnlyASCIILetters) {
   EXPECT_EQ(toLowerASCII("Brain_THINKING 42"), "brain_thinking 42");
   EXPECT_EQ(toLowerASCII("ÄÖ"), "ÄÖ");

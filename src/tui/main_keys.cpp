@@ -2,18 +2,23 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/format.h"
+#include "tui/kit/list_rules.h"
 #include "tui/panel_keys.h"
+#include "tui/shell/command_palette.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/message_submit.h"
 #include "tui/shell/older_history.h"
-#include "tui/shell/request_commands.h"
+#include "tui/shell/sessions_panel.h"
 #include "tui/shell/sidebar_preview.h"
 #include "tui/shell/stop_confirm.h"
 #include "tui/shell/timeline_follow.h"
 #include "tui/shell/timeline_tools.h"
+#include "tui/shell/timeline_viewport.h"
+#include "tui/slash_commands.h"
 
 namespace ozmira::tui {
 namespace {
@@ -68,19 +73,48 @@ std::optional<term::Cmd> handleSidebarPreviewKey(Model& m, const std::string& ke
   return std::nullopt;
 }
 
+// Moving in the palette and completing its highlighted row, while it
+// shows rows.
+std::optional<term::Cmd> handlePaletteKey(Model& m, const std::string& key) {
+  if (key != "up" && key != "shift+tab" && key != "down" && key != "tab" && key != "right") return std::nullopt;
+  const std::vector<commandCompletion> rows = commandSuggestions(m);
+  const int n = static_cast<int>(rows.size());
+  if (n == 0) return std::nullopt;
+  if (key == "up" || key == "shift+tab") {
+    m.commandIndex = wrapIndex(static_cast<int>(m.commandIndex), -1, n);
+  } else if (key == "down") {
+    m.commandIndex = wrapIndex(static_cast<int>(m.commandIndex), +1, n);
+  } else if (auto row = highlightedCommand(m)) {
+    completeCommand(m, *row);
+  }
+  return term::Cmd();
+}
+
+// Enter: the highlighted palette row, or a text beginning with "/", runs as
+// a slash command; anything else is sent as a message.
+term::Cmd submit(Model& m) {
+  const std::string text(base::trimSpace(m.input.value()));
+  if ((text.empty() && m.attachments.empty()) || m.busy) return {};
+  if (auto row = highlightedCommand(m)) {
+    clearSubmittedComposer(m);
+    return handleCommand(m, row->Execute);
+  }
+  if (text.starts_with("/")) {
+    clearSubmittedComposer(m);
+    return handleCommand(m, text);
+  }
+  return submitComposer(m);
+}
+
 std::optional<term::Cmd> handleMainKey(Model& m, const std::string& key) {
-  if (key == "enter") return submitComposer(m);
+  if (key == "enter") return submit(m);
   if (key == "ctrl+j") {
     m.input.insertString("\n");
     return term::Cmd();
   }
   if (key == "tab") return switchChain(m, +1);
   if (key == "shift+tab") return switchChain(m, -1);
-  if (key == "ctrl+r") {
-    m.mode = modeResume;
-    m.resumeIndex = 0;
-    return loadChainsCmd(m.transport, m.cwd);
-  }
+  if (key == "ctrl+r") return openResumePanel(m);
   return std::nullopt;
 }
 
@@ -88,21 +122,33 @@ term::Cmd typeIntoComposer(Model& m, const term::KeyMsg& key) {
   const std::string before = m.input.value();
   term::Cmd cmd = m.input.update(key);
   if (m.input.value() != before) resetPromptHistoryNavigation(m);
+  clampCommandIndex(m);
   return cmd;
+}
+
+term::Cmd handleMainScreenKey(Model& m, const term::KeyMsg& key) {
+  const std::string& name = key.name;  // a paste's is bracketed, so it matches no binding
+  if (name == "esc" && focusedChainWorking(m) && !m.busy) return handleWorkingChainEsc(m);
+  m.stopConfirmUntil = {};  // any other key cancels an armed stop
+  if (auto cmd = handleFixedKey(m, name)) return std::move(*cmd);
+  if (auto cmd = handleSidebarPreviewKey(m, name)) return std::move(*cmd);
+  if (auto cmd = handlePaletteKey(m, name)) return std::move(*cmd);
+  if (auto cmd = handleMainKey(m, name)) return std::move(*cmd);
+  return typeIntoComposer(m, key);
 }
 
 }  // namespace
 
 term::Cmd handleKey(Model& m, const term::KeyMsg& key) {
-  const std::string& name = key.name;  // a paste's is bracketed, so it matches no binding
-  if (name == "ctrl+c") return term::Quit();
+  if (key.name == "ctrl+c") return term::Quit();
   if (m.mode != modeMain) return handleModalKey(m, key);
-  if (name == "esc" && focusedChainWorking(m) && !m.busy) return handleWorkingChainEsc(m);
-  m.stopConfirmUntil = {};  // any other key cancels an armed stop
-  if (auto cmd = handleFixedKey(m, name)) return std::move(*cmd);
-  if (auto cmd = handleSidebarPreviewKey(m, name)) return std::move(*cmd);
-  if (auto cmd = handleMainKey(m, name)) return std::move(*cmd);
-  return typeIntoComposer(m, key);
+  // The palette's rows sit above the composer: when a key changes how many
+  // show, the timeline's viewport takes the new height at once, so its
+  // last lines are never hidden under the composer.
+  const int64_t extraRows = composerExtraRows(m);
+  term::Cmd cmd = handleMainScreenKey(m, key);
+  if (composerExtraRows(m) != extraRows) resize(m);
+  return cmd;
 }
 
 }  // namespace ozmira::tui

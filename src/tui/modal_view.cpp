@@ -1,12 +1,18 @@
 #include "tui/modal_view.h"
 
 #include "tui/shell/help_panel.h"
+#include "tui/shell/sessions_panel.h"
+#include "tui/shell/shutdown_panel.h"
 #include "tui/state/model.h"
 
 namespace ozmira::tui {
 
 std::string modalView(const Model& m) {
   switch (m.mode) {
+    case modeResume:
+      return resumeModalView(m);
+    case modeShutdown:
+      return shutdownModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

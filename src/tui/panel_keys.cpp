@@ -22,14 +22,9 @@ term::Cmd handleResumeKey(Model& m, const std::string& key) {
     m.mode = modeMain;
   } else if (key == "enter" && n > 0 && !m.busy) {
     // The list may have shrunk under a selection made earlier.
-    const protocol::Chain& chain = choices[static_cast<size_t>(std::clamp<int64_t>(m.resumeIndex, 0, n - 1))];
-    m.busy = true;
+    m.resumeIndex = std::clamp<int64_t>(m.resumeIndex, 0, n - 1);
     m.status = "Resuming...";
-    protocol::ResumeParams params;
-    params.SessionID = chain.SessionID;
-    params.ChainID = chain.ID;
-    params.CWD = m.cwd;
-    return resumeCmd(m.transport, std::move(params));
+    return startResume(m, choices[static_cast<size_t>(m.resumeIndex)]);
   }
   return {};
 }
@@ -63,6 +58,9 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
     case modeShutdown:
       return handleShutdownKey(m, key.name);
     default:
+      // A mode without a panel of its own shows the help panel (modalView),
+      // so it takes that panel's keys; a value outside the modes takes none.
+      if (m.mode > modeMain && m.mode <= modeUpdatePanel) handleHelpKey(m, key.name);
       return {};
   }
 }

@@ -10,7 +10,8 @@
 namespace ozmira::tui {
 
 // Every key but Ctrl+C while the mode is not the main screen. A mode
-// without a panel leaves the state alone.
+// without a panel of its own closes like the help panel it shows; a value
+// outside the modes leaves the state alone.
 term::Cmd handleModalKey(Model& m, const term::KeyMsg& key);
 
 }  // namespace ozmira::tui

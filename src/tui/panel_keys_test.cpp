@@ -85,16 +85,25 @@ TEST_F(PanelKeysTest, TheSessionsPanelMovesWrappingAndResumesTheSelection) {
   EXPECT_EQ(m.mode, modeMain);
 }
 
-TEST_F(PanelKeysTest, APanelWithoutKeysOfItsOwnAndAnUnknownModeChangeNothing) {
+TEST_F(PanelKeysTest, APanelWithoutKeysOfItsOwnClosesLikeTheHelpPanelItShows) {
   m.input.setValue("draft");
-  for (tui::mode mode : {modeSettings, modeUpdatePanel, static_cast<tui::mode>(19), static_cast<tui::mode>(-1)}) {
+  for (tui::mode mode : {modeModel, modeSettings, modeUpdatePanel}) {
     m.status = "kept";
-    EXPECT_EQ(press(mode, "esc"), Labels{}) << mode;
     EXPECT_EQ(press(mode, "a"), Labels{}) << mode;
     EXPECT_EQ(m.mode, mode);
+    EXPECT_EQ(press(mode, "esc"), Labels{}) << mode;
+    EXPECT_EQ(m.mode, modeMain);
     EXPECT_EQ(m.status, "kept");
   }
   EXPECT_EQ(m.input.value(), "draft");
+}
+
+TEST_F(PanelKeysTest, AnUnknownModeChangesNothing) {
+  for (tui::mode mode : {static_cast<tui::mode>(19), static_cast<tui::mode>(-1)}) {
+    EXPECT_EQ(press(mode, "esc"), Labels{}) << mode;
+    EXPECT_EQ(press(mode, "q"), Labels{}) << mode;
+    EXPECT_EQ(m.mode, mode);
+  }
 }
 
 }  // namespace

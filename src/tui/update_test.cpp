@@ -173,13 +173,11 @@ TEST_F(UpdateTest, EnterSendsTheTrimmedMessageOnce) {
   EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
   EXPECT_EQ(m.input.value(), "next");
 
-  // Nothing to send, or a slash command (not run yet): nothing.
+  // Nothing to send: nothing.
   m.busy = false;
   m.input.setValue("   ");
   EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
-  m.input.setValue("/help");
-  EXPECT_FALSE(updateInner(m, term::makeKey("enter")));
-  EXPECT_EQ(m.input.value(), "/help");
+  EXPECT_EQ(m.input.value(), "   ");
 }
 
 TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {

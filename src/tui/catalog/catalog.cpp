@@ -25,6 +25,14 @@ std::string providerTypeLabel(std::string_view protocol) {
   return std::string(protocol);
 }
 
+std::string modelPurposeLabel(std::string_view purpose) {
+  const std::string normalized = protocol::NormalizeModelPurpose(purpose);
+  for (const auto& entry : protocol::SupportedModelPurposes()) {
+    if (entry.Purpose == normalized) return entry.Label;
+  }
+  return "Model";
+}
+
 void ensureProviders(Model& m) {
   if (!m.providers.empty()) return;
   std::set<uint64_t> seen;
@@ -87,8 +95,20 @@ std::optional<protocol::Provider> selectedModelProvider(const Model& m) {
   return m.providers[static_cast<size_t>(m.modelProviderIndex)];
 }
 
+std::optional<protocol::ModelPurpose> modelPurposeByID(const Model& m, std::string_view purpose) {
+  const std::string normalized = protocol::NormalizeModelPurpose(purpose);
+  for (const auto& entry : m.modelPurposes) {
+    if (entry.Purpose == normalized) return entry;
+  }
+  return std::nullopt;
+}
+
+bool modelSupportsPurpose(const protocol::Model& model, std::string_view purpose) {
+  return !(protocol::NormalizeModelPurpose(purpose) == "tool_multimodal" && !model.SupportsVision);
+}
+
 bool modelSupportsPurpose(const protocol::ModelPurpose& purpose, const protocol::Model& model) {
-  return !(protocol::NormalizeModelPurpose(purpose.Purpose) == "tool_multimodal" && !model.SupportsVision);
+  return modelSupportsPurpose(model, purpose.Purpose);
 }
 
 bool modelSupportsSelectedPurpose(const Model& m, const protocol::Model& model) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/state/catalog_queries.h"
 #include "tui/state/model.h"
 
 namespace ozmira::tui {
@@ -34,12 +35,14 @@ void syncModelSelection(Model& m);
 // known protocols (compared trimmed and lower-cased); any other text as it is.
 std::string providerTypeLabel(std::string_view protocol);
 
+// The catalogue label of the purpose the text names ("Thinking" for
+// "brain_thinking" and for blank text); "Model" when it names none.
+std::string modelPurposeLabel(std::string_view purpose);
+
 // The entry at modelPurposeIndex, when the index is inside the list.
 std::optional<protocol::ModelPurpose> selectedModelPurpose(const Model& m);
 // The selected purpose's current_model.
 std::optional<protocol::Model> currentModelForSelectedPurpose(const Model& m);
-// The entry at modelProviderIndex, when the index is inside the list.
-std::optional<protocol::Provider> selectedModelProvider(const Model& m);
 
 // False only for a "tool_multimodal" entry and a model without vision.
 bool modelSupportsPurpose(const protocol::ModelPurpose& purpose, const protocol::Model& model);

@@ -129,6 +129,28 @@ TEST(ProviderTypeLabel, KnownProtocols) {
   }
 }
 
+TEST(ModelPurposeLabel, NamesAndAliasesInAnyCase) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{"brain_thinking", "Thinking"}, Case{"", "Thinking"}, Case{" VISION ", "Multimodal"},
+                        Case{"fallback", "Default"}, Case{"nonsense", "Model"}}) {
+    EXPECT_EQ(modelPurposeLabel(c.in), c.out) << c.in;
+  }
+}
+
+TEST_F(CatalogTest, APurposeEntryIsFoundByNameOrAlias) {
+  m.modelPurposes = {purpose("tool_multimodal", "Eyes", ""), purpose("brain_thinking", "Brain", "")};
+  EXPECT_EQ(modelPurposeByID(m, "Vision")->Label, "Eyes");
+  EXPECT_EQ(modelPurposeByID(m, "")->Label, "Brain");  // blank is the default purpose
+  EXPECT_FALSE(modelPurposeByID(m, "compression"));     // a purpose not held
+  EXPECT_FALSE(modelPurposeByID(m, "nonsense"));
+
+  EXPECT_FALSE(modelSupportsPurpose(model(1, 1), "media"));
+  EXPECT_TRUE(modelSupportsPurpose(model(1, 1, "", true), "tool_multimodal"));
+  EXPECT_TRUE(modelSupportsPurpose(model(1, 1), "brain_thinking"));
+}
+
 void selectPurpose(Model& m, std::string_view purpose) {
   for (size_t i = 0; i < m.modelPurposes.size(); ++i) {
     if (m.modelPurposes[i].Purpose == purpose) m.modelPurposeIndex = static_cast<int64_t>(i);

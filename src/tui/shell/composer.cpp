@@ -9,6 +9,7 @@
 #include "text/repeat.h"
 #include "text/truncate.h"
 #include "tui/shell/attachment_view.h"
+#include "tui/shell/command_palette.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/kit/palette.h"
@@ -50,8 +51,9 @@ void restoreDraft(Model& m) {
   if (auto it = m.drafts.find(draftKey(m)); it != m.drafts.end()) draft = it->second;
   m.input.setValue(draft.Text);
   m.attachments = std::move(draft.Attachments);
-  resize(m);  // the draft's attachment rows change the layout
+  resize(m);  // the draft's palette and attachment rows change the layout
   resetPromptHistoryNavigation(m);
+  clampCommandIndex(m);
 }
 
 void discardDraft(Model& m) { m.drafts.erase(draftKey(m)); }
@@ -126,7 +128,7 @@ void resetPromptHistoryNavigation(Model& m) {
   m.historyScratch.clear();
 }
 
-int64_t composerExtraRows(const Model& m) { return attachmentRows(m); }
+int64_t composerExtraRows(const Model& m) { return commandPaletteRows(m) + attachmentRows(m); }
 
 std::string composerBox(std::string_view inputView, int width) {
   const int w = std::max(width - 4, 12);
@@ -152,7 +154,8 @@ std::string composerBox(std::string_view inputView, int width) {
 
 std::string composerView(const Model& m, int width) {
   std::string out;
-  if (std::string rows = attachmentView(m, width); !rows.empty()) out = rows + "\n";
+  if (std::string rows = commandPaletteView(m, width); !rows.empty()) out = rows + "\n";
+  if (std::string rows = attachmentView(m, width); !rows.empty()) out += rows + "\n";
   return out + composerBox(m.input.view(), width);
 }
 

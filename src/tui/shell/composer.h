@@ -48,8 +48,8 @@ void rememberPrompt(Model& m, std::string_view text);
 bool browsePromptHistory(Model& m, int64_t step);
 void resetPromptHistoryNavigation(Model& m);
 
-// The rows composerView draws above the box: one per attachment row (at
-// most 3).
+// The rows composerView draws above the box: the palette's (at most 5)
+// and one per attachment row (at most 3).
 int64_t composerExtraRows(const Model& m);
 
 // The composer box for the text area's rendered lines: a titled rounded

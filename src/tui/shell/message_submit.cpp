@@ -6,14 +6,17 @@
 
 namespace ozmira::tui {
 
-term::Cmd submitComposer(Model& m) {
-  const std::string text(base::trimSpace(m.input.value()));
-  if ((text.empty() && m.attachments.empty()) || m.busy) return {};
-  if (text.starts_with("/")) return {};
-
+void clearSubmittedComposer(Model& m) {
   m.input.setValue("");
   discardDraft(m);
   m.commandIndex = 0;
+}
+
+term::Cmd submitComposer(Model& m) {
+  const std::string text(base::trimSpace(m.input.value()));
+  if ((text.empty() && m.attachments.empty()) || m.busy) return {};
+
+  clearSubmittedComposer(m);
   rememberPrompt(m, text);
   m.pendingDraftKey = draftKey(m);
   m.pendingPrompt = text;

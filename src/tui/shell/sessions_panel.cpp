@@ -1,6 +1,35 @@
 #include "tui/shell/sessions_panel.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "base/format.h"
+#include "text/lines.h"
+#include "text/repeat.h"
+#include "tui/kit/display_text.h"
+#include "tui/kit/labels.h"
+#include "tui/state/conversations.h"
+#include "tui/kit/list_rows.h"
+#include "tui/kit/list_rules.h"
+#include "tui/kit/palette.h"
+#include "tui/kit/panel_frame.h"
+#include "tui/shell/request_commands.h"
+
 namespace ozmira::tui {
+namespace {
+
+// The line of one choice before the two-blank prefix, cut to `width` cells.
+std::string choiceText(const Model& m, const protocol::Chain& chain, int width) {
+  // Indentation past the line's width is cut anyway: a wild depth cannot
+  // make the line large.
+  const int64_t levels = std::clamp<int64_t>(chain.Depth - 1, 0, std::max(width, 0));
+  std::string text = text::repeat("  ", static_cast<int>(levels)) + chainLabel(m, chain);
+  if (chain.InCurrentCWD) text += "  ·  current project";
+  return clip(text, width);
+}
+
+}  // namespace
 
 std::vector<protocol::Chain> resumeChoices(const Model& m) {
   std::vector<protocol::Chain> out;
@@ -8,6 +37,56 @@ std::vector<protocol::Chain> resumeChoices(const Model& m) {
     if (!chain.SessionID.empty() && !chain.IsMain) out.push_back(chain);
   }
   return out;
+}
+
+term::Cmd openResumePanel(Model& m) {
+  m.mode = modeResume;
+  m.resumeIndex = 0;
+  return loadChainsCmd(m.transport, m.cwd);
+}
+
+term::Cmd startResume(Model& m, const protocol::Chain& chain) {
+  m.busy = true;
+  protocol::ResumeParams params;
+  params.SessionID = chain.SessionID;
+  params.ChainID = chain.ID;
+  params.CWD = m.cwd;
+  return resumeCmd(m.transport, std::move(params));
+}
+
+std::optional<protocol::Chain> findResumeChoice(const Model& m, std::string_view query) {
+  const std::string q = base::toLower(base::trimSpace(query));
+  for (const protocol::Chain& chain : resumeChoices(m)) {
+    if (base::toLower(chain.ID).starts_with(q) || base::toLower(chain.SessionID).starts_with(q) ||
+        base::toLower(chainLabel(m, chain)).find(q) != std::string::npos) {
+      return chain;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string resumeModalView(const Model& m) {
+  const int width = static_cast<int>(m.width);
+  const int height = static_cast<int>(m.height);
+  const modalRect rect = modalGeometryFor(width, height);
+  const std::vector<protocol::Chain> choices = resumeChoices(m);
+  const int n = static_cast<int>(choices.size());
+  // The list may have shrunk under the selection since it was made.
+  const int selected = n == 0 ? 0 : static_cast<int>(std::clamp<int64_t>(m.resumeIndex, 0, n - 1));
+  const listWindow window = visibleWindow(selected, n, std::max(rect.height - 8, 4));
+
+  std::vector<std::string> lines;
+  for (int i = window.start; i < window.end; ++i) {
+    const std::string line = "  " + choiceText(m, choices[static_cast<size_t>(i)], rect.width - 8);
+    lines.push_back(selectedRow(line, rect.width - 6, i == selected));
+  }
+  if (lines.empty()) {
+    lines.push_back(mutedStyle.render(clip("No sessions yet. Send a message to create the first one.", rect.width - 6)));
+  }
+  const std::string footer = fmt::format("↑↓ choose   enter attach   esc close{}{}/{}", std::string(38, ' '),
+                                         safePosition(selected, n), n);
+  return renderModal(width, height, rect, "Sessions", "Current project sessions are shown first",
+                     text::joinLines(lines), footer);
 }
 
 }  // namespace ozmira::tui

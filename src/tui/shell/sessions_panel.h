@@ -1,15 +1,36 @@
 #pragma once
 
-// The sessions panel (Ctrl+R): the chains a session can be resumed at.
+// The sessions panel (Ctrl+R, "/chains"): the chains a session can be
+// resumed at, and resuming one.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/records.h"
+#include "term/cmd.h"
 #include "tui/state/model.h"
 
 namespace ozmira::tui {
 
 // The chains with a session id that are not main, in the runtime's order.
 std::vector<protocol::Chain> resumeChoices(const Model& m);
+
+// Opens the panel on its first row and asks for a fresh chain list.
+term::Cmd openResumePanel(Model& m);
+
+// Sets busy and asks the runtime to attach to the chain in the working
+// directory.
+term::Cmd startResume(Model& m, const protocol::Chain& chain);
+
+// The first resumable chain whose id or session id begins with the query,
+// or whose label holds it (all compared lower-cased, the query trimmed).
+std::optional<protocol::Chain> findResumeChoice(const Model& m, std::string_view query);
+
+// The whole screen with the panel in the default rectangle: a window of
+// the choices around resumeIndex (kept inside the list), each indented by
+// its depth, and a position counter.
+std::string resumeModalView(const Model& m);
 
 }  // namespace ozmira::tui

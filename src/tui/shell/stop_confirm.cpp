@@ -9,16 +9,20 @@ term::Cmd handleWorkingChainEsc(Model& m) {
   const bool armed = m.stopConfirmUntil != std::chrono::steady_clock::time_point{};
   if (armed && now < m.stopConfirmUntil) {
     m.stopConfirmUntil = {};
-    m.busy = true;
-    m.status = "Stopping current chain...";
-    protocol::StopChainParams params;
-    params.ChainID = m.chainID;
-    params.CWD = m.cwd;
-    return stopChainCmd(m.transport, std::move(params));
+    return stopFocusedChain(m);
   }
   m.stopConfirmUntil = now + kStopConfirmWindow;
   m.status = "Press Esc again to stop this chain · Esc within 2s confirms";
   return {};
+}
+
+term::Cmd stopFocusedChain(Model& m) {
+  m.busy = true;
+  m.status = "Stopping current chain...";
+  protocol::StopChainParams params;
+  params.ChainID = m.chainID;
+  params.CWD = m.cwd;
+  return stopChainCmd(m.transport, std::move(params));
 }
 
 }  // namespace ozmira::tui

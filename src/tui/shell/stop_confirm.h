@@ -1,7 +1,7 @@
 #pragma once
 
-// The two-press stop: Esc on a working chain asks first, and a second Esc
-// inside the window stops the chain.
+// Stopping the chain in view: the two-press stop (Esc on a working chain
+// asks first, and a second Esc inside the window stops it) and "/stop".
 
 #include <chrono>
 
@@ -16,5 +16,9 @@ inline constexpr auto kStopConfirmWindow = std::chrono::seconds(2);
 // says so; a press strictly before its end sends "chain.stop" for the chain
 // in view. Read from the state's monotonic clock.
 term::Cmd handleWorkingChainEsc(Model& m);
+
+// Sets busy and asks the runtime to stop the chain in view and its
+// subagents, whether or not it is working.
+term::Cmd stopFocusedChain(Model& m);
 
 }  // namespace ozmira::tui

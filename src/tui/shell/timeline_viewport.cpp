@@ -37,6 +37,7 @@ void resize(Model& m) {
   if (m.ready) {
     m.viewport.setWidth(viewportWidth);
     m.viewport.setHeight(viewportHeight);
+    if (m.followTail) m.viewport.gotoBottom();
   } else {
     m.viewport = widgets::Viewport(viewportWidth, viewportHeight);
     m.ready = true;

@@ -7,8 +7,9 @@
 namespace ozmira::tui {
 
 // The composer's width and the viewport's size from the terminal size and
-// the layout; the first call creates the viewport. Nothing while the size
-// is unknown.
+// the layout (the composer's extra rows included); the first call creates
+// the viewport. A view that follows the end stays at it. Nothing while the
+// size is unknown.
 void resize(Model& m);
 
 // Renders the chain in view into the viewport (nothing before it exists):

@@ -1,0 +1,115 @@
+#include "tui/shell/path_suggestions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/format.h"
+
+namespace ozmira::tui {
+namespace {
+
+// The typed text as a path: trimmed, every quote at either end dropped,
+// escaped blanks unescaped.
+std::string unquotePathText(std::string_view raw) {
+  std::string_view text = base::trimSpace(raw);
+  while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ' ') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// A leading "~" names the home folder, when there is one.
+std::string expandTilde(std::string text) {
+  if (!text.starts_with("~")) return text;
+  auto home = base::homeDir();
+  if (!home) return text;
+  std::string_view rest = text;
+  if (rest.starts_with("~/")) rest.remove_prefix(2);
+  if (rest.starts_with("~\\")) rest.remove_prefix(2);
+  return base::joinPath(*home, rest);
+}
+
+// The entry's path relative to the working directory, or its full path
+// when it lies outside.
+std::string displayPath(const std::string& full, const std::string& cwd) {
+  const std::filesystem::path relative =
+      std::filesystem::path(base::cleanPath(full)).lexically_relative(base::cleanPath(cwd));
+  const std::string text = relative.string();
+  if (text.empty() || text == ".." || text.starts_with("../")) return full;
+  return text;
+}
+
+struct folderEntry {
+  std::string name;
+  bool directory;  // a folder itself; a link to one counts as a file
+};
+
+// The folder's entries sorted by name byte-wise; none when it cannot be read.
+std::vector<folderEntry> readFolder(const std::string& folder) {
+  std::vector<folderEntry> entries;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code statError;
+    const bool directory = it->symlink_status(statError).type() == std::filesystem::file_type::directory;
+    entries.push_back({it->path().filename().string(), directory});
+  }
+  if (error) return {};
+  std::sort(entries.begin(), entries.end(), [](const folderEntry& a, const folderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+}  // namespace
+
+std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {
+  const std::string text = expandTilde(unquotePathText(rawArgument));
+  std::string path;
+  if (text.empty()) {
+    path = m.cwd;
+  } else if (text.starts_with("/")) {
+    path = text;
+  } else {
+    path = base::joinPath(m.cwd, text);
+  }
+  std::string folder = path;
+  std::string prefix;
+  if (!text.empty() && !text.ends_with("/")) {
+    folder = base::parentDir(path);
+    const size_t slash = path.find_last_of('/');
+    prefix = slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+  const std::string lowerPrefix = base::toLower(prefix);
+
+  std::vector<commandCompletion> out;
+  for (const folderEntry& entry : readFolder(folder)) {
+    if (out.size() >= kAttachSuggestionLimit) break;
+    if (!base::toLower(entry.name).starts_with(lowerPrefix)) continue;
+    if (prefix.empty() && entry.name.starts_with(".")) continue;
+    const std::string shown = displayPath(base::joinPath(folder, entry.name), m.cwd);
+    if (entry.directory) {
+      out.push_back({"/attach " + quoteCommandPath(shown + "/"), "/attach " + quoteCommandPath(shown),
+                     entry.name + "/", "directory · Tab continues or Enter attaches"});
+    } else {
+      const std::string command = "/attach " + quoteCommandPath(shown);
+      out.push_back({command, command, entry.name, "local file · " + shown});
+    }
+  }
+  return out;
+}
+
+std::string quoteCommandPath(std::string_view path) {
+  if (path.find_first_of(" \t\n\"'") == std::string_view::npos) return std::string(path);
+  std::string out = "\"";
+  for (char c : path) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,191 @@
+#include "tui/slash_commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "tui/catalog/update_argument.h"
+#include "tui/model_command.h"
+#include "tui/shell/conversation_focus.h"
+#include "tui/shell/sessions_panel.h"
+#include "tui/shell/stop_confirm.h"
+#include "tui/shell/timeline_viewport.h"
+
+namespace ozmira::tui {
+namespace {
+
+using commandRunner = term::Cmd (*)(Model& m, const std::string& argument);
+
+term::Cmd quit(Model&, const std::string&) { return term::Quit(); }
+
+term::Cmd resume(Model& m, const std::string& argument) {
+  if (argument.empty()) return openResumePanel(m);
+  const std::optional<protocol::Chain> chain = findResumeChoice(m, argument);
+  if (!chain) {
+    m.status = "No session or chain matches " + argument;
+    return {};
+  }
+  return startResume(m, *chain);
+}
+
+term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
+
+term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
+
+// Panels whose screen and keys are their own; the command only opens them.
+template <mode panel>
+term::Cmd open(Model& m, const std::string&) {
+  m.mode = panel;
+  return {};
+}
+
+// "install" (lower case) and a path installs an application; anything else
+// opens the applications panel.
+term::Cmd apps(Model& m, const std::string& argument) {
+  const bool install = argument == "install" || argument.starts_with("install ") || argument.starts_with("install\t");
+  if (install && base::trimSpace(std::string_view(argument).substr(7)).empty()) {
+    m.status = "Usage · /apps install <path>";
+    return {};
+  }
+  m.mode = modeApps;
+  return {};
+}
+
+term::Cmd newSession(Model& m, const std::string&) {
+  setConversation(m, std::nullopt, "");
+  m.sidebarPreviewIndex = 0;
+  m.status = "New session · first message creates a child chain";
+  refreshViewport(m);
+  return {};
+}
+
+// Forgets the chain in view's nodes here only; the runtime keeps them.
+term::Cmd clear(Model& m, const std::string&) {
+  if (!m.chainID.empty()) {
+    m.nodes[m.chainID] = nodeList();
+    m.unread.erase(m.chainID);
+    m.historyOldest.erase(m.chainID);
+    m.historyComplete.erase(m.chainID);
+    m.historyOlderLoading.erase(m.chainID);
+  }
+  m.followTail = true;
+  refreshViewport(m);
+  return {};
+}
+
+// Attaching the path itself is not wired up yet: only the usage is told.
+term::Cmd attach(Model& m, const std::string& argument) {
+  if (argument.empty()) m.status = "Usage · /attach <file path>";
+  return {};
+}
+
+term::Cmd attachments(Model& m, const std::string&) {
+  if (m.attachments.empty()) {
+    m.status = "No pending attachments";
+    return {};
+  }
+  m.mode = modeAttachments;
+  m.attachmentIndex = std::min<int64_t>(m.attachmentIndex, static_cast<int64_t>(m.attachments.size()) - 1);
+  return {};
+}
+
+term::Cmd search(Model& m, const std::string& argument) {
+  m.mode = modeActivity;
+  if (argument.empty()) {
+    m.activitySearching = true;
+    m.activitySearch.focus();
+  }
+  return {};
+}
+
+// Known names whose clipboard work is not wired up yet: nothing happens.
+term::Cmd clipboard(Model&, const std::string&) { return {}; }
+
+term::Cmd detach(Model& m, const std::string&) {
+  m.attachments.clear();
+  m.status = "Attachments cleared";
+  resize(m);
+  return {};
+}
+
+term::Cmd update(Model& m, const std::string& argument) {
+  if (!parseUpdateArgument(argument)) {
+    m.status = "Usage: /update [check|apply]";
+    return {};
+  }
+  m.mode = modeUpdatePanel;
+  return {};
+}
+
+term::Cmd stop(Model& m, const std::string&) {
+  if (m.chainID.empty()) {
+    m.status = "No chain selected";
+    return {};
+  }
+  return stopFocusedChain(m);
+}
+
+struct slashCommand {
+  std::string_view name;
+  commandRunner run;
+};
+
+const slashCommand commands[] = {
+    {"/quit", quit},
+    {"/exit", quit},
+    {"/resume", resume},
+    {"/chains", chains},
+    {"/model", model},
+    {"/provider", open<modeProvider>},
+    {"/providers", open<modeProvider>},
+    {"/setting", open<modeSettings>},
+    {"/settings", open<modeSettings>},
+    {"/config", open<modeSettings>},
+    {"/memory", open<modeMemory>},
+    {"/runtime", open<modeRuntime>},
+    {"/runtimes", open<modeRuntime>},
+    {"/plugins", open<modePlugins>},
+    {"/plugin", open<modePlugins>},
+    {"/skills", open<modeSkills>},
+    {"/skill", open<modeSkills>},
+    {"/apps", apps},
+    {"/applications", apps},
+    {"/app", apps},
+    {"/new", newSession},
+    {"/clear", clear},
+    {"/attach", attach},
+    {"/attachments", attachments},
+    {"/activity", open<modeActivity>},
+    {"/search", search},
+    {"/copy", clipboard},
+    {"/paste", clipboard},
+    {"/detach", detach},
+    {"/help", open<modeHelp>},
+    {"/commands", open<modeHelp>},
+    {"/version", open<modeUpdatePanel>},
+    {"/update", update},
+    {"/context", open<modeWorkspaceContext>},
+    {"/rules", open<modeWorkspaceContext>},
+    {"/stop", stop},
+    {"/shutdown", open<modeShutdown>},
+};
+
+}  // namespace
+
+term::Cmd handleCommand(Model& m, std::string_view text) {
+  const std::vector<std::string_view> words = base::splitFields(text);
+  const std::string word = words.empty() ? "" : base::toLower(words.front());
+  const auto command = std::find_if(std::begin(commands), std::end(commands),
+                                    [&](const slashCommand& c) { return c.name == word; });
+  if (command == std::end(commands)) {
+    m.status = "Unknown command · /help";
+    return {};
+  }
+  std::string_view rest = text;
+  if (rest.starts_with(words.front())) rest.remove_prefix(words.front().size());
+  return command->run(m, std::string(base::trimSpace(rest)));
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,19 @@
+#pragma once
+
+// The slash commands: a composer text beginning with "/" sent with Enter,
+// or the command of the palette row highlighted then.
+
+#include <string_view>
+
+#include "term/cmd.h"
+#include "tui/state/model.h"
+
+namespace ozmira::tui {
+
+// Runs one command. Its first word, in any case, names it; the rest of the
+// text, trimmed and as typed, is its argument, which commands without one
+// ignore. An unknown word says so in the status line. The composer has
+// already been cleared.
+term::Cmd handleCommand(Model& m, std::string_view text);
+
+}  // namespace ozmira::tui
