@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/records.h"
 #include "text/cellgrid.h"
@@ -31,6 +32,18 @@ inline int columnOf(const text::CellGrid& grid, int row, std::string_view needle
 inline const text::Cell& cellOf(const text::CellGrid& grid, int row, std::string_view needle) {
   const int col = columnOf(grid, row, needle);
   return grid.at(row, col < 0 ? 0 : col);
+}
+
+// The glyphs of the cells [left, left + width) of rows [top, top + height):
+// a panel's frame cut out of the screen, for golden comparisons.
+inline std::vector<std::string> rectRows(const text::CellGrid& grid, int left, int top, int width, int height) {
+  std::vector<std::string> rows;
+  for (int row = top; row < top + height; ++row) {
+    std::string line;
+    for (int col = left; col < left + width; ++col) line += grid.at(row, col).glyph;
+    rows.push_back(line);
+  }
+  return rows;
 }
 
 inline protocol::Session session(std::string id, std::string chainID, std::string title = "") {
