@@ -1,0 +1,115 @@
+#include "tui/shell/model_suggestions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/purposes.h"
+#include "tui/shell/command_palette.h"
+#include "tui/state/model_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+protocol::Model model(uint64_t id, uint64_t channel, std::string name, bool vision = false, bool tools = false) {
+  protocol::Model m;
+  m.ID = id;
+  m.ChannelID = channel;
+  m.ChannelName = channel == 1 ? "Acme" : "Other";
+  m.DisplayName = std::move(name);
+  m.ModelID = "id-" + std::to_string(id);
+  m.Enabled = true;
+  m.SupportsVision = vision;
+  m.SupportsTools = tools;
+  return m;
+}
+
+protocol::Provider provider(uint64_t id) {
+  protocol::Provider p;
+  p.ID = id;
+  return p;
+}
+
+// Two providers; a disabled model; the thinking purpose's current model is
+// model 2.
+class ModelSuggestionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.models = {model(1, 1, "gpt fast"), model(2, 1, "gpt deep", false, true), model(3, 1, "seer", true),
+                model(4, 2, "gpt other", true), model(5, 1, "gpt off")};
+    m.models[4].Enabled = false;
+    m.providers = {provider(1), provider(2)};
+    m.modelProviderIndex = 5;  // no provider highlighted: every provider's models
+    for (auto& entry : m.modelPurposes) {
+      if (entry.Purpose == "brain_thinking") {
+        entry.CurrentModelID = 2;
+        entry.CurrentModel = m.models[1];
+      }
+    }
+  }
+
+  Strings executes(const std::string& composer) {
+    m.input.setValue(composer);
+    Strings out;
+    for (const commandCompletion& row : commandSuggestions(m)) out.push_back(row.Execute);
+    return out;
+  }
+
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+};
+
+TEST_F(ModelSuggestionsTest, PurposeRowsWhileThePurposeWordIsTyped) {
+  m.input.setValue("/model ");
+  const auto rows = commandSuggestions(m);
+  ASSERT_EQ(rows.size(), protocol::SupportedModelPurposes().size());
+  EXPECT_EQ(rows[0], (commandCompletion{"/model thinking ", "/model thinking", "Thinking model",
+                                        "current · Acme / gpt deep"}));
+  EXPECT_EQ(rows[1], (commandCompletion{"/model multimodal ", "/model multimodal", "Multimodal model",
+                                        "Analyzes images, video frames, and rich files"}));
+
+  EXPECT_EQ(executes("/model MULTI"), Strings{"/model multimodal"});
+  EXPECT_EQ(executes("/model think"), Strings{"/model thinking"});  // a purpose alias, still typed
+  EXPECT_EQ(executes("/model recall-q"), Strings{"/model auto-recall-query"});
+  EXPECT_EQ(executes("/model summar"),  // labels, purposes and descriptions count too
+            (Strings{"/model compression", "/model memory-narrative", "/model recall", "/model task"}));
+}
+
+TEST_F(ModelSuggestionsTest, ModelRowsOnceAPurposeWordIsFollowedByABlank) {
+  EXPECT_EQ(executes("/model thinking "),
+            (Strings{"/model thinking 1", "/model thinking 2", "/model thinking 3", "/model thinking 4"}));
+  // An alias names the purpose; the multimodal purpose offers only models
+  // that see.
+  EXPECT_EQ(executes("/model vision "), (Strings{"/model multimodal 3", "/model multimodal 4"}));
+  EXPECT_EQ(executes("/model vision other"), Strings{"/model multimodal 4"});
+  EXPECT_EQ(executes("/model think DEEP"), Strings{"/model thinking 2"});
+  EXPECT_EQ(executes("/model think id-3"), Strings{"/model thinking 3"});  // the model id
+  EXPECT_EQ(executes("/model think 4"), Strings{"/model thinking 4"});     // the numeric id
+
+  m.input.setValue("/model thinking ");
+  const auto rows = commandSuggestions(m);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (commandCompletion{"/model thinking 1", "/model thinking 1", "Acme  ›  gpt fast", "model id 1"}));
+  EXPECT_EQ(rows[1], (commandCompletion{"/model thinking 2", "/model thinking 2", "✓  Acme  ›  gpt deep",
+                                        "current · model id 2 · tools"}));
+  EXPECT_EQ(rows[2].Description, "model id 3 · vision");
+}
+
+TEST_F(ModelSuggestionsTest, AWordThatNamesNoPurposeSearchesTheDefaultPurposesModels) {
+  EXPECT_EQ(executes("/model gpt"), (Strings{"/model thinking 1", "/model thinking 2", "/model thinking 4"}));
+  EXPECT_EQ(executes("/model gpt de"), Strings{"/model thinking 2"});
+  EXPECT_EQ(executes("/model nothing-like-it"), Strings{});
+}
+
+TEST_F(ModelSuggestionsTest, TheHighlightedProviderNarrowsTheModels) {
+  m.modelProviderIndex = 1;
+  EXPECT_EQ(executes("/model thinking "), Strings{"/model thinking 4"});
+  m.modelProviderIndex = 0;
+  EXPECT_EQ(executes("/model vision "), Strings{"/model multimodal 3"});
+}
+
+}  // namespace
+}  // namespace ozmira::tui

@@ -1,0 +1,160 @@
+#include "tui/shell/path_suggestions.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/temp_dir_for_tests.h"
+#include "tui/shell/command_palette.h"
+#include "tui/state/model_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A project folder with names holding blanks and quotes, a hidden file, a
+// folder with a blank, and a link to a folder.
+class PathSuggestionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("project/alpha.txt", "a");
+    dir.write("project/Beta.md", "b");
+    dir.write("project/my notes.md", "n");
+    dir.write("project/it's \"quoted\".txt", "q");
+    dir.write("project/.hidden", "h");
+    dir.write("project/.Gitignore", "g");
+    dir.write("project/sub dir/inner.txt", "i");
+    dir.write("outside.txt", "o");
+    std::filesystem::create_directory_symlink(dir / "project/sub dir", dir / "project/linkdir");
+    m.cwd = project;
+  }
+
+  Strings executes(const std::string& argument) {
+    Strings out;
+    for (const commandCompletion& row : attachmentArgumentSuggestions(m, argument)) out.push_back(row.Execute);
+    return out;
+  }
+
+  base::TempDirForTests dir;
+  const std::string project = dir / "project";
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+};
+
+TEST_F(PathSuggestionsTest, TheWorkingDirectoryWithoutHiddenEntriesSortedByName) {
+  const auto rows = attachmentArgumentSuggestions(m, "");
+  const std::vector<commandCompletion> expected = {
+      {"/attach Beta.md", "/attach Beta.md", "Beta.md", "local file · Beta.md"},
+      {"/attach alpha.txt", "/attach alpha.txt", "alpha.txt", "local file · alpha.txt"},
+      {R"(/attach "it's \"quoted\".txt")", R"(/attach "it's \"quoted\".txt")", R"(it's "quoted".txt)",
+       R"(local file · it's "quoted".txt)"},
+      // A link to a folder counts as a file.
+      {"/attach linkdir", "/attach linkdir", "linkdir", "local file · linkdir"},
+      {R"(/attach "my notes.md")", R"(/attach "my notes.md")", "my notes.md", "local file · my notes.md"},
+      // Tab goes into the folder, Enter attaches it.
+      {R"(/attach "sub dir/")", R"(/attach "sub dir")", "sub dir/", "directory · Tab continues or Enter attaches"},
+  };
+  EXPECT_EQ(rows, expected);
+}
+
+TEST_F(PathSuggestionsTest, WhatTheArgumentSelects) {
+  struct Case {
+    const char* argument;
+    Strings executes;
+  };
+  const Case cases[] = {
+      {"b", {"/attach Beta.md"}},  // a prefix, any case
+      {"  A  ", {"/attach alpha.txt"}},
+      {"\"my no", {R"(/attach "my notes.md")"}},     // quotes at either end dropped
+      {"'my notes.md'", {R"(/attach "my notes.md")"}},
+      {"my\\ no", {R"(/attach "my notes.md")"}},    // an escaped blank
+      {"it's", {R"(/attach "it's \"quoted\".txt")"}},
+      {".g", {"/attach .Gitignore"}},                // hidden entries once the prefix asks for them
+      {".H", {"/attach .hidden"}},
+      {"sub dir/", {R"(/attach "sub dir/inner.txt")"}},
+      {"\"sub dir/\"", {R"(/attach "sub dir/inner.txt")"}},  // a completed folder row lists inside it
+      {"sub dir/INN", {R"(/attach "sub dir/inner.txt")"}},
+      {"zzz", {}},
+      {"missing/", {}},  // a folder that cannot be read
+  };
+  for (const Case& c : cases) EXPECT_EQ(executes(c.argument), c.executes) << c.argument;
+}
+
+TEST_F(PathSuggestionsTest, EntriesOutsideTheWorkingDirectoryShowTheirFullPath) {
+  EXPECT_EQ(executes("../out"), Strings{"/attach " + (dir / "outside.txt")});
+  EXPECT_EQ(executes(dir / "out"), Strings{"/attach " + (dir / "outside.txt")});
+  // "." lists the parent's entries that begin with the working directory's
+  // own name: the working directory itself is ".".
+  const auto rows = attachmentArgumentSuggestions(m, ".");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (commandCompletion{"/attach ./", "/attach .", "project/",
+                                        "directory · Tab continues or Enter attaches"}));
+  // Inside a folder of the working directory a path is relative.
+  m.cwd = project + "/sub dir";
+  EXPECT_EQ(executes("../al"), Strings{"/attach " + project + "/alpha.txt"});
+  EXPECT_EQ(executes(""), Strings{"/attach inner.txt"});
+}
+
+TEST_F(PathSuggestionsTest, ATildeIsTheHomeFolder) {
+  const std::string home = dir / "project/sub dir";
+  const char* saved = ::getenv("HOME");
+  const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("HOME", home.c_str(), 1);
+  // "~/" is the home folder itself, so its parent is listed by its name.
+  const auto rows = attachmentArgumentSuggestions(m, "~/");
+  const Strings tilde = executes("~/inn");
+  before ? ::setenv("HOME", before->c_str(), 1) : ::unsetenv("HOME");
+
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Label, "sub dir/");
+  EXPECT_EQ(rows[0].Value, R"(/attach "sub dir/")");
+  EXPECT_EQ(tilde, Strings{R"(/attach "sub dir/inner.txt")"});
+}
+
+TEST_F(PathSuggestionsTest, AListingStopsAtFortyRows) {
+  for (int i = 0; i < 100; ++i) dir.write("many/f" + std::to_string(100 + i), "");
+  m.cwd = dir / "many";
+  const auto rows = attachmentArgumentSuggestions(m, "");
+  ASSERT_EQ(rows.size(), kAttachSuggestionLimit);
+  EXPECT_EQ(rows.front().Label, "f100");
+  EXPECT_EQ(rows.back().Label, "f139");
+}
+
+TEST_F(PathSuggestionsTest, TheComposerReachesTheRowsAndTabDescends) {
+  m.input.setValue("/attach sub");
+  auto row = highlightedCommand(m);
+  ASSERT_TRUE(row);
+  completeCommand(m, *row);
+  EXPECT_EQ(m.input.value(), R"(/attach "sub dir/")");
+  row = highlightedCommand(m);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->Execute, R"(/attach "sub dir/inner.txt")");
+}
+
+TEST(QuoteCommandPath, QuotesOnlyWhatASplitWouldBreak) {
+  struct Case {
+    const char* path;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"src/main.cpp", "src/main.cpp"},
+      {"/abs/path", "/abs/path"},
+      {"a b", R"("a b")"},
+      {"a\tb", "\"a\tb\""},
+      {"a\nb", "\"a\nb\""},
+      {"it's", R"("it's")"},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(back\slash)", R"(back\slash)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quoteCommandPath(c.path), c.quoted) << c.path;
+}
+
+}  // namespace
+}  // namespace ozmira::tui
