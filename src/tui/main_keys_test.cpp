@@ -6,6 +6,7 @@
 
 #include "term/key.h"
 #include "term/msg.h"
+#include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/state/conversation_test_support.h"
 #include "tui/state/model_test_support.h"
@@ -137,6 +138,87 @@ TEST_F(MainKeysTest, EnterSendsAnAttachmentWithBlankTextAndKeepsTextWhileBusy) {
     EXPECT_EQ(press("enter"), Labels{}) << text;
     EXPECT_EQ(m.input.value(), text);
   }
+}
+
+TEST_F(MainKeysTest, PaletteKeysMoveWrappingAndComplete) {
+  attach();
+  m.input.setValue("/co");  // /config, /copy, /context
+  struct Step {
+    const char* key;
+    int64_t index;
+  };
+  for (const Step& step : {Step{"down", 1}, Step{"down", 2}, Step{"down", 0}, Step{"up", 2}, Step{"shift+tab", 1}}) {
+    EXPECT_EQ(press(step.key), Labels{}) << step.key;
+    EXPECT_EQ(m.commandIndex, step.index) << step.key;
+    EXPECT_EQ(m.chainID, "root") << step.key;  // shift+tab moves the highlight, not the chain
+  }
+  EXPECT_EQ(press("tab"), Labels{});
+  EXPECT_EQ(m.input.value(), "/copy ");  // takes an argument: its rows come next
+  EXPECT_EQ(m.commandIndex, 0);
+  EXPECT_EQ(m.chainID, "root");
+  press("down");
+  EXPECT_EQ(press("right"), Labels{});
+  EXPECT_EQ(m.input.value(), "/copy code");
+
+  // Without rows the keys are the main screen's again.
+  m.input.setValue("/copy code and more");
+  EXPECT_EQ(press("tab"), Labels{"loadHistory"});
+  EXPECT_EQ(m.chainID, "child");
+}
+
+TEST_F(MainKeysTest, EnterRunsTheHighlightedRowOrTheSlashText) {
+  attach();
+  struct Case {
+    const char* typed;
+    int64_t index;
+    tui::mode mode;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"/he", 0, modeHelp, ""},                                // the row of the prefix
+      {"/co", 2, modeWorkspaceContext, ""},                    // the highlighted row, not the first
+      {"  /HELP  ", 0, modeHelp, ""},
+      {"/zzz", 0, modeMain, "Unknown command · /help"},       // no row: the text itself
+      {"/", 5, modeMain, ""},                                  // "/" lists every command: row 5 is /memory
+      {"/stop", 0, modeMain, "Stopping current chain..."},
+  };
+  for (const Case& c : cases) {
+    m.mode = modeMain;
+    m.busy = false;
+    m.status.clear();
+    m.input.setValue(c.typed);
+    m.commandIndex = c.index;
+    m.drafts[draftKey(m)] = composerDraft{c.typed, {}};
+    press("enter");
+    EXPECT_EQ(m.input.value(), "") << c.typed;
+    EXPECT_EQ(m.commandIndex, 0) << c.typed;
+    EXPECT_FALSE(m.drafts.contains(draftKey(m))) << c.typed;
+    EXPECT_EQ(m.mode, std::string_view(c.typed) == "/" ? modeMemory : c.mode) << c.typed;
+    EXPECT_EQ(m.status, c.status) << c.typed;
+  }
+  EXPECT_EQ(m.promptHistory, (std::vector<std::string>{"first prompt", "second prompt"}));  // commands are not kept
+}
+
+TEST_F(MainKeysTest, TypingKeepsTheHighlightInsideTheRows) {
+  m.input.setValue("/co");
+  m.commandIndex = 2;
+  press("p");  // "/cop": only /copy
+  EXPECT_EQ(m.commandIndex, 0);
+  m.input.setValue("/c");
+  m.commandIndex = 3;
+  press("o");
+  EXPECT_EQ(m.commandIndex, 2);
+}
+
+TEST_F(MainKeysTest, TheTimelineGivesWayToThePaletteRows) {
+  const int full = m.viewport.height();
+  press("/");
+  EXPECT_EQ(m.viewport.height(), full - 5);
+  press("c");
+  press("o");  // three rows
+  EXPECT_EQ(m.viewport.height(), full - 3);
+  press("enter");  // /config opens its panel; the composer is empty again
+  EXPECT_EQ(m.viewport.height(), full);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "text/cellgrid.h"
 #include "text/color.h"
 #include "text/escape.h"
+#include "text/lines.h"
 #include "text/width.h"
 #include "tui/state/model_test_support.h"
 #include "tui/kit/palette.h"
@@ -288,6 +289,24 @@ TEST_F(ComposerTest, AttachmentRowsSitAboveTheBox) {
     for (int64_t row = 0; row < extra; ++row) boxStart = plain.find('\n', boxStart) + 1;
     EXPECT_EQ(plain.compare(boxStart, std::string("╭─ Message").size(), "╭─ Message"), 0) << n;
   }
+}
+
+TEST_F(ComposerTest, PaletteRowsSitAboveTheAttachmentRows) {
+  m.input.setValue("/co");  // three palette rows
+  m.attachments = {attachment("/f1")};
+  EXPECT_EQ(composerExtraRows(m), 4);
+  const std::string plain = text::strip(composerView(m, 60));
+  const auto lines = text::splitLines(plain);
+  ASSERT_EQ(lines.size(), 4u + 5u);
+  EXPECT_TRUE(lines[0].starts_with("› /config"));
+  EXPECT_TRUE(lines[2].starts_with("  /context"));
+  EXPECT_NE(lines[3].find("f1"), std::string::npos);
+  EXPECT_TRUE(lines[4].starts_with("╭─ Message"));
+
+  // Six suggestions and four attachments add 5 + 3 rows.
+  m.input.setValue("/s");  // /setting /skills /skill /search /stop /shutdown
+  for (int i = 2; i <= 4; ++i) m.attachments.push_back(attachment("/f" + std::to_string(i)));
+  EXPECT_EQ(composerExtraRows(m), 8);
 }
 
 }  // namespace

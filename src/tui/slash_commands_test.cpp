@@ -1,0 +1,240 @@
+#include "tui/slash_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tui/shell/conversation_focus.h"
+#include "tui/shell/timeline_viewport.h"
+#include "tui/state/conversation_test_support.h"
+#include "tui/state/model_test_support.h"
+#include "tui/state/node_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using testing::Labels;
+using testing::labels;
+
+class SlashCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.Update(term::WindowSizeMsg{130, 40});
+    m.sessions = {testing::session("s1", "c1", "Parser work"), testing::session("s2", "c3", "Docs")};
+    m.chains = {testing::chain("c1", "s1"), testing::chain("c2", "s1", "c1"), testing::chain("c3", "s2")};
+  }
+
+  void focus(const std::string& chain) {
+    setConversation(m, m.sessions[0], chain);
+    m.nodes[chain] = {testing::node(chain, "n1", 1)};
+    refreshViewport(m);
+  }
+
+  Labels run(std::string_view text) { return labels(handleCommand(m, text)); }
+
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+};
+
+// Every name and alias, with what it opens or says when nothing else is set
+// up: the panel, the status line and the commands it starts.
+TEST_F(SlashCommandsTest, EveryNameAndAlias) {
+  struct Case {
+    const char* text;
+    tui::mode mode;
+    const char* status;
+    Labels commands;
+  };
+  const Case cases[] = {
+      {"/quit", modeMain, "", {"quit"}},
+      {"/exit", modeMain, "", {"quit"}},
+      {"/resume", modeResume, "", {"loadChains"}},
+      {"/chains", modeResume, "", {"loadChains"}},
+      {"/model", modeModel, "", {}},
+      {"/provider", modeProvider, "", {}},
+      {"/providers", modeProvider, "", {}},
+      {"/setting", modeSettings, "", {}},
+      {"/settings", modeSettings, "", {}},
+      {"/config", modeSettings, "", {}},
+      {"/memory", modeMemory, "", {}},
+      {"/runtime", modeRuntime, "", {}},
+      {"/runtimes", modeRuntime, "", {}},
+      {"/plugins", modePlugins, "", {}},
+      {"/plugin", modePlugins, "", {}},
+      {"/skills", modeSkills, "", {}},
+      {"/skill", modeSkills, "", {}},
+      {"/apps", modeApps, "", {}},
+      {"/applications", modeApps, "", {}},
+      {"/app", modeApps, "", {}},
+      {"/new", modeMain, "New session · first message creates a child chain", {}},
+      {"/clear", modeMain, "", {}},
+      {"/attach", modeMain, "Usage · /attach <file path>", {}},
+      {"/attachments", modeMain, "No pending attachments", {}},
+      {"/activity", modeActivity, "", {}},
+      {"/search", modeActivity, "", {}},
+      {"/copy", modeMain, "", {}},
+      {"/paste", modeMain, "", {}},
+      {"/detach", modeMain, "Attachments cleared", {}},
+      {"/help", modeHelp, "", {}},
+      {"/commands", modeHelp, "", {}},
+      {"/version", modeUpdatePanel, "", {}},
+      {"/update", modeUpdatePanel, "", {}},
+      {"/context", modeWorkspaceContext, "", {}},
+      {"/rules", modeWorkspaceContext, "", {}},
+      {"/stop", modeMain, "No chain selected", {}},
+      {"/shutdown", modeShutdown, "", {}},
+      {"/", modeMain, "Unknown command · /help", {}},
+      {"/hlep", modeMain, "Unknown command · /help", {}},
+      {"help", modeMain, "Unknown command · /help", {}},
+  };
+  for (const Case& c : cases) {
+    m.mode = modeMain;
+    m.status.clear();
+    m.busy = false;
+    EXPECT_EQ(run(c.text), c.commands) << c.text;
+    EXPECT_EQ(m.mode, c.mode) << c.text;
+    EXPECT_EQ(m.status, c.status) << c.text;
+    EXPECT_FALSE(m.busy) << c.text;
+  }
+}
+
+TEST_F(SlashCommandsTest, TheCommandWordInAnyCaseTheArgumentAsTyped) {
+  EXPECT_EQ(run("/HeLp"), Labels{});
+  EXPECT_EQ(m.mode, modeHelp);
+  m.mode = modeMain;
+  // A command without an argument ignores one.
+  EXPECT_EQ(run("/SHUTDOWN now please"), Labels{});
+  EXPECT_EQ(m.mode, modeShutdown);
+  m.mode = modeMain;
+  EXPECT_EQ(run("/resume\u3000  NOPE  "), Labels{});
+  EXPECT_EQ(m.status, "No session or chain matches NOPE");
+}
+
+TEST_F(SlashCommandsTest, ResumeWithAnArgumentResumesTheFirstMatch) {
+  m.status = "kept";
+  EXPECT_EQ(run("/resume C"), Labels{"resume"});  // c1 and c2 both begin with it: the first
+  EXPECT_TRUE(m.busy);
+  EXPECT_EQ(m.status, "kept");
+  EXPECT_EQ(m.mode, modeMain);
+}
+
+TEST_F(SlashCommandsTest, ResumeWithoutAnArgumentOpensThePanelOnItsFirstRow) {
+  m.resumeIndex = 3;
+  EXPECT_EQ(run("/resume   "), Labels{"loadChains"});
+  EXPECT_EQ(m.mode, modeResume);
+  EXPECT_EQ(m.resumeIndex, 0);
+}
+
+TEST_F(SlashCommandsTest, AppsInstallNeedsAPath) {
+  struct Case {
+    const char* text;
+    tui::mode mode;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"/apps install", modeMain, "Usage · /apps install <path>"},
+      {"/app install   ", modeMain, "Usage · /apps install <path>"},
+      {"/applications install\t", modeMain, "Usage · /apps install <path>"},
+      {"/apps install ./tool", modeApps, ""},
+      {"/apps INSTALL", modeApps, ""},  // only lower case is the install form
+      {"/apps installer", modeApps, ""},
+  };
+  for (const Case& c : cases) {
+    m.mode = modeMain;
+    m.status.clear();
+    EXPECT_EQ(run(c.text), Labels{}) << c.text;
+    EXPECT_EQ(m.mode, c.mode) << c.text;
+    EXPECT_EQ(m.status, c.status) << c.text;
+  }
+}
+
+TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {
+  for (const char* text : {"/update", "/update check", "/update APPLY", "/update status"}) {
+    m.mode = modeMain;
+    m.status.clear();
+    run(text);
+    EXPECT_EQ(m.mode, modeUpdatePanel) << text;
+    EXPECT_EQ(m.status, "") << text;
+  }
+  for (const char* text : {"/update check now", "/update later"}) {
+    m.mode = modeMain;
+    run(text);
+    EXPECT_EQ(m.mode, modeMain) << text;
+    EXPECT_EQ(m.status, "Usage: /update [check|apply]") << text;
+  }
+}
+
+TEST_F(SlashCommandsTest, ClearForgetsOnlyTheChainInView) {
+  focus("c1");
+  m.nodes["c2"] = {testing::node("c2", "x", 1)};
+  m.unread = {{"c1", 3}, {"c2", 1}};
+  m.historyOldest = {{"c1", 1}};
+  m.historyComplete = {{"c1", true}};
+  m.historyOlderLoading = {{"c1", true}};
+  m.followTail = false;
+  ASSERT_NE(m.viewport.view().find("some text"), std::string::npos);
+  EXPECT_EQ(run("/clear"), Labels{});
+  EXPECT_TRUE(m.nodes["c1"].empty());
+  EXPECT_EQ(m.nodes["c2"].size(), 1u);
+  EXPECT_EQ(m.unread, (std::map<std::string, int64_t>{{"c2", 1}}));
+  EXPECT_TRUE(m.historyOldest.empty());
+  EXPECT_TRUE(m.historyComplete.empty());
+  EXPECT_TRUE(m.historyOlderLoading.empty());
+  EXPECT_TRUE(m.followTail);
+  EXPECT_EQ(m.viewport.view().find("some text"), std::string::npos);  // re-rendered
+
+  // With nothing in view only the view follows its end again.
+  setConversation(m, std::nullopt, "");
+  m.followTail = false;
+  run("/clear");
+  EXPECT_TRUE(m.followTail);
+  EXPECT_EQ(m.nodes["c2"].size(), 1u);
+}
+
+TEST_F(SlashCommandsTest, NewDetachesTheConversation) {
+  focus("c2");
+  m.sidebarPreviewIndex = 2;
+  m.input.setValue("half typed");
+  EXPECT_EQ(run("/new"), Labels{});
+  EXPECT_FALSE(m.session);
+  EXPECT_EQ(m.chainID, "");
+  EXPECT_EQ(m.sidebarPreviewIndex, 0);
+  EXPECT_EQ(m.input.value(), "");  // the typed text stays with the chain it was typed for
+  EXPECT_EQ(m.drafts["chain:c2"].Text, "half typed");
+}
+
+TEST_F(SlashCommandsTest, AttachmentsOpensOnAnIndexInsideTheList) {
+  m.attachments = {protocol::Attachment{}, protocol::Attachment{}};
+  m.attachmentIndex = 7;
+  EXPECT_EQ(run("/attachments"), Labels{});
+  EXPECT_EQ(m.mode, modeAttachments);
+  EXPECT_EQ(m.attachmentIndex, 1);
+
+  m.mode = modeMain;
+  EXPECT_EQ(run("/detach"), Labels{});
+  EXPECT_TRUE(m.attachments.empty());
+  EXPECT_EQ(m.status, "Attachments cleared");
+}
+
+TEST_F(SlashCommandsTest, SearchWithoutAQueryIsReadyForTyping) {
+  EXPECT_EQ(run("/search"), Labels{});
+  EXPECT_EQ(m.mode, modeActivity);
+  EXPECT_TRUE(m.activitySearching);
+  EXPECT_TRUE(m.activitySearch.focused());
+
+  m.activitySearching = false;
+  m.activitySearch.blur();
+  run("/search parser");
+  EXPECT_FALSE(m.activitySearching);
+}
+
+TEST_F(SlashCommandsTest, StopSendsForTheChainInViewWorkingOrNot) {
+  focus("c2");
+  EXPECT_EQ(run("/stop"), Labels{"stopChain"});
+  EXPECT_TRUE(m.busy);
+  EXPECT_EQ(m.status, "Stopping current chain...");
+}
+
+}  // namespace
+}  // namespace ozmira::tui
