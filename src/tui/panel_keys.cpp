@@ -4,6 +4,7 @@
 
 #include "tui/kit/list_rules.h"
 #include "tui/shell/request_commands.h"
+#include "tui/shell/result_handlers.h"
 #include "tui/shell/sessions_panel.h"
 
 namespace ozmira::tui {
@@ -41,7 +42,9 @@ term::Cmd handleShutdownKey(Model& m, const std::string& key) {
   }
   if (key == "n" || key == "N" || key == "esc") {
     m.mode = modeMain;
-    m.status = "Shutdown cancelled";
+    // The panel does not show the status line: why a request failed is
+    // read on the main screen, so cancelling does not cover it up.
+    if (!m.status.starts_with(kShutdownFailedStatus)) m.status = "Shutdown cancelled";
   }
   return {};
 }

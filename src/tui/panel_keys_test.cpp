@@ -4,6 +4,7 @@
 
 #include "term/key.h"
 #include "tui/main_keys.h"
+#include "tui/shell/result_handlers.h"
 #include "tui/state/conversation_test_support.h"
 #include "tui/state/model_test_support.h"
 
@@ -49,7 +50,19 @@ TEST_F(PanelKeysTest, TheShutdownPanelAsksOnceAndCancels) {
   }
   EXPECT_EQ(press(modeShutdown, "y"), Labels{});  // busy: no second request
   EXPECT_EQ(press(modeShutdown, "x"), Labels{});
+  EXPECT_EQ(press(modeShutdown, "q"), Labels{});
   EXPECT_EQ(m.mode, modeShutdown);
+}
+
+TEST_F(PanelKeysTest, CancellingAfterARefusedShutdownLeavesTheReasonInView) {
+  m.mode = modeShutdown;
+  m.busy = true;
+  handleShutdownResult(m, shutdownResultMsg{base::Error("Ozmira rejected the shutdown request"), peer.transport()});
+  EXPECT_EQ(m.mode, modeShutdown);  // the panel stays for another try
+  EXPECT_FALSE(m.busy);
+  press(modeShutdown, "esc");
+  EXPECT_EQ(m.mode, modeMain);
+  EXPECT_EQ(m.status, "Shutdown failed: Ozmira rejected the shutdown request");
 }
 
 TEST_F(PanelKeysTest, TheSessionsPanelMovesWrappingAndResumesTheSelection) {

@@ -148,7 +148,7 @@ term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
   m.busy = false;
   if (msg.err) {
     m.shuttingDown = false;
-    m.status = "Shutdown failed: " + msg.err->message();
+    m.status = std::string(kShutdownFailedStatus) + msg.err->message();
     return {};
   }
   m.shuttingDown = true;

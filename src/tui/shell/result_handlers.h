@@ -4,6 +4,8 @@
 // its action set, reports a failure in the status line with the action's
 // prefix, stores the result and returns at most one follow-up command.
 
+#include <string_view>
+
 #include "term/cmd.h"
 #include "tui/state/model.h"
 #include "tui/state/result_messages.h"
@@ -20,6 +22,9 @@ void handleChainsResult(Model& m, const chainsResultMsg& msg);
 // Merged into the chain asked for, wherever the view is now.
 term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg);
 term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg);
+// What the status line begins with when the daemon did not accept a
+// shutdown.
+inline constexpr std::string_view kShutdownFailedStatus = "Shutdown failed: ";
 term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg);
 void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg);
 

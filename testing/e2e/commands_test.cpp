@@ -1,0 +1,99 @@
+// Slash commands and the command palette in the real ozmira binary in tmux,
+// against the test runtime: Tab completing a command name, a command run
+// with Enter, resuming from the sessions panel, and shutting the daemon
+// down after confirmation, accepted and refused.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_client.h"
+
+namespace ozmira::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+using CommandsE2E = TmuxClientTest;
+
+TEST_F(CommandsE2E, TabCompletesTheHighlightedCommandName) {
+  start(json::object());
+  ASSERT_TRUE(tmux->sendText("/mo"));
+  expectScreen("Choose a model inside a provider");  // the palette's only row
+  press({"Tab"});
+  // "/model " with its blank: the palette now offers the purposes.
+  auto screen = tmux->waitFor([](const std::string& s) { return shows(s, "│ /model ") && shows(s, "Thinking model"); });
+  EXPECT_TRUE(screen) << screen.error().message();
+}
+
+TEST_F(CommandsE2E, HelpOpensTheHelpPanelAndEscClosesIt) {
+  start(json::object());
+  send("/help");
+  expectScreen("Commands & Shortcuts");
+  press({"Escape"});
+  expectScreen(kReady);
+}
+
+TEST_F(CommandsE2E, TheSessionsPanelResumesTheChosenChain) {
+  const json alpha{{"id", "s-alpha"}, {"chain_id", "c-alpha-0001"}, {"cwd", "/w"}, {"title", "Alpha talk"}};
+  const json beta{{"id", "s-beta"}, {"chain_id", "c-beta-0002"}, {"cwd", "/w"}, {"title", "Beta talk"}};
+  start({{"sessions", {alpha, beta}},
+         {"chains",
+          {{{"id", "c-alpha-0001"}, {"session_id", "s-alpha"}, {"status", "open"}, {"depth", 1}},
+           {{"id", "c-beta-0002"}, {"session_id", "s-beta"}, {"status", "open"}, {"depth", 1}}}},
+         {"nodes", {{"c-beta-0002", {messageNode("c-beta-0002", 1, "beta history")}}}},
+         {"methods", {{"session.resume", {{"result", {{"session", beta}, {"chain_id", "c-beta-0002"}}}}}}}});
+
+  press({"C-r"});
+  expectScreen("Current project sessions are shown first");
+  expectScreen("1/2");
+  press({"Down"});
+  expectScreen("2/2");
+  press({"Enter"});
+  expectScreen("Resumed · c-beta-0");  // the short id: eight characters
+  expectScreen("beta history");
+  auto header = tmux->waitFor([](const std::string& s) { return shows(s.substr(0, s.find('\n')), "Beta talk"); });
+  EXPECT_TRUE(header) << header.error().message();
+
+  const auto resumed = requests("session.resume");
+  ASSERT_EQ(resumed.size(), 1u);
+  EXPECT_EQ(resumed[0]["params"], (json{{"chain_id", "c-beta-0002"}, {"cwd", "/w"}, {"session_id", "s-beta"}}));
+}
+
+TEST_F(CommandsE2E, AnAcceptedShutdownEndsTheClientAboutThreeQuartersOfASecondLater) {
+  // The runtime accepts half a second after the request and keeps the
+  // connection open: the client leaves on its own timer.
+  start({{"methods", {{"daemon.shutdown", {{"result", {{"ok", true}}}, {"delay_ms", 500}}}}}});
+  send("/shutdown");
+  expectScreen("Shut Down Ozmira?");
+  const auto confirmed = std::chrono::steady_clock::now();
+  press({"y"});
+  const auto status = tmux->waitForExit();
+  const auto elapsed = std::chrono::steady_clock::now() - confirmed;
+  ASSERT_TRUE(status) << status.error().message();
+  EXPECT_EQ(*status, 0);
+  EXPECT_GE(elapsed, 500ms + 750ms);
+  EXPECT_LT(elapsed, 500ms + 750ms + 1500ms);
+  const auto shutdowns = requests("daemon.shutdown");
+  ASSERT_EQ(shutdowns.size(), 1u);
+  EXPECT_EQ(shutdowns[0]["params"], json::object());
+}
+
+TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
+  start({{"methods", {{"daemon.shutdown", {{"result", {{"ok", "true"}}}}}}}});
+  send("/shutdown");
+  expectScreen("Explicit confirmation is required");
+  press({"y"});
+  auto asked = tmux->waitFor([&](const std::string&) { return !requests("daemon.shutdown").empty(); });
+  ASSERT_TRUE(asked) << asked.error().message();
+  std::this_thread::sleep_for(300ms);  // the answer comes at once
+  press({"Escape"});
+  expectScreen("Shutdown failed: Ozmira rejected the shutdown request");
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(shows(*tmux->capture(), kReady));  // still running
+}
+
+}  // namespace
+}  // namespace ozmira::e2e
