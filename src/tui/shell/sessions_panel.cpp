@@ -19,6 +19,14 @@
 namespace ozmira::tui {
 namespace {
 
+// Rows of choices the panel shows.
+int choiceRows(const modalRect& rect) { return std::max(rect.height - 8, 4); }
+
+// The selected choice: the list may have shrunk under it since it was made.
+int selectedChoice(const Model& m, int count) {
+  return count == 0 ? 0 : static_cast<int>(std::clamp<int64_t>(m.resumeIndex, 0, count - 1));
+}
+
 // The line of one choice before the two-blank prefix, cut to `width` cells.
 std::string choiceText(const Model& m, const protocol::Chain& chain, int width) {
   // Indentation past the line's width is cut anyway: a wild depth cannot
@@ -65,15 +73,25 @@ std::optional<protocol::Chain> findResumeChoice(const Model& m, std::string_view
   return std::nullopt;
 }
 
+term::Cmd handleResumeMouse(Model& m, const modalRect& rect, int row) {
+  const std::vector<protocol::Chain> choices = resumeChoices(m);
+  const int n = static_cast<int>(choices.size());
+  if (row < 0 || row >= choiceRows(rect) || n == 0 || m.busy) return {};
+  const int clicked = visibleWindow(selectedChoice(m, n), n, choiceRows(rect)).start + row;
+  if (clicked >= n) return {};
+  m.resumeIndex = clicked;
+  m.status = "Resuming...";
+  return startResume(m, choices[static_cast<size_t>(clicked)]);
+}
+
 std::string resumeModalView(const Model& m) {
   const int width = static_cast<int>(m.width);
   const int height = static_cast<int>(m.height);
   const modalRect rect = modalGeometryFor(width, height);
   const std::vector<protocol::Chain> choices = resumeChoices(m);
   const int n = static_cast<int>(choices.size());
-  // The list may have shrunk under the selection since it was made.
-  const int selected = n == 0 ? 0 : static_cast<int>(std::clamp<int64_t>(m.resumeIndex, 0, n - 1));
-  const listWindow window = visibleWindow(selected, n, std::max(rect.height - 8, 4));
+  const int selected = selectedChoice(m, n);
+  const listWindow window = visibleWindow(selected, n, choiceRows(rect));
 
   std::vector<std::string> lines;
   for (int i = window.start; i < window.end; ++i) {

@@ -10,6 +10,7 @@
 
 #include "protocol/records.h"
 #include "term/cmd.h"
+#include "tui/kit/panel_frame.h"
 #include "tui/state/model.h"
 
 namespace ozmira::tui {
@@ -27,6 +28,11 @@ term::Cmd startResume(Model& m, const protocol::Chain& chain);
 // The first resumable chain whose id or session id begins with the query,
 // or whose label holds it (all compared lower-cased, the query trimmed).
 std::optional<protocol::Chain> findResumeChoice(const Model& m, std::string_view query);
+
+// A click on body row `row` (0 is the first line under the subtitle) of
+// the panel drawn in `rect` resumes the choice drawn there at once; a row
+// below the last choice, an empty list or a resume in flight do nothing.
+term::Cmd handleResumeMouse(Model& m, const modalRect& rect, int row);
 
 // The whole screen with the panel in the default rectangle: a window of
 // the choices around resumeIndex (kept inside the list), each indented by

@@ -175,6 +175,40 @@ TEST_F(SessionsPanelTest, ChoiceLinesAreIndentedByDepthAndCutToTheRow) {
   EXPECT_EQ(grid.at(10, 12 + 76).background, text::SgrColor());
 }
 
+TEST_F(SessionsPanelTest, AClickResumesTheChoiceDrawnOnItsRow) {
+  manyChoices(30);
+  m.resumeIndex = 20;  // on 100 x 40 the window shows choices 8 to 29
+  const modalRect rect = modalGeometryFor(100, 40);
+  struct Case {
+    int row;
+    int64_t resumed;  // -1: nothing
+  };
+  for (const Case& c : {Case{3, 11}, Case{-1, -1}, Case{22, -1}, Case{0, 8}}) {
+    m.busy = false;
+    m.status.clear();
+    const int64_t before = m.resumeIndex;
+    const auto commands = testing::labels(handleResumeMouse(m, rect, c.row));
+    if (c.resumed < 0) {
+      EXPECT_EQ(commands, testing::Labels{}) << c.row;
+      EXPECT_EQ(m.resumeIndex, before) << c.row;
+      EXPECT_FALSE(m.busy) << c.row;
+    } else {
+      EXPECT_EQ(commands, testing::Labels{"resume"}) << c.row;
+      EXPECT_EQ(m.resumeIndex, c.resumed) << c.row;
+      EXPECT_EQ(m.status, "Resuming...");
+      EXPECT_TRUE(m.busy);
+      m.resumeIndex = 20;
+    }
+  }
+  // Busy, or a row below a short list: nothing.
+  m.busy = true;
+  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 0)), testing::Labels{});
+  m.busy = false;
+  manyChoices(3);
+  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 3)), testing::Labels{});
+  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 2)), testing::Labels{"resume"});
+}
+
 TEST_F(SessionsPanelTest, FindResumeChoiceTriesIdSessionThenLabel) {
   twoSessions();
   struct Case {
