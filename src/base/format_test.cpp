@@ -160,7 +160,7 @@ TEST(SplitFields, SplitsAtRunsOfUnicodeWhiteSpace) {
   EXPECT_EQ(splitFields("/model\u3000gpt\u00a0x"), (Words{"/model", "gpt", "x"}));
   EXPECT_EQ(splitFields("x\u2028y\u0085z"), (Words{"x", "y", "z"}));
   // Bytes that are not UTF-8 belong to the word they stand in.
-  EXPECT_EQ(splitFields("a\xc2 \x85b"), (Words{"a\xc2", "\x85b"}));
+  EXPECT_EQ(splitFields("a\xc2 \x85" "b"), (Words{"a\xc2", "\x85" "b"}));
 }
 
 TEST(ToLowerASCII, LowersOnlyASCIILetters) {

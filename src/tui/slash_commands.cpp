@@ -36,7 +36,7 @@ term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(
 
 // Panels whose screen and keys are their own; the command only opens them.
 template <mode panel>
-term::Cmd open(Model& m, const std::string&) {
+term::Cmd openPanel(Model& m, const std::string&) {
   m.mode = panel;
   return {};
 }
@@ -138,18 +138,18 @@ const slashCommand commands[] = {
     {"/resume", resume},
     {"/chains", chains},
     {"/model", model},
-    {"/provider", open<modeProvider>},
-    {"/providers", open<modeProvider>},
-    {"/setting", open<modeSettings>},
-    {"/settings", open<modeSettings>},
-    {"/config", open<modeSettings>},
-    {"/memory", open<modeMemory>},
-    {"/runtime", open<modeRuntime>},
-    {"/runtimes", open<modeRuntime>},
-    {"/plugins", open<modePlugins>},
-    {"/plugin", open<modePlugins>},
-    {"/skills", open<modeSkills>},
-    {"/skill", open<modeSkills>},
+    {"/provider", openPanel<modeProvider>},
+    {"/providers", openPanel<modeProvider>},
+    {"/setting", openPanel<modeSettings>},
+    {"/settings", openPanel<modeSettings>},
+    {"/config", openPanel<modeSettings>},
+    {"/memory", openPanel<modeMemory>},
+    {"/runtime", openPanel<modeRuntime>},
+    {"/runtimes", openPanel<modeRuntime>},
+    {"/plugins", openPanel<modePlugins>},
+    {"/plugin", openPanel<modePlugins>},
+    {"/skills", openPanel<modeSkills>},
+    {"/skill", openPanel<modeSkills>},
     {"/apps", apps},
     {"/applications", apps},
     {"/app", apps},
@@ -157,19 +157,19 @@ const slashCommand commands[] = {
     {"/clear", clear},
     {"/attach", attach},
     {"/attachments", attachments},
-    {"/activity", open<modeActivity>},
+    {"/activity", openPanel<modeActivity>},
     {"/search", search},
     {"/copy", clipboard},
     {"/paste", clipboard},
     {"/detach", detach},
-    {"/help", open<modeHelp>},
-    {"/commands", open<modeHelp>},
-    {"/version", open<modeUpdatePanel>},
+    {"/help", openPanel<modeHelp>},
+    {"/commands", openPanel<modeHelp>},
+    {"/version", openPanel<modeUpdatePanel>},
     {"/update", update},
-    {"/context", open<modeWorkspaceContext>},
-    {"/rules", open<modeWorkspaceContext>},
+    {"/context", openPanel<modeWorkspaceContext>},
+    {"/rules", openPanel<modeWorkspaceContext>},
     {"/stop", stop},
-    {"/shutdown", open<modeShutdown>},
+    {"/shutdown", openPanel<modeShutdown>},
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tui/shell/command_palette.h"
 #include "tui/shell/conversation_focus.h"
+#include "tui/shell/help_panel.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/conversation_test_support.h"
 #include "tui/state/model_test_support.h"
@@ -96,6 +98,18 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
     EXPECT_EQ(m.mode, c.mode) << c.text;
     EXPECT_EQ(m.status, c.status) << c.text;
     EXPECT_FALSE(m.busy) << c.text;
+  }
+}
+
+// What the palette runs and the help panel lists is never unknown.
+TEST_F(SlashCommandsTest, EveryPaletteAndHelpCommandIsKnown) {
+  std::vector<std::string_view> names;
+  for (const slashCommandSpec& spec : slashCommandSpecs) names.push_back(spec.name);
+  for (const helpCommand& row : helpCommandTable) names.push_back(row.command);
+  for (std::string_view name : names) {
+    m.status.clear();
+    handleCommand(m, name);
+    EXPECT_NE(m.status, "Unknown command · /help") << name;
   }
 }
 
