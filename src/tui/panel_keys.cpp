@@ -25,7 +25,7 @@ term::Cmd handleResumeKey(Model& m, const std::string& key) {
     // The list may have shrunk under a selection made earlier.
     m.resumeIndex = std::clamp<int64_t>(m.resumeIndex, 0, n - 1);
     m.status = "Resuming...";
-    return startResume(m, choices[static_cast<size_t>(m.resumeIndex)]);
+    return startResume(m, *choices[static_cast<size_t>(m.resumeIndex)]);
   }
   return {};
 }

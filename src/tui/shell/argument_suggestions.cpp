@@ -4,8 +4,8 @@
 
 #include "base/format.h"
 #include "tui/kit/labels.h"
-#include "tui/state/conversations.h"
 #include "tui/shell/sessions_panel.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {
@@ -42,12 +42,12 @@ std::vector<commandCompletion> updateArgumentSuggestions(std::string_view query)
 
 std::vector<commandCompletion> resumeArgumentSuggestions(const Model& m, std::string_view query) {
   std::vector<commandCompletion> out;
-  for (const protocol::Chain& chain : resumeChoices(m)) {
-    const std::string label = chainLabel(m, chain);
-    if (!matches(label + " " + chain.ID + " " + chain.SessionID, query)) continue;
-    std::string description = chain.Depth > 1 ? fmt::format("subagent · depth {}", chain.Depth - 1) : "session";
-    if (chain.InCurrentCWD) description += " · current project";
-    out.push_back({"/resume " + chain.ID, "/resume " + chain.ID, label, std::move(description)});
+  for (const protocol::Chain* chain : resumeChoices(m)) {
+    const std::string label = chainLabel(m, *chain);
+    if (!matches(label + " " + chain->ID + " " + chain->SessionID, query)) continue;
+    std::string description = chain->Depth > 1 ? fmt::format("subagent · depth {}", chain->Depth - 1) : "session";
+    if (chain->InCurrentCWD) description += " · current project";
+    out.push_back({"/resume " + chain->ID, "/resume " + chain->ID, label, std::move(description)});
   }
   return out;
 }

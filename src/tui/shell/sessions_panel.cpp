@@ -9,12 +9,12 @@
 #include "text/repeat.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/labels.h"
-#include "tui/state/conversations.h"
 #include "tui/kit/list_rows.h"
 #include "tui/kit/list_rules.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/panel_frame.h"
 #include "tui/shell/request_commands.h"
+#include "tui/state/conversations.h"
 
 namespace ozmira::tui {
 namespace {
@@ -39,10 +39,10 @@ std::string choiceText(const Model& m, const protocol::Chain& chain, int width) 
 
 }  // namespace
 
-std::vector<protocol::Chain> resumeChoices(const Model& m) {
-  std::vector<protocol::Chain> out;
+std::vector<const protocol::Chain*> resumeChoices(const Model& m) {
+  std::vector<const protocol::Chain*> out;
   for (const protocol::Chain& chain : m.chains) {
-    if (!chain.SessionID.empty() && !chain.IsMain) out.push_back(chain);
+    if (!chain.SessionID.empty() && !chain.IsMain) out.push_back(&chain);
   }
   return out;
 }
@@ -64,42 +64,43 @@ term::Cmd startResume(Model& m, const protocol::Chain& chain) {
 
 std::optional<protocol::Chain> findResumeChoice(const Model& m, std::string_view query) {
   const std::string q = base::toLower(base::trimSpace(query));
-  for (const protocol::Chain& chain : resumeChoices(m)) {
-    if (base::toLower(chain.ID).starts_with(q) || base::toLower(chain.SessionID).starts_with(q) ||
-        base::toLower(chainLabel(m, chain)).find(q) != std::string::npos) {
-      return chain;
+  for (const protocol::Chain* chain : resumeChoices(m)) {
+    if (base::toLower(chain->ID).starts_with(q) || base::toLower(chain->SessionID).starts_with(q) ||
+        base::toLower(chainLabel(m, *chain)).find(q) != std::string::npos) {
+      return *chain;
     }
   }
   return std::nullopt;
 }
 
 term::Cmd handleResumeMouse(Model& m, const modalRect& rect, int row) {
-  const std::vector<protocol::Chain> choices = resumeChoices(m);
+  const std::vector<const protocol::Chain*> choices = resumeChoices(m);
   const int n = static_cast<int>(choices.size());
   if (row < 0 || row >= choiceRows(rect) || n == 0 || m.busy) return {};
   const int clicked = visibleWindow(selectedChoice(m, n), n, choiceRows(rect)).start + row;
   if (clicked >= n) return {};
   m.resumeIndex = clicked;
   m.status = "Resuming...";
-  return startResume(m, choices[static_cast<size_t>(clicked)]);
+  return startResume(m, *choices[static_cast<size_t>(clicked)]);
 }
 
 std::string resumeModalView(const Model& m) {
   const int width = static_cast<int>(m.width);
   const int height = static_cast<int>(m.height);
   const modalRect rect = modalGeometryFor(width, height);
-  const std::vector<protocol::Chain> choices = resumeChoices(m);
+  const std::vector<const protocol::Chain*> choices = resumeChoices(m);
   const int n = static_cast<int>(choices.size());
   const int selected = selectedChoice(m, n);
   const listWindow window = visibleWindow(selected, n, choiceRows(rect));
 
   std::vector<std::string> lines;
   for (int i = window.start; i < window.end; ++i) {
-    const std::string line = "  " + choiceText(m, choices[static_cast<size_t>(i)], rect.width - 8);
+    const std::string line = "  " + choiceText(m, *choices[static_cast<size_t>(i)], rect.width - 8);
     lines.push_back(selectedRow(line, rect.width - 6, i == selected));
   }
   if (lines.empty()) {
-    lines.push_back(mutedStyle.render(clip("No sessions yet. Send a message to create the first one.", rect.width - 6)));
+    const std::string_view empty = "No sessions yet. Send a message to create the first one.";
+    lines.push_back(mutedStyle.render(clip(empty, rect.width - 6)));
   }
   const std::string footer = fmt::format("↑↓ choose   enter attach   esc close{}{}/{}", std::string(38, ' '),
                                          safePosition(selected, n), n);

@@ -16,7 +16,8 @@
 namespace ozmira::tui {
 
 // The chains with a session id that are not main, in the runtime's order.
-std::vector<protocol::Chain> resumeChoices(const Model& m);
+// Valid while m.chains is not changed.
+std::vector<const protocol::Chain*> resumeChoices(const Model& m);
 
 // Opens the panel on its first row and asks for a fresh chain list.
 term::Cmd openResumePanel(Model& m);
