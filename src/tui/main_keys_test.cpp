@@ -8,8 +8,10 @@
 #include "term/msg.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/state/conversation_test_support.h"
 #include "tui/state/model_test_support.h"
+#include "tui/state/node_test_support.h"
 
 namespace ozmira::tui {
 namespace {
@@ -211,9 +213,14 @@ TEST_F(MainKeysTest, TypingKeepsTheHighlightInsideTheRows) {
 }
 
 TEST_F(MainKeysTest, TheTimelineGivesWayToThePaletteRows) {
+  attach();
+  for (int i = 1; i <= 80; ++i) m.nodes["root"].appendNode(testing::node("root", "n" + std::to_string(i), i));
+  refreshViewport(m);
+  ASSERT_TRUE(m.viewport.atBottom());
   const int full = m.viewport.height();
   press("/");
   EXPECT_EQ(m.viewport.height(), full - 5);
+  EXPECT_TRUE(m.viewport.atBottom());  // the newest lines stay in view
   press("c");
   press("o");  // three rows
   EXPECT_EQ(m.viewport.height(), full - 3);
