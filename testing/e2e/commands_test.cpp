@@ -70,10 +70,8 @@ TEST_F(CommandsE2E, AnAcceptedShutdownEndsTheClientAboutThreeQuartersOfASecondLa
   expectScreen("Shut Down Ozmira?");
   const auto confirmed = std::chrono::steady_clock::now();
   press({"y"});
-  const auto status = tmux->waitForExit();
+  expectExit(0);
   const auto elapsed = std::chrono::steady_clock::now() - confirmed;
-  ASSERT_TRUE(status) << status.error().message();
-  EXPECT_EQ(*status, 0);
   EXPECT_GE(elapsed, 500ms + 750ms);
   EXPECT_LT(elapsed, 500ms + 750ms + 1500ms);
   const auto shutdowns = requests("daemon.shutdown");
