@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "base/context.h"
 #include "base/error.h"
@@ -29,10 +31,29 @@ class Channel {
   // The same, but also false when ctx ends while waiting for room.
   bool send(const Context& ctx, T value) { return sendWithin(&ctx, std::move(value)); }
 
+  // Queues every value in order with one wake-up for all of them, and
+  // empties values. Unbounded channels only: it never waits for room. False
+  // once the channel is closed (the values are dropped).
+  bool sendAll(std::vector<T>& values) {
+    assert(capacity_ == 0);
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+      values.clear();
+      return false;
+    }
+    for (auto& value : values) items_.push_back(std::move(value));
+    values.clear();
+    lock.unlock();
+    notEmpty_.notify_all();
+    return true;
+  }
+
   // The oldest item, waiting for one. Once the channel is closed and empty:
   // "channel closed" (kind Closed); when ctx ends first: the context's error.
   Result<T> receive(const Context& ctx) {
     std::unique_lock lock(mutex_);
+    // An item already queued needs no watch on the context.
+    if (!items_.empty()) return take(lock);
     if (!ctx.wait(lock, notEmpty_, [this] { return !items_.empty() || closed_; })) {
       return fail(ctx.errOrDeadline());
     }

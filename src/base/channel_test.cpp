@@ -30,6 +30,21 @@ TEST(Channel, DeliversInOrderThenReportsClosed) {
   EXPECT_EQ(channel.tryReceive(), std::nullopt);
 }
 
+TEST(Channel, SendAllQueuesEveryValueInOrder) {
+  Channel<std::string> channel;
+  std::vector<std::string> values = {"a", "b", "c"};
+  EXPECT_TRUE(channel.sendAll(values));
+  EXPECT_TRUE(values.empty());
+  EXPECT_TRUE(channel.send("d"));
+  for (const char* want : {"a", "b", "c", "d"}) EXPECT_EQ(channel.tryReceive(), want);
+
+  channel.close();
+  values = {"late"};
+  EXPECT_FALSE(channel.sendAll(values));
+  EXPECT_TRUE(values.empty());
+  EXPECT_EQ(channel.tryReceive(), std::nullopt);
+}
+
 TEST(Channel, TryReceiveOnAnEmptyChannelReturnsNothing) {
   Channel<int> channel;
   EXPECT_EQ(channel.tryReceive(), std::nullopt);

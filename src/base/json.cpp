@@ -45,17 +45,20 @@ size_t validSequenceLength(std::string_view text, size_t i) {
 std::string sanitizeUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  size_t i = 0;
+  // text[copied, i) is valid and still to be copied: valid runs go in whole.
+  size_t copied = 0, i = 0;
   while (i < text.size()) {
-    size_t length = validSequenceLength(text, i);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-    } else {
-      out.append(text.substr(i, length));
+    } else if (size_t length = validSequenceLength(text, i); length != 0) {
       i += length;
+    } else {
+      out.append(text.substr(copied, i - copied));
+      out += "\xEF\xBF\xBD";
+      copied = ++i;
     }
   }
+  out.append(text.substr(copied));
   return out;
 }
 

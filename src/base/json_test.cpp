@@ -61,6 +61,31 @@ TEST(JsonParse, InvalidUtf8BecomesReplacementCharacter) {
   EXPECT_EQ(sanitizeUtf8("ok é"), "ok é");
 }
 
+// Valid runs go through whole; each byte that starts no valid sequence is
+// one U+FFFD, wherever it stands.
+TEST(JsonParse, SanitizingKeepsValidRunsAndReplacesEachBadByte) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, want;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain ascii", "plain ascii"},
+      {"\xff", fffd},
+      {"\xff" "ab", fffd + "ab"},
+      {"ab\xff", "ab" + fffd},
+      {"a\xff\xfe" "b", "a" + fffd + fffd + "b"},
+      {"日本\x80語", "日本" + fffd + "語"},
+      {"ab\xe2\x82", "ab" + fffd + fffd},                       // cut short at the end
+      {"\xe2\x82\xac\xe2\x82", "\xe2\x82\xac" + fffd + fffd},   // a whole € then a cut one
+      {"\xc0\xaf", fffd + fffd},                                 // overlong
+      {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},           // above U+10FFFF
+      {"x\xf0\x9f\x98\x80y", "x\xf0\x9f\x98\x80y"},
+      {std::string("nul\0inside", 11), std::string("nul\0inside", 11)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sanitizeUtf8(c.in), c.want) << c.in;
+}
+
 TEST(JsonParse, RefusesBadTextAndDeepNesting) {
   auto bad = parse("{\"a\":");
   ASSERT_FALSE(bad);

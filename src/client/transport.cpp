@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "client/line_scanner.h"
 #include "client/socket_address.h"
 #include "client/wire.h"
 
@@ -74,7 +76,7 @@ base::Result<std::shared_ptr<Transport>> Transport::Dial(std::string_view socket
 }
 
 std::shared_ptr<Transport> Transport::newTransport(int fd) {
-  std::shared_ptr<Transport> transport(new Transport(fd));
+  std::shared_ptr<Transport> transport(new Transport(fd, ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)));
   transport->reader_ = std::thread([self = transport.get()] { self->readLoop(); });
   return transport;
 }
@@ -110,14 +112,64 @@ base::Result<base::json::Value> Transport::call(const base::Context& ctx, std::s
 }
 
 base::Result<protocol::Response> Transport::awaitReply(Slot& slot, const base::Context& ctx) {
-  // A peer on this machine often answers within microseconds: looking for
-  // the reply for a moment before sleeping saves the caller a wake-up.
-  const auto spinUntil = base::Clock::now() + kReplySpin;
-  while (base::Clock::now() < spinUntil) {
-    if (auto reply = slot.tryReceive()) return std::move(*reply);
-    std::this_thread::yield();
+  if (wakeFd_ < 0) return slot.receive(ctx);
+  // Another caller reading the socket may have handed the reply over already.
+  if (auto reply = slot.tryReceive()) return std::move(*reply);
+  std::unique_lock reading(readMu_, std::try_to_lock);
+  if (!reading) {
+    // Whoever holds the socket hands the reply over; the reader thread
+    // stays on the socket until this call has it.
+    WaitingForHandOver waiting(*this);
+    return slot.receive(ctx);
   }
-  return slot.receive(ctx);
+  // Once the stream is over the slot holds the reply or is closed.
+  if (readEnded_) return slot.receive(ctx);
+  callerOnSocket(true);
+  auto reply = readForReply(slot, ctx);
+  callerOnSocket(false);
+  return reply;
+}
+
+base::Result<protocol::Response> Transport::readForReply(Slot& slot, const base::Context& ctx) {
+  // A cancel wakes the wait on the socket; a deadline is its time-out.
+  auto wake = ctx.onCancel([this] {
+    const uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof(one));
+  });
+  while (true) {
+    if (auto reply = slot.tryReceive()) return std::move(*reply);
+    if (auto ended = ctx.err()) return base::fail(*ended);
+    waitReadable(true, ctx.deadline());
+    if (!readAvailable()) {
+      // The slot is closed now, unless the reply came with the last bytes.
+      return slot.receive(ctx);
+    }
+  }
+}
+
+void Transport::callerOnSocket(bool reading) {
+  bool wake;
+  {
+    std::lock_guard guard(leaveMu_);
+    callerReading_ = reading;
+    if (reading) ++readingCall_;
+    if (!reading) callerLeft_ = base::Clock::now();
+    wake = !reading && readerParked_;
+  }
+  if (wake) readerWake_.notify_one();
+}
+
+Transport::WaitingForHandOver::WaitingForHandOver(Transport& transport) : transport_(transport) {
+  {
+    std::lock_guard guard(transport_.leaveMu_);
+    ++transport_.handOvers_;
+  }
+  transport_.readerWake_.notify_one();
+}
+
+Transport::WaitingForHandOver::~WaitingForHandOver() {
+  std::lock_guard guard(transport_.leaveMu_);
+  --transport_.handOvers_;
 }
 
 base::Result<> Transport::writeLine(std::string_view line) {
@@ -141,43 +193,95 @@ void Transport::removePending(const std::string& id) {
 }
 
 void Transport::readLoop() {
-  LineScanner scanner;
-  std::string chunk(64 * 1024, '\0');
-  // Events of one read go into the channel together, so a receiver that
-  // keeps up is woken once per read rather than once per event.
-  std::vector<protocol::Response> events;
-  auto handle = [&](std::string_view line) {
-    auto response = decodeResponseLine(line);
-    if (!response) return;
-    if (!response->Event.empty()) {
-      events.push_back(std::move(*response));
-      return;
-    }
-    // Events the runtime wrote before this reply are out before it.
-    flushEvents(events);
-    deliverReply(std::move(*response));
-  };
   while (true) {
-    ssize_t n = ::recv(fd_, chunk.data(), chunk.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (auto last = scanner.finish()) handle(*last);
-      break;
+    {
+      // Calls back to back read the socket themselves: leave it to them
+      // while one reads and until none has for a moment, so that their
+      // replies never wake this thread, unless a call waits for a hand-over
+      // or Close has begun. A caller that leaves does not wake this thread
+      // (that would cost every call a wake-up); the thread looks again
+      // after a moment, and each look that finds calls still at it doubles
+      // the moment, up to kLeaveToCallersAtMost. When one call reads for a
+      // whole moment the thread parks until that call leaves, so a long
+      // call costs no wake-ups either.
+      std::unique_lock leaving(leaveMu_);
+      auto moment = kLeaveToCallers;
+      uint64_t seen = 0;  // the reading call at the last look
+      while (handOvers_ == 0 && !closing_) {
+        const auto now = base::Clock::now();
+        if (callerReading_ && readingCall_ == seen) {
+          readerParked_ = true;
+          readerWake_.wait(leaving);
+          readerParked_ = false;
+          continue;
+        }
+        if (!callerReading_ && now >= callerLeft_ + moment) break;
+        if (callerReading_) seen = readingCall_;
+        readerWake_.wait_until(leaving, (callerReading_ ? now : callerLeft_) + moment);
+        moment = std::min(2 * moment, kLeaveToCallersAtMost);
+      }
     }
-    scanner.feed(std::string_view(chunk.data(), static_cast<size_t>(n)));
-    while (auto line = scanner.next()) handle(*line);
-    flushEvents(events);
-    if (scanner.tooLong()) break;
+    // The socket stays free to callers while this thread waits on it.
+    waitReadable(false, std::nullopt);
+    std::lock_guard reading(readMu_);
+    if (readEnded_ || !readAvailable()) return;
   }
-  flushEvents(events);
-  // The socket itself stays open until Close.
-  shutdown();
 }
 
-void Transport::flushEvents(std::vector<protocol::Response>& events) {
-  // Unbounded: never waits for the interface.
-  for (auto& event : events) events_.send(std::move(event));
-  events.clear();
+bool Transport::readAvailable() {
+  ssize_t n;
+  do {
+    n = ::recv(fd_, chunk_.data(), chunk_.size(), MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n > 0) {
+    scanner_.feed(std::string_view(chunk_.data(), static_cast<size_t>(n)));
+    while (auto line = scanner_.next()) handleLine(*line);
+    flushEvents();
+    if (!scanner_.tooLong()) return true;
+  } else if (auto last = scanner_.finish()) {
+    handleLine(*last);
+    flushEvents();
+  }
+  readEnded_ = true;
+  // The socket itself stays open until Close.
+  shutdown();
+  return false;
+}
+
+void Transport::handleLine(std::string_view line) {
+  auto response = decodeResponseLine(line);
+  if (!response) return;
+  if (!response->Event.empty()) {
+    readEvents_.push_back(std::move(*response));
+    return;
+  }
+  // Events the runtime wrote before this reply are out before it.
+  flushEvents();
+  deliverReply(std::move(*response));
+}
+
+void Transport::waitReadable(bool wakeable, std::optional<base::Clock::time_point> deadline) {
+  pollfd watched[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  timespec timeout{};
+  if (deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - base::Clock::now());
+    left = std::max(left, std::chrono::nanoseconds::zero());
+    timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+  }
+  // EINTR only sends the caller round its checks again.
+  (void)::ppoll(watched, wakeable ? 2 : 1, deadline ? &timeout : nullptr, nullptr);
+  if (wakeable && (watched[1].revents & POLLIN) != 0) {
+    uint64_t count;
+    (void)!::read(wakeFd_, &count, sizeof(count));
+  }
+}
+
+void Transport::flushEvents() {
+  // Unbounded: never waits for the interface. One wake-up for the lot, so a
+  // receiver that keeps up is woken once per read rather than per event.
+  if (!readEvents_.empty()) events_.sendAll(readEvents_);
 }
 
 void Transport::deliverReply(protocol::Response reply) {
@@ -214,9 +318,20 @@ base::Result<> Transport::Close() {
     std::lock_guard guard(writeMu_);
     if (fdClosed_) return base::fail(base::errnoError("close", EBADF));
   }
-  // Wakes a reader blocked in recv and a writer blocked in send.
+  // Wakes whoever reads, the reader thread or a caller, to find the end, and
+  // a writer blocked in send.
   ::shutdown(fd_, SHUT_RDWR);
+  {
+    std::lock_guard guard(leaveMu_);
+    closing_ = true;
+  }
+  readerWake_.notify_one();
   if (reader_.joinable()) reader_.join();
+  {
+    // A caller still reading lets go of the socket before it is closed.
+    std::lock_guard reading(readMu_);
+  }
+  if (wakeFd_ >= 0) ::close(wakeFd_);
   std::lock_guard guard(writeMu_);
   fdClosed_ = true;
   if (::close(fd_) != 0) return base::fail(base::errnoError("close", errno));

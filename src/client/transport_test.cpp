@@ -164,6 +164,21 @@ TEST_F(ConcurrentTransport, AnEndedContextStillSendsTheRequest) {
   EXPECT_EQ(log[1]["id"], "2");
 }
 
+// The cancel wakes the call, whether it reads the socket or waits for a
+// hand-over (a lost wake-up hangs the test).
+TEST_F(ConcurrentTransport, CancelingAWaitingCallEndsItAtOnce) {
+  auto [ctx, cancel] = base::Context::background().withCancel();
+  std::thread canceller([&, cancel = cancel] {
+    waitForRequests(*runtime, 1);
+    cancel();
+  });
+  auto r = transport->Call(ctx, "silent", kNoParams);
+  canceller.join();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "context canceled");
+  EXPECT_EQ(callNamed("fast").value_or(""), "fast");
+}
+
 TEST_F(ConcurrentTransport, ManyCallersEachGetTheirOwnReply) {
   constexpr int kThreads = 8, kCalls = 40;
   std::vector<std::thread> callers;
@@ -381,6 +396,90 @@ TEST_F(ConcurrentTransportFraming, CarriageReturnsGoAndAFinalLineNeedsNoLineFeed
   EXPECT_EQ(first.name, "crlf");
   EXPECT_EQ(second.name, "tail");
   EXPECT_FALSE(transport->Events().receive(within(20s)));
+}
+
+// A call waiting for its reply may read the socket itself; what it reads
+// for others goes to them: another call's reply, and events.
+TEST_F(ConcurrentTransportFraming, AReadingCallHandsOverOtherRepliesAndEvents) {
+  Named first, second;
+  base::Result<> firstResult, secondResult;
+  std::thread one([&] { firstResult = transport->Call(within(20s), "one", kNoParams, first); });
+  EXPECT_EQ(readRequestLine(), R"({"id":"1","method":"one","params":{}})");
+  write(R"({"event":"session.updated","data":{"id":"e1"}})" "\n");
+  auto event = transport->Events().receive(within(20s));
+  EXPECT_TRUE(event && event->Data["id"] == "e1");
+
+  std::thread two([&] { secondResult = transport->Call(within(20s), "two", kNoParams, second); });
+  EXPECT_EQ(readRequestLine(), R"({"id":"2","method":"two","params":{}})");
+  write(R"({"id":"2","result":{"name":"second"}})" "\n");
+  two.join();
+  write(R"({"event":"session.updated","data":{"id":"e2"}})" "\n" R"({"id":"1","result":{"name":"first"}})" "\n");
+  one.join();
+  ASSERT_TRUE(secondResult) << secondResult.error().message();
+  ASSERT_TRUE(firstResult) << firstResult.error().message();
+  EXPECT_EQ(second.name, "second");
+  EXPECT_EQ(first.name, "first");
+  event = transport->Events().receive(within(20s));
+  EXPECT_TRUE(event && event->Data["id"] == "e2");
+}
+
+// The call that read the socket leaves with its reply; a call that waited
+// for a hand-over meanwhile still gets its own, which comes later. Which of
+// the two reads the socket is a race; the pause makes it the first, most
+// often, and the rounds make the other order likely too.
+TEST_F(ConcurrentTransportFraming, AHandOverOutlivesTheCallThatReadTheSocket) {
+  for (int round = 0; round < 10; ++round) {
+    const std::string firstId = std::to_string(2 * round + 1), secondId = std::to_string(2 * round + 2);
+    Named first, second;
+    base::Result<> firstResult, secondResult;
+    std::thread one([&] { firstResult = transport->Call(within(20s), "one", kNoParams, first); });
+    EXPECT_EQ(readRequestLine(), R"({"id":")" + firstId + R"(","method":"one","params":{}})");
+    std::this_thread::sleep_for(round % 2 == 0 ? 10ms : 0ms);
+    std::thread two([&] { secondResult = transport->Call(within(20s), "two", kNoParams, second); });
+    EXPECT_EQ(readRequestLine(), R"({"id":")" + secondId + R"(","method":"two","params":{}})");
+    write(R"({"id":")" + firstId + R"(","result":{"name":"first"}})" "\n");
+    one.join();
+    write(R"({"id":")" + secondId + R"(","result":{"name":"second"}})" "\n");
+    two.join();
+    ASSERT_TRUE(firstResult) << firstResult.error().message();
+    ASSERT_TRUE(secondResult) << secondResult.error().message();
+    EXPECT_EQ(first.name, "first");
+    EXPECT_EQ(second.name, "second");
+  }
+}
+
+// Events that come after calls, with no call waiting, still arrive: the
+// reader thread takes the socket back, after short calls and after a long
+// one that followed them (the pause makes it long enough for the thread,
+// left resting by the short calls, to park).
+TEST_F(ConcurrentTransportFraming, EventsAfterTheLastCallStillArrive) {
+  int round = 0;
+  for (auto pause : {0ms, 30ms, 30ms, 30ms}) {
+    std::thread runtime([&, pause] {
+      for (int call = 0; call < 3; ++call) {
+        auto line = readRequestLine();
+        if (call == 2) std::this_thread::sleep_for(pause);
+        write(R"({"id":")" + line.substr(7, line.find('"', 7) - 7) + R"(","result":{}})" "\n");
+      }
+    });
+    base::Result<> calls[3];
+    for (auto& call : calls) call = transport->Call(within(20s), "one", kNoParams);
+    runtime.join();
+    for (const auto& call : calls) ASSERT_TRUE(call) << call.error().message();
+    const std::string eventId = "e" + std::to_string(++round);
+    write(R"({"event":"session.updated","data":{"id":")" + eventId + R"("}})" "\n");
+    auto event = transport->Events().receive(within(20s));
+    ASSERT_TRUE(event) << event.error().message();
+    EXPECT_EQ(event->Data["id"], eventId);
+  }
+}
+
+// A call reading the socket with nothing to read wakes for its deadline.
+TEST_F(ConcurrentTransportFraming, ADeadlineEndsACallThatReadsTheSocket) {
+  auto called = transport->Call(within(50ms), "one", kNoParams);
+  ASSERT_FALSE(called);
+  EXPECT_EQ(called.error().message(), "context deadline exceeded");
+  EXPECT_EQ(readRequestLine(), R"({"id":"1","method":"one","params":{}})");
 }
 
 TEST_F(ConcurrentTransportFraming, AReplyWithUnpairedSurrogatesStillReachesItsCaller) {
