@@ -43,4 +43,8 @@ std::string toLower(std::string_view text);
 // text with ASCII letters lower-cased; every other byte unchanged.
 std::string toLowerASCII(std::string_view text);
 
+// text with its first byte lower-cased when it is an ASCII letter: a
+// library's message set into the middle of a sentence.
+std::string lowerFirst(std::string text);
+
 }  // namespace ozmira::base

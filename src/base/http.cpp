@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "base/format.h"
 #include "base/http_proxy.h"
 #include "base/http_url.h"
 
@@ -36,11 +37,6 @@ bool equalFold(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::string lowerFirst(std::string text) {
-  if (!text.empty()) text[0] = lower(text[0]);
-  return text;
 }
 
 // An RFC 9110 token, as methods and header names must be.

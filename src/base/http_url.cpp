@@ -7,6 +7,8 @@
 #include <charconv>
 #include <memory>
 
+#include "base/format.h"
+
 namespace ozmira::base {
 
 namespace {
@@ -17,11 +19,6 @@ struct UrlDeleter {
 struct PartDeleter {
   void operator()(char* part) const { curl_free(part); }
 };
-
-std::string lowerFirst(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 // One part of a parsed URL, or "" when it is absent.
 std::string part(CURLU* url, CURLUPart which, unsigned flags = 0) {

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "text/lines.h"
+#include "text/repeat.h"
 #include "text/width.h"
 
 namespace ozmira::text {
 
 namespace {
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 std::string joinRows(const std::vector<std::string>& rows) {
   std::string out;

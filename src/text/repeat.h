@@ -14,4 +14,7 @@ inline std::string repeat(std::string_view piece, int times) {
   return out;
 }
 
+// n blanks; empty for n of 0 or less.
+inline std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+
 }  // namespace ozmira::text

@@ -43,8 +43,6 @@ std::string paint(std::string_view text, const std::string& open) {
   return out;
 }
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
-
 }  // namespace
 
 Style Style::padding(int top, int right, int bottom, int left) const {

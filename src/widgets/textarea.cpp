@@ -4,13 +4,12 @@
 
 #include "term/key.h"
 #include "text/lines.h"
+#include "text/repeat.h"
 #include "text/truncate.h"
 #include "text/width.h"
 
 namespace ozmira::widgets {
 namespace {
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 // text cut to `limit` characters, a line break counting as one.
 std::string cutToCharacters(std::string_view text, std::size_t limit) {
@@ -329,14 +328,14 @@ std::string TextArea::renderRow(const Row& row, const TextAreaStyles& styles, bo
     out += style.render(joinGlyphs(line, row.begin, row.end));
     used += widthOf(line, row.begin, row.end);
   }
-  if (used < textWidth()) out += style.render(blanks(textWidth() - used));
+  if (used < textWidth()) out += style.render(text::blanks(textWidth() - used));
   return out;
 }
 
 std::string TextArea::view() const {
   const TextAreaStyles& styles = focused() ? focusedStyle : blurredStyle;
   const std::string promptText = styles.prompt.render(prompt);
-  const std::string emptyRow = promptText + styles.text.render(blanks(textWidth()));
+  const std::string emptyRow = promptText + styles.text.render(text::blanks(textWidth()));
   std::vector<std::string> out;
   if (lines_.size() == 1 && lines_[0].empty() && !placeholder.empty()) {
     const GlyphLine holder = toGlyphs(text::splitLines(placeholder).front());
@@ -349,7 +348,7 @@ std::string TextArea::view() const {
     const int room = std::max(textWidth() - widthOf(holder, 0, first), 0);
     const std::string rest = text::truncate(joinGlyphs(holder, first), room);
     row += styles.placeholder.render(rest);
-    row += styles.text.render(blanks(room - text::stringWidth(rest)));
+    row += styles.text.render(text::blanks(room - text::stringWidth(rest)));
     out.push_back(std::move(row));
   } else {
     const auto all = rows();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "runtime/server.h"
+#include "runtime/whole_number.h"
 
 namespace ozmira::testruntime {
 
@@ -27,8 +28,6 @@ std::string oversizedLine(size_t bytes) {
   if (bytes < head.size() + tail.size()) return std::string(bytes, 'x');
   return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
 }
-
-bool isWholeNumber(const json& value) { return value.is_number_integer() && value.get<int64_t>() >= 0; }
 
 // Bytes given as hexadecimal digits, for lines that are not valid UTF-8.
 std::optional<std::string> fromHex(const std::string& hex) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "runtime/whole_number.h"
+
 namespace ozmira::testruntime {
 
 namespace {
@@ -21,8 +23,6 @@ Reply resultReply(json result) {
   reply.result = std::move(result);
   return reply;
 }
-
-bool isWholeNumber(const json& value) { return value.is_number_integer() && value.get<int64_t>() >= 0; }
 
 Expected<Reply> parseReply(const std::string& method, const json& entry) {
   auto bad = [&](std::string_view what) {

@@ -3,20 +3,16 @@
 #include <algorithm>
 
 #include "text/lines.h"
+#include "text/repeat.h"
 #include "text/truncate.h"
 #include "text/width.h"
 #include "tui/kit/display_text.h"
 
 namespace ozmira::tui {
-namespace {
-
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
-
-}  // namespace
 
 std::string padRight(std::string_view text, int width) {
   std::string out = expandTabs(text);
-  out.append(blanks(width - text::blockWidth(out)));
+  out.append(text::blanks(width - text::blockWidth(out)));
   return out;
 }
 
@@ -28,12 +24,12 @@ std::string fitScreen(std::string_view view, int width, int height) {
   for (int row = 0; row < height; ++row) {
     if (row > 0) out.push_back('\n');
     if (static_cast<std::size_t>(row) >= lines.size()) {
-      out.append(blanks(width));
+      out.append(text::blanks(width));
       continue;
     }
     const std::string line = text::truncate(lines[row], width);
     out.append(line);
-    out.append(blanks(width - text::stringWidth(line)));
+    out.append(text::blanks(width - text::stringWidth(line)));
   }
   return out;
 }
@@ -43,12 +39,12 @@ std::string joinEdges(std::string_view left, std::string_view right, int width) 
   const std::string r = text::truncate(expandTabs(right), std::max(width / 2, 1), "...");
   const int rightWidth = text::blockWidth(r);
   const std::string l = text::truncate(expandTabs(left), std::max(width - rightWidth - 1, 1), "...");
-  return l + blanks(width - text::blockWidth(l) - rightWidth) + r;
+  return l + text::blanks(width - text::blockWidth(l) - rightWidth) + r;
 }
 
 std::string indentBlock(std::string_view text, int n) {
   if (n <= 0 || text.empty()) return std::string(text);
-  const std::string indent = blanks(n);
+  const std::string indent = text::blanks(n);
   std::string out;
   bool first = true;
   for (std::string_view line : text::splitLines(text)) {

@@ -12,7 +12,7 @@
 namespace ozmira::tui {
 namespace {
 
-bool contains(std::string_view matchText, std::string_view query) {
+bool matchesQuery(std::string_view matchText, std::string_view query) {
   return query.empty() || base::toLower(matchText).find(query) != std::string::npos;
 }
 
@@ -39,7 +39,7 @@ std::vector<commandCompletion> modelPurposeSuggestions(const Model& m, std::stri
   std::vector<commandCompletion> out;
   for (const protocol::ModelPurpose& entry : m.modelPurposes) {
     const std::string word = protocol::ModelPurposeCommandName(entry.Purpose);
-    if (!contains(fmt::format("{} {} {} {}", word, entry.Label, entry.Purpose, entry.Description), q)) continue;
+    if (!matchesQuery(fmt::format("{} {} {} {}", word, entry.Label, entry.Purpose, entry.Description), q)) continue;
     std::string description = entry.CurrentModel ? "current · " + modelLabel(*entry.CurrentModel) : entry.Description;
     out.push_back({"/model " + word + " ", "/model " + word, entry.Label + " model", std::move(description)});
   }
@@ -58,7 +58,7 @@ std::vector<commandCompletion> modelArgumentSuggestionsForPurpose(const Model& m
     if (!model.Enabled || !modelSupportsPurpose(model, purpose)) continue;
     std::string label = providerNameForModel(model) + "  ›  " + modelName(model);
     const std::string id = std::to_string(model.ID);
-    if (!contains(fmt::format("{} {} {} {} {} {}", label, model.DisplayName, model.ModelID, model.ModelKey,
+    if (!matchesQuery(fmt::format("{} {} {} {} {} {}", label, model.DisplayName, model.ModelID, model.ModelKey,
                               model.UpstreamModelID, id),
                   query)) {
       continue;
