@@ -25,14 +25,6 @@ std::string providerTypeLabel(std::string_view protocol) {
   return std::string(protocol);
 }
 
-std::string modelPurposeLabel(std::string_view purpose) {
-  const std::string normalized = protocol::NormalizeModelPurpose(purpose);
-  for (const auto& entry : protocol::SupportedModelPurposes()) {
-    if (entry.Purpose == normalized) return entry.Label;
-  }
-  return "Model";
-}
-
 void ensureProviders(Model& m) {
   if (!m.providers.empty()) return;
   std::set<uint64_t> seen;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/kit/purpose_label.h"
 #include "tui/state/catalog_queries.h"
 #include "tui/state/model.h"
 
@@ -34,10 +35,6 @@ void syncModelSelection(Model& m);
 // "openai compatible", "openai response", "anthropic message" for the three
 // known protocols (compared trimmed and lower-cased); any other text as it is.
 std::string providerTypeLabel(std::string_view protocol);
-
-// The catalogue label of the purpose the text names ("Thinking" for
-// "brain_thinking" and for blank text); "Model" when it names none.
-std::string modelPurposeLabel(std::string_view purpose);
 
 // The entry at modelPurposeIndex, when the index is inside the list.
 std::optional<protocol::ModelPurpose> selectedModelPurpose(const Model& m);
