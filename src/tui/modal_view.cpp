@@ -1,5 +1,6 @@
 #include "tui/modal_view.h"
 
+#include "tui/catalog/model_routes_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -13,6 +14,8 @@ std::string modalView(const Model& m) {
       return resumeModalView(m);
     case modeShutdown:
       return shutdownModalView(m);
+    case modeModel:
+      return modelModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

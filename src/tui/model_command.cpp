@@ -8,7 +8,8 @@
 #include "protocol/purposes.h"
 #include "tui/catalog/catalog.h"
 #include "tui/kit/labels.h"
-#include "tui/shell/request_commands.h"
+#include "tui/catalog/catalog_requests.h"
+#include "tui/catalog/model_cursors.h"
 
 namespace ozmira::tui {
 namespace {
@@ -54,8 +55,8 @@ std::optional<protocol::Model> findModelForPurpose(const Model& m, std::string_v
 term::Cmd runModelCommand(Model& m, std::string_view argument) {
   const modelCommandArgument parsed = parseModelCommandArgument(argument);
   if (parsed.openPanel) {
-    m.mode = modeModel;
-    return {};
+    openModelPickerForPurpose(m, parsed.purpose);
+    return loadCatalogCmd(m.transport);
   }
   const std::optional<protocol::Model> model = findModelForPurpose(m, parsed.query, parsed.purpose);
   if (!model) {

@@ -101,8 +101,14 @@ TEST_F(ModelCommandTest, TheCommandSelectsOrSaysWhatMatchedNothing) {
   EXPECT_EQ(m.status, "No thinking model matches nonsense");
   EXPECT_FALSE(m.busy);
 
-  EXPECT_EQ(labels(handleCommand(m, "/model memory-narrative")), Labels{});
+  // A purpose alone opens the panel on it, and the catalog is loaded afresh.
+  EXPECT_EQ(labels(handleCommand(m, "/model memory-narrative")), Labels{"loadCatalog"});
   EXPECT_EQ(m.mode, modeModel);
+  EXPECT_EQ(m.modelPurposes[static_cast<size_t>(m.modelPurposeIndex)].Purpose, "memory_narrative");
+  EXPECT_EQ(m.modelColumnFocus, 2);
+  m.mode = modeMain;
+  EXPECT_EQ(labels(handleCommand(m, "/model")), Labels{"loadCatalog"});
+  EXPECT_EQ(m.modelPurposes[static_cast<size_t>(m.modelPurposeIndex)].Purpose, "brain_thinking");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tui/catalog/model_routes_input.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
@@ -55,6 +56,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
   switch (m.mode) {
     case modeResume:
       return handleResumeKey(m, key.name);
+    case modeModel:
+      return handleModelKey(m, key);
     case modeHelp:
       handleHelpKey(m, key.name);
       return {};

@@ -53,7 +53,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/exit", modeMain, "", {"quit"}},
       {"/resume", modeResume, "", {"loadChains"}},
       {"/chains", modeResume, "", {"loadChains"}},
-      {"/model", modeModel, "", {}},
+      {"/model", modeModel, "", {"loadCatalog"}},
       {"/provider", modeProvider, "", {}},
       {"/providers", modeProvider, "", {}},
       {"/setting", modeSettings, "", {}},

@@ -3,7 +3,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "tui/catalog/catalog_result.h"
 #include "tui/main_keys.h"
+#include "tui/mouse.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
 #include "tui/shell/request_commands.h"
@@ -86,7 +88,11 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
     case modeMain:
       return m.input.update(msg);
     case modeModel:
-      if (m.modelSearching) return m.modelSearch.update(msg);
+      if (m.modelSearching) {
+        term::Cmd cmd = m.modelSearch.update(msg);
+        m.modelIndex = 0;
+        return cmd;
+      }
       break;
     case modeActivity:
       if (m.activitySearching) return m.activitySearch.update(msg);
@@ -121,6 +127,7 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
   if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
   if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
+  if (const auto* mouse = std::any_cast<term::MouseMsg>(&msg)) return handleMouse(m, *mouse);
   term::Cmd cmd;
   if (dispatchResult<sendResultMsg>(m, msg, handleSendResult, cmd) ||
       dispatchResult<resumeResultMsg>(m, msg, handleResumeResult, cmd) ||
@@ -129,7 +136,8 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<historyResultMsg>(m, msg, handleHistoryResult, cmd) ||
       dispatchResult<olderHistoryResultMsg>(m, msg, handleOlderHistoryResult, cmd) ||
       dispatchResult<shutdownResultMsg>(m, msg, handleShutdownResult, cmd) ||
-      dispatchResult<modelSelectResultMsg>(m, msg, handleModelSelectResult, cmd)) {
+      dispatchResult<modelSelectResultMsg>(m, msg, handleModelSelectResult, cmd) ||
+      dispatchResult<catalogResultMsg>(m, msg, handleCatalogResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);

@@ -145,4 +145,31 @@ void syncModelSelection(Model& m) {
   }
 }
 
+void clampCatalogSelection(Model& m) {
+  m.modelProviderIndex = clampIndex(m.modelProviderIndex, m.providers.size());
+  m.providerIndex = clampIndex(m.providerIndex, m.providers.size());
+  m.modelIndex = m.providers.empty() ? 0 : clampIndex(m.modelIndex, filteredModels(m).size());
+}
+
+std::optional<protocol::Model> selectedModel(const Model& m) {
+  auto models = filteredModels(m);
+  if (m.modelIndex < 0 || m.modelIndex >= static_cast<int64_t>(models.size())) return std::nullopt;
+  return std::move(models[static_cast<size_t>(m.modelIndex)]);
+}
+
+bool modelSelectedForPurpose(const Model& m, const protocol::Model& model) {
+  auto purpose = selectedModelPurpose(m);
+  return purpose && purpose->CurrentModelID == model.ID;
+}
+
+int64_t providerModelCount(const Model& m, uint64_t providerID) {
+  int64_t count = 0;
+  for (const auto& model : m.models) {
+    if (model.ChannelID == providerID && model.Enabled && modelSupportsSelectedPurpose(m, model)) ++count;
+  }
+  return count;
+}
+
+int modelPageRows(int height) { return std::clamp(height - 12, 5, 16); }
+
 }  // namespace ozmira::tui

@@ -32,6 +32,10 @@ void ensureModelPurposes(Model& m);
 // (0 when it has none or it is not listed).
 void syncModelSelection(Model& m);
 
+// The provider cursors of both panels and the model cursor kept inside
+// their lists (0 for an empty one); the purpose cursor is left alone.
+void clampCatalogSelection(Model& m);
+
 // "openai compatible", "openai response", "anthropic message" for the three
 // known protocols (compared trimmed and lower-cased); any other text as it is.
 std::string providerTypeLabel(std::string_view protocol);
@@ -51,5 +55,19 @@ bool modelSupportsSelectedPurpose(const Model& m, const protocol::Model& model);
 // (trimmed, lower-cased) over display name, model id, model key and upstream
 // id joined by blanks. Empty without a selected provider.
 std::vector<protocol::Model> filteredModels(const Model& m);
+
+// The entry of filteredModels at modelIndex, when the index is inside it.
+std::optional<protocol::Model> selectedModel(const Model& m);
+
+// Whether the selected purpose's current_model_id is the model's id.
+bool modelSelectedForPurpose(const Model& m, const protocol::Model& model);
+
+// The enabled models of the provider that suit the selected purpose; the
+// search text does not narrow the count.
+int64_t providerModelCount(const Model& m, uint64_t providerID);
+
+// Rows each column of the model-routes panel shows for a panel `height`
+// rows high, and the step of a page move: clamp(height - 12, 5, 16).
+int modelPageRows(int height);
 
 }  // namespace ozmira::tui

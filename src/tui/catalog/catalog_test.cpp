@@ -3,27 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "protocol/purposes.h"
+#include "tui/catalog/catalog_test_support.h"
 #include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
-protocol::Model model(uint64_t id, uint64_t channel, std::string name = "", bool vision = false) {
-  protocol::Model m;
-  m.ID = id;
-  m.ChannelID = channel;
-  m.DisplayName = std::move(name);
-  m.Enabled = true;
-  m.SupportsVision = vision;
-  return m;
-}
-
-protocol::Provider provider(uint64_t id, std::string name = "") {
-  protocol::Provider p;
-  p.ID = id;
-  p.Name = std::move(name);
-  return p;
-}
+using testing_catalog::model;
+using testing_catalog::provider;
 
 protocol::ModelPurpose purpose(std::string id, std::string label, std::string description) {
   protocol::ModelPurpose p;
@@ -207,6 +194,74 @@ TEST_F(CatalogTest, OutOfRangeCursorsFindNothing) {
   EXPECT_FALSE(selectedModelProvider(m));
   EXPECT_TRUE(filteredModels(m).empty());
   EXPECT_TRUE(modelSupportsSelectedPurpose(m, model(1, 1)));
+}
+
+TEST_F(CatalogTest, ClampKeepsCursorsInsideTheirLists) {
+  struct Case {
+    size_t providers;
+    int64_t provider, panel, model;                  // modelProviderIndex, providerIndex, modelIndex before
+    int64_t wantProvider, wantPanel, wantModel;
+  };
+  // Provider 5 (the first) lists two models, provider 7 one.
+  const Case cases[] = {
+      {2, 1, 0, 0, 1, 0, 0},
+      {2, 9, 9, 9, 1, 1, 0},     // provider 7 has one model
+      {2, 0, -3, 5, 0, 0, 1},
+      {1, 4, 4, 1, 0, 0, 1},
+      {0, 4, 4, 4, 0, 0, 0},     // no providers: all three 0
+  };
+  for (const Case& c : cases) {
+    m.models = {model(1, 5), model(2, 5), model(3, 7)};
+    m.providers.clear();
+    if (c.providers > 0) m.providers.push_back(provider(5));
+    if (c.providers > 1) m.providers.push_back(provider(7));
+    m.modelProviderIndex = c.provider;
+    m.providerIndex = c.panel;
+    m.modelIndex = c.model;
+    m.modelPurposeIndex = 3;
+    clampCatalogSelection(m);
+    EXPECT_EQ(m.modelProviderIndex, c.wantProvider) << c.providers << " " << c.provider;
+    EXPECT_EQ(m.providerIndex, c.wantPanel) << c.providers << " " << c.panel;
+    EXPECT_EQ(m.modelIndex, c.wantModel) << c.providers << " " << c.model;
+    EXPECT_EQ(m.modelPurposeIndex, 3);  // never touched
+  }
+}
+
+TEST_F(CatalogTest, ProviderCountsSuitThePurposeButIgnoreTheSearch) {
+  auto off = model(4, 5, "off", true);
+  off.Enabled = false;
+  m.models = {model(1, 5, "plain"), model(2, 5, "seeing", true), off, model(3, 7, "elsewhere", true)};
+  m.providers = {provider(5), provider(7)};
+  ensureModelPurposes(m);
+  m.modelSearch.setValue("nothing matches this");
+  selectPurpose(m, "brain_thinking");
+  EXPECT_EQ(providerModelCount(m, 5), 2);
+  selectPurpose(m, "tool_multimodal");
+  EXPECT_EQ(providerModelCount(m, 5), 1);
+  EXPECT_EQ(providerModelCount(m, 7), 1);
+  EXPECT_EQ(providerModelCount(m, 99), 0);
+}
+
+TEST_F(CatalogTest, TheHighlightedModelAndItsMark) {
+  m.models = {model(1, 5, "a"), model(2, 5, "b")};
+  m.providers = {provider(5)};
+  ensureModelPurposes(m);
+  selectPurpose(m, "brain_thinking");
+  m.modelPurposes[static_cast<size_t>(m.modelPurposeIndex)].CurrentModelID = 2;
+  m.modelIndex = 1;
+  ASSERT_TRUE(selectedModel(m));
+  EXPECT_EQ(selectedModel(m)->ID, 2u);
+  EXPECT_TRUE(modelSelectedForPurpose(m, m.models[1]));
+  EXPECT_FALSE(modelSelectedForPurpose(m, m.models[0]));
+  m.modelIndex = 2;
+  EXPECT_FALSE(selectedModel(m));
+  m.modelPurposeIndex = 40;  // no purpose selected: nothing is marked
+  EXPECT_FALSE(modelSelectedForPurpose(m, m.models[1]));
+}
+
+TEST(ModelPageRows, PanelHeightLessTwelveWithinFiveAndSixteen) {
+  const std::pair<int, int> cases[] = {{0, 5}, {17, 5}, {18, 6}, {20, 8}, {28, 16}, {29, 16}, {60, 16}};
+  for (const auto& [height, rows] : cases) EXPECT_EQ(modelPageRows(height), rows) << height;
 }
 
 }  // namespace

@@ -36,6 +36,12 @@ modalRect modalGeometryFor(int screenWidth, int screenHeight);
 // with this.
 modalRect centredModalRect(int screenWidth, int screenHeight, int width, int height);
 
+// Where renderModal draws the frame of `rect` for a body of `bodyLines`
+// lines no wider than the content area: a body taller than its
+// max(height-8, 1) rows makes the frame that much taller, centred again.
+// Clicks are measured from this frame, so they land on the row drawn.
+modalRect drawnModalRect(int screenWidth, int screenHeight, const modalRect& rect, int bodyLines);
+
 // The whole screen: the panel frame for `rect`'s width and height (title
 // bold in colorText, subtitle muted, body padded to the content width and at
 // least max(height-8, 1) rows, footer cut to width-7 cells and dim, rounded

@@ -139,6 +139,20 @@ TEST_F(RenderModal, TallBodyGrowsTheFrameAndIsCentredByItsHeight) {
   EXPECT_EQ(text::decodeCells(lines[38]).at(0, 9).glyph, "╰");
   EXPECT_EQ(text::decodeCells(lines[6]).at(0, 12).glyph, "0");
   EXPECT_EQ(text::decodeCells(lines[35]).at(0, 12).glyph, "2");
+  // Where the frame is drawn, for the clicks: the body's first row is 5 below its top.
+  EXPECT_EQ(drawnModalRect(100, 40, rect, 30), (modalRect{9, 1, 82, 38}));
+}
+
+TEST(DrawnModalRect, AsTallAsTheBodyNeeds) {
+  const modalRect rect = modalGeometryFor(80, 24);  // 66 x 18 at (7, 3): 10 body rows
+  const std::pair<int, modalRect> cases[] = {
+      {0, rect},
+      {10, rect},
+      {11, {7, 2, 66, 19}},  // one row more, centred again
+      {12, {7, 2, 66, 20}},
+      {40, {7, 0, 66, 48}},  // taller than the screen: from its top
+  };
+  for (const auto& [lines, want] : cases) EXPECT_EQ(drawnModalRect(80, 24, rect, lines), want) << lines;
 }
 
 TEST_F(RenderModal, NeverLessThanNineRows) {

@@ -80,15 +80,6 @@ term::Cmd stopChainCmd(std::shared_ptr<client::Transport> transport, protocol::S
   });
 }
 
-term::Cmd selectModelCmd(std::shared_ptr<client::Transport> transport, std::string purpose, uint64_t modelID) {
-  return term::Cmd("selectModel",
-                   [transport = std::move(transport), purpose = std::move(purpose), modelID]() -> term::Msg {
-                     auto selected = client::selectModel(transport.get(), unbounded(), purpose, modelID);
-                     auto err = errorOf(selected);
-                     return modelSelectResultMsg{valueOf(std::move(selected)), std::move(err), transport};
-                   });
-}
-
 term::Cmd shutdownCmd(std::shared_ptr<client::Transport> transport) {
   return term::Cmd("shutdown", [transport = std::move(transport)]() -> term::Msg {
     return shutdownResultMsg{errorOf(client::shutdownDaemon(transport.get(), unbounded())), transport};

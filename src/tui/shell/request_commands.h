@@ -28,8 +28,6 @@ term::Cmd sendMessageCmd(std::shared_ptr<client::Transport> transport, protocol:
 term::Cmd resumeCmd(std::shared_ptr<client::Transport> transport, protocol::ResumeParams params);
 // "chain.stop": stopResultMsg.
 term::Cmd stopChainCmd(std::shared_ptr<client::Transport> transport, protocol::StopChainParams params);
-// "model.select": modelSelectResultMsg.
-term::Cmd selectModelCmd(std::shared_ptr<client::Transport> transport, std::string purpose, uint64_t modelID);
 // "daemon.shutdown", accepted only when the reply's "ok" is true:
 // shutdownResultMsg.
 term::Cmd shutdownCmd(std::shared_ptr<client::Transport> transport);

@@ -1,0 +1,39 @@
+#include "tui/catalog/catalog_requests.h"
+
+#include <utility>
+
+#include "base/context.h"
+#include "client/methods.h"
+#include "tui/state/result_messages.h"
+
+namespace ozmira::tui {
+namespace {
+
+// Each method's deadline counts from the call, made when the command runs.
+const base::Context& unbounded() {
+  static const base::Context background = base::Context::background();
+  return background;
+}
+
+}  // namespace
+
+term::Cmd loadCatalogCmd(std::shared_ptr<client::Transport> transport) {
+  return term::Cmd("loadCatalog", [transport = std::move(transport)]() -> term::Msg {
+    auto catalog = client::loadCatalog(transport.get(), unbounded());
+    if (!catalog) return catalogResultMsg{{}, {}, {}, std::nullopt, catalog.error(), transport};
+    return catalogResultMsg{std::move(catalog->Models.Models), std::move(catalog->Models.ModelPurposes),
+                            std::move(catalog->Providers), std::move(catalog->Models.CurrentModel), std::nullopt,
+                            transport};
+  });
+}
+
+term::Cmd selectModelCmd(std::shared_ptr<client::Transport> transport, std::string purpose, uint64_t modelID) {
+  return term::Cmd("selectModel",
+                   [transport = std::move(transport), purpose = std::move(purpose), modelID]() -> term::Msg {
+                     auto selected = client::selectModel(transport.get(), unbounded(), purpose, modelID);
+                     if (!selected) return modelSelectResultMsg{{}, selected.error(), transport};
+                     return modelSelectResultMsg{std::move(*selected), std::nullopt, transport};
+                   });
+}
+
+}  // namespace ozmira::tui

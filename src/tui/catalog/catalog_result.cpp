@@ -1,0 +1,21 @@
+#include "tui/catalog/catalog_result.h"
+
+#include "tui/catalog/catalog.h"
+
+namespace ozmira::tui {
+
+void handleCatalogResult(Model& m, const catalogResultMsg& msg) {
+  if (msg.err) {
+    m.status = "Provider catalog failed: " + msg.err->message();
+    return;
+  }
+  m.models = msg.models;
+  m.modelPurposes = msg.purposes;
+  m.providers = msg.providers;
+  m.current = msg.current;
+  ensureProviders(m);
+  ensureModelPurposes(m);
+  clampCatalogSelection(m);
+}
+
+}  // namespace ozmira::tui

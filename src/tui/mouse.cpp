@@ -1,0 +1,74 @@
+#include "tui/mouse.h"
+
+#include <algorithm>
+
+#include "tui/catalog/catalog_requests.h"
+#include "tui/catalog/model_cursors.h"
+#include "tui/catalog/model_routes_geometry.h"
+#include "tui/catalog/model_routes_input.h"
+
+namespace ozmira::tui {
+namespace {
+
+// Columns from the right edge of the header's first row that open the
+// model-routes panel: the model chip and what stands beside it.
+constexpr int kHeaderModelArea = 64;
+
+// A pointer in a panel: the rectangle the panel lays itself out in, and
+// the body position measured from the frame as drawn, which a tall body
+// moves up.
+struct bodyPosition {
+  modalRect rect;
+  int column = 0;
+  int row = 0;
+  bool inside = false;
+};
+
+bodyPosition positionIn(const modalRect& rect, const modalRect& frame, const term::MouseMsg& mouse) {
+  const bool inside = mouse.x >= frame.left && mouse.x < frame.left + frame.width && mouse.y >= frame.top &&
+                      mouse.y < frame.top + frame.height;
+  return {rect, mouse.x - frame.left - 3, mouse.y - frame.top - 5, inside};
+}
+
+bodyPosition modelPanelPosition(const Model& m, const term::MouseMsg& mouse) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  return positionIn(modelModalGeometryFor(width, height), modelModalFrameFor(width, height, !m.providers.empty()),
+                    mouse);
+}
+
+term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
+  const int step = mouse.button == term::MouseButton::WheelUp ? -3 : +3;
+  if (m.mode == modeModel) {
+    const bodyPosition at = modelPanelPosition(m, mouse);
+    if (at.inside) handleModelWheel(m, at.rect, at.column, step);
+  }
+  return {};
+}
+
+term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
+  if (m.mode == modeMain) {
+    if (mouse.y == 0 && mouse.x >= std::max(static_cast<int>(m.width) - kHeaderModelArea, 0)) {
+      openModelPicker(m);
+      return loadCatalogCmd(m.transport);
+    }
+    return {};
+  }
+  if (m.mode == modeModel) {
+    const bodyPosition at = modelPanelPosition(m, mouse);
+    if (at.inside) return handleModelMouse(m, at.rect, at.column, at.row);
+  }
+  return {};
+}
+
+}  // namespace
+
+term::Cmd handleMouse(Model& m, const term::MouseMsg& mouse) {
+  if (mouse.button == term::MouseButton::WheelUp || mouse.button == term::MouseButton::WheelDown) {
+    if (mouse.action == term::MouseAction::Motion) return {};
+    return handleWheel(m, mouse);
+  }
+  if (mouse.button == term::MouseButton::Left && mouse.action == term::MouseAction::Press) return handlePress(m, mouse);
+  return {};
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,107 @@
+// The model-routes panel in the real ozmira binary in tmux, against the test
+// runtime: a failed catalog load, a model assigned from the panel with the
+// header following, a runtime's pushed assignment moving the marks, and the
+// header's model chip opening the panel.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_client.h"
+
+namespace ozmira::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+using ModelsE2E = TmuxClientTest;
+
+json modelRecord(int id, const std::string& name) {
+  return {{"id", id},           {"channel_id", 5},         {"channel_name", "Acme"}, {"provider", "acme"},
+          {"protocol", "openai"}, {"model_id", name},       {"display_name", name},  {"enabled", true},
+          {"supports_tools", true}};
+}
+
+// Two models of one provider; alpha is thinking's model.
+json catalogScenario(json methods = json::object()) {
+  const json models = {modelRecord(1, "alpha-model"), modelRecord(2, "beta-model")};
+  const json providers = {{{"id", 5}, {"name", "Acme"}, {"protocol", "openai"}, {"enabled", true}}};
+  const json current = models[0];
+  const json purposes = {{{"purpose", "brain_thinking"}, {"current_model_id", 1}, {"current_model", current}}};
+  json answers = {{"model.list", {{"result", {{"models", models}, {"model_purposes", purposes},
+                                              {"current_model", current}}}}},
+                  {"provider.list", {{"result", providers}}}};
+  answers.update(methods);
+  return {{"hello",
+           {{"version", 1}, {"models", models}, {"providers", providers}, {"model_purposes", purposes},
+            {"current_model", current}}},
+          {"methods", answers}};
+}
+
+// The screen's first row.
+std::string headerOf(const std::string& screen) { return screen.substr(0, screen.find('\n')); }
+
+TEST_F(ModelsE2E, AFailedCatalogLoadIsReportedAndAsksForNoProviders) {
+  start(catalogScenario({{"model.list", {{"error", {{"code", "unavailable"}, {"message", "catalog is down"}}}}}}));
+  send("/model");
+  expectScreen("Model Routes");  // the held catalog is shown meanwhile
+  press({"Escape"});
+  expectScreen("Provider catalog failed: catalog is down");
+  EXPECT_EQ(requests("model.list").size(), 1u);
+  EXPECT_TRUE(requests("provider.list").empty());
+}
+
+TEST_F(ModelsE2E, AModelAssignedInThePanelReachesTheRuntimeAndTheHeader) {
+  const json beta = modelRecord(2, "beta-model");
+  start(catalogScenario({{"model.select", {{"result", {{"purpose", "brain_thinking"}, {"model", beta}}}}}}));
+  expectScreen("Thinking  ›  Acme  ›  alpha-model");
+  send("/model");
+  expectScreen("MODELS  2");
+  expectScreen("✓ alpha-model");
+  press({"Down"});
+  expectScreen("highlight beta-model");
+  press({"Enter"});
+  expectScreen("✓ beta-model");
+  const auto selects = requests("model.select");
+  ASSERT_EQ(selects.size(), 1u);
+  EXPECT_EQ(selects[0]["params"], json({{"purpose", "brain_thinking"}, {"model_id", 2}}));
+  press({"Escape"});
+  expectScreen("Thinking · Acme / beta-model");
+  auto header = tmux->waitFor([](const std::string& s) { return shows(headerOf(s), "Acme  ›  beta-model"); });
+  EXPECT_TRUE(header) << header.error().message();
+}
+
+TEST_F(ModelsE2E, APushedAssignmentMovesTheMarksAndAnIdOfZeroIsIgnored) {
+  start(catalogScenario());
+  send("/model");
+  expectScreen("✓ alpha-model");
+  // Let the panel's own catalog load land first: it would put alpha back.
+  auto loaded = tmux->waitFor([&](const std::string&) { return !requests("provider.list").empty(); });
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  std::this_thread::sleep_for(300ms);
+
+  json zero = modelRecord(2, "beta-model");
+  zero["id"] = 0;
+  ASSERT_TRUE(runtime->pushEvent("model.selected", {{"purpose", "brain_thinking"}, {"model", zero}}));
+  ASSERT_TRUE(runtime->pushEvent("model.selected", {{"purpose", "vision"}, {"model", modelRecord(2, "beta-model")}}));
+  ASSERT_TRUE(runtime->pushEvent("model.selected",
+                                 {{"purpose", "brain_thinking"}, {"model", modelRecord(2, "beta-model")}}));
+  expectScreen("✓ beta-model");
+  const std::string screen = tmux->capture().value_or("");
+  EXPECT_FALSE(shows(screen, "✓ alpha-model")) << screen;
+  EXPECT_TRUE(shows(screen, "✓ Multimodal")) << screen;  // the vision route got its model too
+}
+
+TEST_F(ModelsE2E, AClickOnTheHeadersModelChipOpensThePanel) {
+  start(catalogScenario());
+  // A left press on the last column of the first row, in SGR mouse encoding.
+  ASSERT_TRUE(tmux->sendBytes("\x1b[<0;130;1M"));
+  expectScreen("Model Routes");
+  auto loaded = tmux->waitFor([&](const std::string&) { return !requests("model.list").empty(); });
+  EXPECT_TRUE(loaded) << loaded.error().message();
+}
+
+}  // namespace
+}  // namespace ozmira::e2e
