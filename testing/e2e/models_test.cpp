@@ -86,12 +86,17 @@ TEST_F(ModelsE2E, APushedAssignmentMovesTheMarksAndAnIdOfZeroIsIgnored) {
   zero["id"] = 0;
   ASSERT_TRUE(runtime->pushEvent("model.selected", {{"purpose", "brain_thinking"}, {"model", zero}}));
   ASSERT_TRUE(runtime->pushEvent("model.selected", {{"purpose", "vision"}, {"model", modelRecord(2, "beta-model")}}));
+  // Events are handled in order: once the vision route shows its model, the
+  // one before it was ignored and thinking still has alpha.
+  expectScreen("✓ Multimodal");
+  std::string screen = tmux->capture().value_or("");
+  EXPECT_TRUE(shows(screen, "✓ alpha-model")) << screen;
+
   ASSERT_TRUE(runtime->pushEvent("model.selected",
                                  {{"purpose", "brain_thinking"}, {"model", modelRecord(2, "beta-model")}}));
   expectScreen("✓ beta-model");
-  const std::string screen = tmux->capture().value_or("");
+  screen = tmux->capture().value_or("");
   EXPECT_FALSE(shows(screen, "✓ alpha-model")) << screen;
-  EXPECT_TRUE(shows(screen, "✓ Multimodal")) << screen;  // the vision route got its model too
 }
 
 TEST_F(ModelsE2E, AClickOnTheHeadersModelChipOpensThePanel) {
