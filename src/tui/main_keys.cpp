@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/format.h"
+#include "tui/catalog/catalog_requests.h"
+#include "tui/catalog/provider_panel.h"
 #include "tui/kit/list_rules.h"
 #include "tui/panel_keys.h"
 #include "tui/shell/command_palette.h"
@@ -115,6 +117,10 @@ std::optional<term::Cmd> handleMainKey(Model& m, const std::string& key) {
   if (key == "tab") return switchChain(m, +1);
   if (key == "shift+tab") return switchChain(m, -1);
   if (key == "ctrl+r") return openResumePanel(m);
+  if (key == "ctrl+p") {
+    openProviderManager(m);
+    return loadCatalogCmd(m.transport);
+  }
   return std::nullopt;
 }
 

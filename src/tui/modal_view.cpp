@@ -1,6 +1,8 @@
 #include "tui/modal_view.h"
 
 #include "tui/catalog/model_routes_panel.h"
+#include "tui/catalog/provider_form.h"
+#include "tui/catalog/provider_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -16,6 +18,10 @@ std::string modalView(const Model& m) {
       return shutdownModalView(m);
     case modeModel:
       return modelModalView(m);
+    case modeProvider:
+      return providerModalView(m);
+    case modeProviderForm:
+      return providerFormView(m);
     case modeHelp:
     default:
       return helpModalView(m);

@@ -6,6 +6,8 @@
 #include "tui/catalog/model_cursors.h"
 #include "tui/catalog/model_routes_geometry.h"
 #include "tui/catalog/model_routes_input.h"
+#include "tui/catalog/provider_form.h"
+#include "tui/catalog/provider_panel.h"
 
 namespace ozmira::tui {
 namespace {
@@ -41,6 +43,8 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
   if (m.mode == modeModel) {
     const bodyPosition at = modelPanelPosition(m, mouse);
     if (at.inside) handleModelWheel(m, at.rect, at.column, step);
+  } else if (m.mode == modeProvider) {
+    handleProviderWheel(m, step);  // wherever the pointer is
   }
   return {};
 }
@@ -53,9 +57,17 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
     }
     return {};
   }
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   if (m.mode == modeModel) {
     const bodyPosition at = modelPanelPosition(m, mouse);
     if (at.inside) return handleModelMouse(m, at.rect, at.column, at.row);
+  } else if (m.mode == modeProvider) {
+    const bodyPosition at = positionIn(providerModalGeometryFor(width, height), providerModalFrameFor(m), mouse);
+    if (at.inside) return handleProviderMouse(m, at.rect, at.column, at.row);
+  } else if (m.mode == modeProviderForm) {
+    const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
+    const bodyPosition at = positionIn(rect, rect, mouse);
+    if (at.inside) return handleProviderFormMouse(m, at.rect, at.row, mouse);
   }
   return {};
 }

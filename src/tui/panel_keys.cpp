@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tui/catalog/model_routes_input.h"
+#include "tui/catalog/provider_form.h"
+#include "tui/catalog/provider_panel.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
@@ -58,6 +60,10 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleResumeKey(m, key.name);
     case modeModel:
       return handleModelKey(m, key);
+    case modeProvider:
+      return handleProviderManagerKey(m, key);
+    case modeProviderForm:
+      return updateProviderForm(m, key);
     case modeHelp:
       handleHelpKey(m, key.name);
       return {};

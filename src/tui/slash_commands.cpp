@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/format.h"
+#include "tui/catalog/catalog_requests.h"
+#include "tui/catalog/provider_panel.h"
 #include "tui/catalog/update_argument.h"
 #include "tui/model_command.h"
 #include "tui/shell/conversation_focus.h"
@@ -33,6 +35,11 @@ term::Cmd resume(Model& m, const std::string& argument) {
 term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
 
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
+
+term::Cmd providers(Model& m, const std::string&) {
+  openProviderManager(m);
+  return loadCatalogCmd(m.transport);
+}
 
 // Panels whose screen and keys are their own; the command only opens them.
 template <mode panel>
@@ -138,8 +145,8 @@ const slashCommand commands[] = {
     {"/resume", resume},
     {"/chains", chains},
     {"/model", model},
-    {"/provider", openPanel<modeProvider>},
-    {"/providers", openPanel<modeProvider>},
+    {"/provider", providers},
+    {"/providers", providers},
     {"/setting", openPanel<modeSettings>},
     {"/settings", openPanel<modeSettings>},
     {"/config", openPanel<modeSettings>},

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "tui/catalog/catalog_result.h"
+#include "tui/catalog/provider_form.h"
+#include "tui/catalog/provider_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
 #include "tui/shell/marquee.h"
@@ -94,6 +96,8 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
         return cmd;
       }
       break;
+    case modeProviderForm:
+      return updateProviderForm(m, msg);
     case modeActivity:
       if (m.activitySearching) return m.activitySearch.update(msg);
       break;
@@ -137,7 +141,10 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<olderHistoryResultMsg>(m, msg, handleOlderHistoryResult, cmd) ||
       dispatchResult<shutdownResultMsg>(m, msg, handleShutdownResult, cmd) ||
       dispatchResult<modelSelectResultMsg>(m, msg, handleModelSelectResult, cmd) ||
-      dispatchResult<catalogResultMsg>(m, msg, handleCatalogResult, cmd)) {
+      dispatchResult<catalogResultMsg>(m, msg, handleCatalogResult, cmd) ||
+      dispatchResult<providerSyncResultMsg>(m, msg, handleProviderSyncResult, cmd) ||
+      dispatchResult<providerAddResultMsg>(m, msg, handleProviderAddResult, cmd) ||
+      dispatchResult<providerUpdateResultMsg>(m, msg, handleProviderUpdateResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);

@@ -36,4 +36,28 @@ term::Cmd selectModelCmd(std::shared_ptr<client::Transport> transport, std::stri
                    });
 }
 
+term::Cmd syncProviderCmd(std::shared_ptr<client::Transport> transport, uint64_t providerID) {
+  return term::Cmd("syncProvider", [transport = std::move(transport), providerID]() -> term::Msg {
+    auto models = client::syncProvider(transport.get(), unbounded(), providerID);
+    if (!models) return providerSyncResultMsg{providerID, {}, models.error(), transport};
+    return providerSyncResultMsg{providerID, std::move(*models), std::nullopt, transport};
+  });
+}
+
+term::Cmd addProviderCmd(std::shared_ptr<client::Transport> transport, protocol::ProviderInput params) {
+  return term::Cmd("addProvider", [transport = std::move(transport), params = std::move(params)]() -> term::Msg {
+    auto model = client::addProvider(transport.get(), unbounded(), params);
+    if (!model) return providerAddResultMsg{{}, model.error(), transport};
+    return providerAddResultMsg{std::move(*model), std::nullopt, transport};
+  });
+}
+
+term::Cmd updateProviderCmd(std::shared_ptr<client::Transport> transport, protocol::ProviderUpdateParams params) {
+  return term::Cmd("updateProvider", [transport = std::move(transport), params = std::move(params)]() -> term::Msg {
+    auto provider = client::updateProvider(transport.get(), unbounded(), params);
+    if (!provider) return providerUpdateResultMsg{{}, provider.error(), transport};
+    return providerUpdateResultMsg{std::move(*provider), std::nullopt, transport};
+  });
+}
+
 }  // namespace ozmira::tui

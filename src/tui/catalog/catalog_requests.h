@@ -27,11 +27,41 @@ struct catalogResultMsg {
   std::shared_ptr<client::Transport> source;
 };
 
+// The models the runtime reports for providerID after a sync.
+struct providerSyncResultMsg {
+  uint64_t providerID = 0;
+  std::vector<protocol::Model> models;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+// The first model of the provider created.
+struct providerAddResultMsg {
+  protocol::Model model;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
+struct providerUpdateResultMsg {
+  protocol::Provider provider;
+  std::optional<base::Error> err;
+  std::shared_ptr<client::Transport> source;
+};
+
 // "model.list", then "provider.list" only when it succeeded, under one 30 s
 // deadline: catalogResultMsg.
 term::Cmd loadCatalogCmd(std::shared_ptr<client::Transport> transport);
 
 // "model.select" of the model for the purpose: modelSelectResultMsg.
 term::Cmd selectModelCmd(std::shared_ptr<client::Transport> transport, std::string purpose, uint64_t modelID);
+
+// "provider.sync" of one provider (90 s): providerSyncResultMsg.
+term::Cmd syncProviderCmd(std::shared_ptr<client::Transport> transport, uint64_t providerID);
+
+// "provider.add" (45 s): providerAddResultMsg.
+term::Cmd addProviderCmd(std::shared_ptr<client::Transport> transport, protocol::ProviderInput params);
+
+// "provider.update" (45 s): providerUpdateResultMsg.
+term::Cmd updateProviderCmd(std::shared_ptr<client::Transport> transport, protocol::ProviderUpdateParams params);
 
 }  // namespace ozmira::tui

@@ -6,6 +6,8 @@
 #include "tui/catalog/catalog_requests.h"
 #include "tui/catalog/model_cursors.h"
 #include "tui/catalog/model_routes_geometry.h"
+#include "tui/catalog/provider_form.h"
+#include "tui/catalog/provider_panel.h"
 #include "tui/kit/list_rules.h"
 
 namespace ozmira::tui {
@@ -25,8 +27,15 @@ int columnAt(const modalRect& rect, int column) {
   return 2;
 }
 
-// The providers the panel leads to: their list, or the form for a first one.
-void openProviders(Model& m) { m.mode = m.providers.empty() ? modeProviderForm : modeProvider; }
+// The providers the panel leads to: their list (the catalog held is
+// fresh enough), or the form for a first one.
+void openProviders(Model& m) {
+  if (m.providers.empty()) {
+    openProviderForm(m, std::nullopt);
+  } else {
+    openProviderManager(m);
+  }
+}
 
 term::Cmd startSearch(Model& m) {
   m.modelSearching = true;

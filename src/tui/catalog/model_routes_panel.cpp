@@ -140,13 +140,6 @@ std::string detailLine(const Model& m, const std::vector<protocol::Model>& model
   return mutedStyle.render(named + " · no model selected");
 }
 
-// Every line of the body cut at its width.
-std::string cutLines(const std::string& body, int width) {
-  std::vector<std::string> lines;
-  for (std::string_view line : text::splitLines(body)) lines.push_back(text::truncate(line, width));
-  return text::joinLines(lines);
-}
-
 }  // namespace
 
 std::string modelProviderEmptyState(int width, int height) {

@@ -34,6 +34,17 @@ std::string fitScreen(std::string_view view, int width, int height) {
   return out;
 }
 
+std::string cutLines(std::string_view text, int width) {
+  std::string out;
+  bool first = true;
+  for (std::string_view line : text::splitLines(text)) {
+    if (!first) out.push_back('\n');
+    first = false;
+    out.append(text::truncate(line, std::max(width, 0)));
+  }
+  return out;
+}
+
 std::string joinEdges(std::string_view left, std::string_view right, int width) {
   if (width <= 0) return {};
   const std::string r = text::truncate(expandTabs(right), std::max(width / 2, 1), "...");

@@ -17,6 +17,11 @@ std::string padRight(std::string_view text, int width);
 // width or height is 0 or less.
 std::string fitScreen(std::string_view view, int width, int height);
 
+// Every line cut (no tail) to `width` cells, none padded: a panel body
+// whose columns are wider than the frame loses their ends instead of
+// wrapping onto rows the panel does not count.
+std::string cutLines(std::string_view text, int width);
+
 // One line of `width` cells with `left` at its start and `right` at its end:
 // right cut to max(width/2, 1) cells, then left to the rest minus one cell,
 // both with "..."; blanks between. Empty for width <= 0.

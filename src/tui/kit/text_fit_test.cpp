@@ -54,6 +54,17 @@ TEST(FitScreen, KeepsStylesAcrossTheCut) {
   EXPECT_FALSE(grid.at(1, 0).bold);  // the reset after the cut still applies
 }
 
+TEST(CutLines, EachLineCutNonePadded) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"abcdef\nab\n\nabcd", "abcd\nab\n\nabcd"},
+      {"日本語x", "日本"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(cutLines(in, 4), want) << in;
+  const std::string styled = text::Style().bold(true).render("abcdef");
+  EXPECT_EQ(text::strip(cutLines(styled, 3)), "abc");
+}
+
 struct EdgesCase {
   std::string name, left, right;
   int width;

@@ -1,0 +1,42 @@
+#include "tui/catalog/provider_results.h"
+
+#include <string>
+
+#include "tui/kit/display_text.h"
+#include "tui/kit/labels.h"
+
+namespace ozmira::tui {
+
+term::Cmd handleProviderSyncResult(Model& m, const providerSyncResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Model sync failed: " + msg.err->message();
+    return {};
+  }
+  m.status = "Models synced · " + std::to_string(msg.models.size()) + " available";
+  return loadCatalogCmd(m.transport);
+}
+
+term::Cmd handleProviderAddResult(Model& m, const providerAddResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Provider setup failed: " + msg.err->message();
+    return {};
+  }
+  m.status = "Provider created · " + modelLabel(msg.model);
+  m.mode = modeProvider;
+  return loadCatalogCmd(m.transport);
+}
+
+term::Cmd handleProviderUpdateResult(Model& m, const providerUpdateResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Provider update failed: " + msg.err->message();
+    return {};
+  }
+  m.status = "Provider updated · " + sanitizeLabelText(msg.provider.Name);
+  m.mode = modeProvider;
+  return loadCatalogCmd(m.transport);
+}
+
+}  // namespace ozmira::tui
