@@ -3,6 +3,8 @@
 #include "tui/catalog/model_routes_panel.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
+#include "tui/catalog/runtime_form.h"
+#include "tui/catalog/runtime_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -22,6 +24,10 @@ std::string modalView(const Model& m) {
       return providerModalView(m);
     case modeProviderForm:
       return providerFormView(m);
+    case modeRuntime:
+      return runtimeModalView(m);
+    case modeRuntimeForm:
+      return runtimeFormView(m);
     case modeHelp:
     default:
       return helpModalView(m);

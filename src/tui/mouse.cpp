@@ -8,6 +8,7 @@
 #include "tui/catalog/model_routes_input.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
+#include "tui/catalog/runtime_panel.h"
 
 namespace ozmira::tui {
 namespace {
@@ -45,6 +46,8 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
     if (at.inside) handleModelWheel(m, at.rect, at.column, step);
   } else if (m.mode == modeProvider) {
     handleProviderWheel(m, step);  // wherever the pointer is
+  } else if (m.mode == modeRuntime) {
+    handleRuntimeWheel(m, step);
   }
   return {};
 }
@@ -64,6 +67,10 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
   } else if (m.mode == modeProvider) {
     const bodyPosition at = positionIn(providerModalGeometryFor(width, height), providerModalFrameFor(m), mouse);
     if (at.inside) return handleProviderMouse(m, at.rect, at.column, at.row);
+  } else if (m.mode == modeRuntime) {
+    const modalRect rect = runtimeModalGeometryFor(width, height);
+    const bodyPosition at = positionIn(rect, rect, mouse);
+    if (at.inside) return handleRuntimeMouse(m, at.rect, at.row);
   } else if (m.mode == modeProviderForm) {
     const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
     const bodyPosition at = positionIn(rect, rect, mouse);

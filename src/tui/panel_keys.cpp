@@ -5,6 +5,8 @@
 #include "tui/catalog/model_routes_input.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
+#include "tui/catalog/runtime_form.h"
+#include "tui/catalog/runtime_panel.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
@@ -64,6 +66,10 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleProviderManagerKey(m, key);
     case modeProviderForm:
       return updateProviderForm(m, key);
+    case modeRuntime:
+      return handleRuntimeKey(m, key);
+    case modeRuntimeForm:
+      return updateRuntimeForm(m, key);
     case modeHelp:
       handleHelpKey(m, key.name);
       return {};

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "tui/catalog/catalog_requests.h"
 #include "tui/catalog/provider_panel.h"
+#include "tui/catalog/runtime_command.h"
 #include "tui/catalog/update_argument.h"
 #include "tui/model_command.h"
 #include "tui/shell/conversation_focus.h"
@@ -35,6 +36,8 @@ term::Cmd resume(Model& m, const std::string& argument) {
 term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
 
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
+
+term::Cmd runtime(Model& m, const std::string& argument) { return handleRuntimeCommand(m, argument); }
 
 term::Cmd providers(Model& m, const std::string&) {
   openProviderManager(m);
@@ -151,8 +154,8 @@ const slashCommand commands[] = {
     {"/settings", openPanel<modeSettings>},
     {"/config", openPanel<modeSettings>},
     {"/memory", openPanel<modeMemory>},
-    {"/runtime", openPanel<modeRuntime>},
-    {"/runtimes", openPanel<modeRuntime>},
+    {"/runtime", runtime},
+    {"/runtimes", runtime},
     {"/plugins", openPanel<modePlugins>},
     {"/plugin", openPanel<modePlugins>},
     {"/skills", openPanel<modeSkills>},

@@ -6,6 +6,9 @@
 #include "tui/catalog/catalog_result.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_results.h"
+#include "tui/catalog/runtime_form.h"
+#include "tui/catalog/runtime_switch.h"
+#include "tui/runtime_switch_apply.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
 #include "tui/shell/marquee.h"
@@ -98,6 +101,8 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
       break;
     case modeProviderForm:
       return updateProviderForm(m, msg);
+    case modeRuntimeForm:
+      return updateRuntimeForm(m, msg);
     case modeActivity:
       if (m.activitySearching) return m.activitySearch.update(msg);
       break;
@@ -144,7 +149,9 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<catalogResultMsg>(m, msg, handleCatalogResult, cmd) ||
       dispatchResult<providerSyncResultMsg>(m, msg, handleProviderSyncResult, cmd) ||
       dispatchResult<providerAddResultMsg>(m, msg, handleProviderAddResult, cmd) ||
-      dispatchResult<providerUpdateResultMsg>(m, msg, handleProviderUpdateResult, cmd)) {
+      dispatchResult<providerUpdateResultMsg>(m, msg, handleProviderUpdateResult, cmd) ||
+      dispatchResult<runtimeHealthResultMsg>(m, msg, handleRuntimeHealthResult, cmd) ||
+      dispatchResult<runtimeSwitchResultMsg>(m, msg, handleRuntimeSwitchResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);

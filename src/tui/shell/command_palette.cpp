@@ -15,6 +15,7 @@
 #include "tui/shell/composer.h"
 #include "tui/shell/model_suggestions.h"
 #include "tui/shell/path_suggestions.h"
+#include "tui/state/runtime_suggestions.h"
 
 namespace ozmira::tui {
 
@@ -65,6 +66,7 @@ std::vector<commandCompletion> argumentSuggestions(const Model& m, const std::st
   if (command == "/resume") return resumeArgumentSuggestions(m, query);
   if (command == "/model") return modelCommandSuggestions(m, rawArgument);
   if (command == "/attach") return attachmentArgumentSuggestions(m, rawArgument);
+  if (command == "/runtime" || command == "/runtimes") return runtimeCommandSuggestions(query);
   return {};
 }
 

@@ -200,6 +200,8 @@ class Model final : public term::Model {
   std::string attachAPIToken;
   std::string attachSocket;
   client::Config attachConfig;
+  // The profile the live connection was switched to; empty until a switch.
+  std::string attachProfile;
   int64_t spinnerFrame = 0;
   bool spinnerRunning = false;
   timelineViewMode timelineView = timelineViewFull;
