@@ -48,10 +48,10 @@ class RuntimesE2E : public TmuxClientTest {
 
   // A runtime whose API answers health but whose plugin never opens.
   void startBroken() {
-    std::filesystem::create_directories(dir_ + "/broken");
+    std::filesystem::create_directories(dir_ + "/b");
     auto started = DaemonFormRuntime::start(
-        dir_ + "/broken", {{"plugin_enabled", false}, {"enable_status", 500}, {"reload_status", 500}},
-        {"OZMIRA_CODE_SOCKET=" + dir_ + "/broken/broken.sock", "OZMIRA_API_BASE=http://127.0.0.1:0"});
+        dir_ + "/b", {{"plugin_enabled", false}, {"enable_status", 500}, {"reload_status", 500}},
+        {"OZMIRA_CODE_SOCKET=" + dir_ + "/b.sock", "OZMIRA_API_BASE=http://127.0.0.1:0"});
     ASSERT_TRUE(started) << started.error().message();
     broken_ = std::move(*started);
   }
@@ -110,9 +110,11 @@ TEST_F(RuntimesE2E, ATestAndALiveSwitchToASecondRuntime) {
 TEST_F(RuntimesE2E, ASwitchThatCannotConnectKeepsTheFirstConnection) {
   startBroken();
   start({{"methods", {{"message.send", {{"error", {{"code", "x"}, {"message", "first got it"}}}}}}}});
-  send("/runtime add broken " + broken_->apiBase() + " --socket " + dir_ + "/broken/broken.sock");
+  // Typed through the palette's rows, so kept short enough to show whole.
+  send("/runtime add broken " + broken_->apiBase() + " -s " + dir_ + "/b.sock");
   expectScreen("2 runtime(s)");
   press({"Escape"});
+  expectScreen("Added runtime broken");  // the main screen again, before typing on
   send("/runtime use broken");
   auto failed = tmux->waitFor([](const std::string& s) { return shows(s, "Runtime switch failed: "); }, 60s);
   ASSERT_TRUE(failed) << failed.error().message();
