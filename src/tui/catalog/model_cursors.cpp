@@ -13,7 +13,7 @@
 namespace ozmira::tui {
 namespace {
 
-int count(size_t n) { return static_cast<int>(n); }
+int cursorCount(size_t n) { return static_cast<int>(n); }
 
 int64_t clampStep(int64_t index, int64_t step, int n) {
   return n == 0 ? 0 : std::clamp<int64_t>(index + step, 0, n - 1);
@@ -70,13 +70,13 @@ void openModelPickerForPurpose(Model& m, std::string_view purpose) {
 void openModelPicker(Model& m) { openModelPickerForPurpose(m, ""); }
 
 void moveModelPurpose(Model& m, int step) {
-  const int n = count(m.modelPurposes.size());
+  const int n = cursorCount(m.modelPurposes.size());
   if (n == 0) return;
   setPurpose(m, wrapIndex(static_cast<int>(m.modelPurposeIndex), step, n));
 }
 
 void moveModelProvider(Model& m, int step) {
-  const int n = count(m.providers.size());
+  const int n = cursorCount(m.providers.size());
   if (n == 0) return;
   setProvider(m, wrapIndex(static_cast<int>(m.modelProviderIndex), step, n));
   if (auto current = currentModelForSelectedPurpose(m)) m.modelIndex = indexOfModel(m, current->ID);
@@ -88,7 +88,7 @@ void moveFocusedModelColumn(Model& m, int step) {
   } else if (m.modelColumnFocus == 1) {
     moveModelProvider(m, step);
   } else {
-    m.modelIndex = wrapIndex(static_cast<int>(m.modelIndex), step, count(filteredModels(m).size()));
+    m.modelIndex = wrapIndex(static_cast<int>(m.modelIndex), step, cursorCount(filteredModels(m).size()));
   }
 }
 
@@ -96,21 +96,21 @@ void pageFocusedModelColumn(Model& m, int direction) {
   const int rows = modelPageRows(modelModalGeometryFor(static_cast<int>(m.width), static_cast<int>(m.height)).height);
   const int64_t step = direction < 0 ? -rows : rows;
   if (m.modelColumnFocus == 0) {
-    if (!m.modelPurposes.empty()) setPurpose(m, clampStep(m.modelPurposeIndex, step, count(m.modelPurposes.size())));
+    if (!m.modelPurposes.empty()) setPurpose(m, clampStep(m.modelPurposeIndex, step, cursorCount(m.modelPurposes.size())));
   } else if (m.modelColumnFocus == 1) {
-    if (!m.providers.empty()) setProvider(m, clampStep(m.modelProviderIndex, step, count(m.providers.size())));
+    if (!m.providers.empty()) setProvider(m, clampStep(m.modelProviderIndex, step, cursorCount(m.providers.size())));
   } else {
-    m.modelIndex = clampStep(m.modelIndex, step, count(filteredModels(m).size()));
+    m.modelIndex = clampStep(m.modelIndex, step, cursorCount(filteredModels(m).size()));
   }
 }
 
 void jumpFocusedModelColumn(Model& m, bool first) {
   if (m.modelColumnFocus == 0) {
-    if (!m.modelPurposes.empty()) setPurpose(m, first ? 0 : count(m.modelPurposes.size()) - 1);
+    if (!m.modelPurposes.empty()) setPurpose(m, first ? 0 : cursorCount(m.modelPurposes.size()) - 1);
   } else if (m.modelColumnFocus == 1) {
-    if (!m.providers.empty()) setProvider(m, first ? 0 : count(m.providers.size()) - 1);
+    if (!m.providers.empty()) setProvider(m, first ? 0 : cursorCount(m.providers.size()) - 1);
   } else {
-    m.modelIndex = first ? 0 : std::max(count(filteredModels(m).size()) - 1, 0);
+    m.modelIndex = first ? 0 : std::max(cursorCount(filteredModels(m).size()) - 1, 0);
   }
 }
 

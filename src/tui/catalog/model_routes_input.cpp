@@ -16,7 +16,7 @@ namespace {
 // Body row of the first column row (search line, blank, headers above).
 constexpr int kFirstColumnRow = 3;
 
-int count(size_t n) { return static_cast<int>(n); }
+int rowCount(size_t n) { return static_cast<int>(n); }
 
 // Which column a body column falls in; the divider cells belong to the
 // column on their right.
@@ -47,7 +47,7 @@ term::Cmd handleSearchKey(Model& m, const term::KeyMsg& key) {
   const std::string& name = key.name;
   if (name == "up" || name == "ctrl+k" || name == "down" || name == "ctrl+j") {
     const int step = name == "up" || name == "ctrl+k" ? -1 : +1;
-    m.modelIndex = wrapIndex(static_cast<int>(m.modelIndex), step, count(filteredModels(m).size()));
+    m.modelIndex = wrapIndex(static_cast<int>(m.modelIndex), step, rowCount(filteredModels(m).size()));
     return {};
   }
   if (name == "esc") {
@@ -118,7 +118,7 @@ term::Cmd handleModelMouse(Model& m, const modalRect& rect, int column, int row)
   const int offset = row - kFirstColumnRow;
   switch (columnAt(rect, column)) {
     case 0: {
-      const int n = count(m.modelPurposes.size());
+      const int n = rowCount(m.modelPurposes.size());
       const int index = visibleWindow(static_cast<int>(m.modelPurposeIndex), n, rows).start + offset;
       if (index >= n) return {};
       m.modelColumnFocus = 0;
@@ -128,7 +128,7 @@ term::Cmd handleModelMouse(Model& m, const modalRect& rect, int column, int row)
       return {};
     }
     case 1: {
-      const int n = count(m.providers.size());
+      const int n = rowCount(m.providers.size());
       const int index = visibleWindow(static_cast<int>(m.modelProviderIndex), n, rows).start + offset;
       if (index >= n) return {};
       m.modelColumnFocus = 1;
@@ -137,7 +137,7 @@ term::Cmd handleModelMouse(Model& m, const modalRect& rect, int column, int row)
       return {};
     }
     default: {
-      const int n = count(filteredModels(m).size());
+      const int n = rowCount(filteredModels(m).size());
       const int index = visibleWindow(static_cast<int>(m.modelIndex), n, rows).start + offset;
       if (index >= n) return {};
       m.modelColumnFocus = 2;
@@ -151,18 +151,18 @@ void handleModelWheel(Model& m, const modalRect& rect, int column, int step) {
   switch (columnAt(rect, column)) {
     case 0:
       m.modelColumnFocus = 0;
-      m.modelPurposeIndex = moveClamped(static_cast<int>(m.modelPurposeIndex), step, count(m.modelPurposes.size()));
+      m.modelPurposeIndex = moveClamped(static_cast<int>(m.modelPurposeIndex), step, rowCount(m.modelPurposes.size()));
       m.modelSearch.reset();
       syncModelSelection(m);
       break;
     case 1:
       m.modelColumnFocus = 1;
-      m.modelProviderIndex = moveClamped(static_cast<int>(m.modelProviderIndex), step, count(m.providers.size()));
+      m.modelProviderIndex = moveClamped(static_cast<int>(m.modelProviderIndex), step, rowCount(m.providers.size()));
       m.modelIndex = 0;
       break;
     default:
       m.modelColumnFocus = 2;
-      m.modelIndex = moveClamped(static_cast<int>(m.modelIndex), step, count(filteredModels(m).size()));
+      m.modelIndex = moveClamped(static_cast<int>(m.modelIndex), step, rowCount(filteredModels(m).size()));
       break;
   }
 }

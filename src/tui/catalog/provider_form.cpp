@@ -11,8 +11,8 @@
 namespace ozmira::tui {
 namespace {
 
-constexpr int kFormInputLimit = 4096;
-constexpr int kFormInputWidth = 64;
+constexpr int kProviderInputLimit = 4096;
+constexpr int kProviderInputWidth = 64;
 constexpr size_t kNewProviderInputs = 7;
 constexpr size_t kTypeField = 1;
 constexpr size_t kAPIKeyField = 3;
@@ -23,8 +23,8 @@ widgets::TextInput formInput(std::string_view label, std::string_view value) {
   widgets::TextInput input;
   input.prompt = "";
   input.placeholder = std::string(label);
-  input.charLimit = kFormInputLimit;
-  input.width = kFormInputWidth;
+  input.charLimit = kProviderInputLimit;
+  input.width = kProviderInputWidth;
   input.setValue(value);
   return input;
 }
@@ -48,7 +48,7 @@ void blurFocused(Model& m) {
   if (focusedField(m) < m.providerForm.size()) m.providerForm[focusedField(m)].blur();
 }
 
-term::Cmd moveFocus(Model& m, int step) {
+term::Cmd moveProviderFocus(Model& m, int step) {
   blurFocused(m);
   m.providerAt = wrapIndex(static_cast<int>(m.providerAt), step, static_cast<int>(m.providerForm.size()));
   return focusProviderForm(m);
@@ -157,11 +157,11 @@ term::Cmd updateProviderForm(Model& m, const term::Msg& msg) {
     return {};
   }
   if (m.providerForm.empty()) return {};
-  if (name == "tab" || name == "down") return moveFocus(m, +1);
-  if (name == "shift+tab" || name == "up") return moveFocus(m, -1);
+  if (name == "tab" || name == "down") return moveProviderFocus(m, +1);
+  if (name == "shift+tab" || name == "up") return moveProviderFocus(m, -1);
   if (name == "enter") {
     if (isProviderEnabledField(m)) return saveProviderForm(m);
-    return moveFocus(m, +1);
+    return moveProviderFocus(m, +1);
   }
   if ((name == "left" || name == "right") && changeOption(m, name == "right")) return {};
   return toFocusedInput(m, msg);

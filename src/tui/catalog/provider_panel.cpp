@@ -20,7 +20,7 @@ constexpr int kNewProviderRow = 2;
 constexpr int kSyncButton = 17;
 constexpr int kNewButton = 30;
 
-int count(const Model& m) { return static_cast<int>(m.providers.size()); }
+int providerCount(const Model& m) { return static_cast<int>(m.providers.size()); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void openProviderManager(Model& m) {
 }
 
 std::optional<protocol::Provider> selectedProvider(const Model& m) {
-  if (m.providerIndex < 0 || m.providerIndex >= count(m)) return std::nullopt;
+  if (m.providerIndex < 0 || m.providerIndex >= providerCount(m)) return std::nullopt;
   return m.providers[static_cast<size_t>(m.providerIndex)];
 }
 
@@ -56,9 +56,9 @@ term::Cmd startProviderSync(Model& m) {
 term::Cmd handleProviderManagerKey(Model& m, const term::KeyMsg& key) {
   const std::string& name = key.name;
   if (name == "j" || name == "down") {
-    m.providerIndex = wrapIndex(static_cast<int>(m.providerIndex), +1, count(m));
+    m.providerIndex = wrapIndex(static_cast<int>(m.providerIndex), +1, providerCount(m));
   } else if (name == "k" || name == "up") {
-    m.providerIndex = wrapIndex(static_cast<int>(m.providerIndex), -1, count(m));
+    m.providerIndex = wrapIndex(static_cast<int>(m.providerIndex), -1, providerCount(m));
   } else if (name == "e" || name == "enter") {
     if (auto provider = selectedProvider(m)) openProviderForm(m, provider);
   } else if (name == "n") {
@@ -78,8 +78,8 @@ term::Cmd handleProviderMouse(Model& m, const modalRect& rect, int column, int r
   const providerPanelLayout layout = providerPanelLayoutFor(rect);
   if (column < layout.listWidth) {
     if (row < 0 || row >= layout.listRows) return {};
-    const int index = visibleWindow(static_cast<int>(m.providerIndex), count(m), layout.listRows).start + row;
-    if (index < count(m)) m.providerIndex = index;
+    const int index = visibleWindow(static_cast<int>(m.providerIndex), providerCount(m), layout.listRows).start + row;
+    if (index < providerCount(m)) m.providerIndex = index;
     return {};
   }
   if (column <= layout.listWidth + 2) return {};  // the divider
@@ -101,7 +101,7 @@ term::Cmd handleProviderMouse(Model& m, const modalRect& rect, int column, int r
 }
 
 void handleProviderWheel(Model& m, int step) {
-  m.providerIndex = moveClamped(static_cast<int>(m.providerIndex), step, count(m));
+  m.providerIndex = moveClamped(static_cast<int>(m.providerIndex), step, providerCount(m));
 }
 
 }  // namespace ozmira::tui

@@ -16,8 +16,8 @@
 namespace ozmira::tui {
 namespace {
 
-constexpr int kFormInputLimit = 4096;
-constexpr int kFormInputWidth = 64;
+constexpr int kRuntimeInputLimit = 4096;
+constexpr int kRuntimeInputWidth = 64;
 
 struct fieldSpec {
   const char* label;
@@ -31,11 +31,11 @@ const fieldSpec kSSHFields[] = {{"Name", ""},         {"SSH host", ""},   {"SSH 
 
 bool isSSH(std::string_view kind) { return base::toLower(base::trimSpace(kind)) == "ssh"; }
 
-std::string trimmed(const std::vector<widgets::TextInput>& inputs, size_t index) {
+std::string trimmedField(const std::vector<widgets::TextInput>& inputs, size_t index) {
   return std::string(base::trimSpace(inputs[index].value()));
 }
 
-term::Cmd moveFocus(Model& m, int step) {
+term::Cmd moveRuntimeFocus(Model& m, int step) {
   const auto at = static_cast<size_t>(std::max<int64_t>(m.runtimeFormAt, 0));
   if (at < m.runtimeForm.size()) m.runtimeForm[at].blur();
   m.runtimeFormAt = wrapIndex(static_cast<int>(m.runtimeFormAt), step, static_cast<int>(m.runtimeForm.size()));
@@ -50,8 +50,8 @@ std::vector<widgets::TextInput> newRuntimeFormInputs(std::string_view kind) {
     widgets::TextInput input;
     input.prompt = "";
     input.placeholder = spec.label;
-    input.charLimit = kFormInputLimit;
-    input.width = kFormInputWidth;
+    input.charLimit = kRuntimeInputLimit;
+    input.width = kRuntimeInputWidth;
     input.setValue(spec.value);
     if (base::toLower(spec.label).find("token") != std::string::npos) input.echoMode = widgets::EchoMode::Password;
     inputs.push_back(std::move(input));
@@ -96,11 +96,11 @@ term::Cmd updateRuntimeForm(Model& m, const term::Msg& msg) {
       m.runtimeFormAt = 0;
       return {};
     }
-    if (name == "tab" || name == "down") return moveFocus(m, +1);
-    if (name == "shift+tab" || name == "up") return moveFocus(m, -1);
+    if (name == "tab" || name == "down") return moveRuntimeFocus(m, +1);
+    if (name == "shift+tab" || name == "up") return moveRuntimeFocus(m, -1);
     if (name == "enter") {
       if (m.runtimeFormAt == static_cast<int64_t>(m.runtimeForm.size()) - 1) return saveRuntimeForm(m, true);
-      return moveFocus(m, +1);
+      return moveRuntimeFocus(m, +1);
     }
     if (name == "ctrl+s") {
       openRuntimeForm(m, m.runtimeFormKind == "ssh" ? "direct" : "ssh");
@@ -140,30 +140,30 @@ base::Result<client::Runtime> runtimeFromForm(std::string_view kind, const std::
   client::Runtime runtime;
   if (isSSH(kind)) {
     if (inputs.size() < 8) return base::fail("incomplete SSH runtime form");
-    runtime.Name = trimmed(inputs, 0);
-    runtime.SSHHost = trimmed(inputs, 1);
+    runtime.Name = trimmedField(inputs, 0);
+    runtime.SSHHost = trimmedField(inputs, 1);
     if (runtime.Name.empty() || runtime.SSHHost.empty()) return base::fail("name and SSH host are required");
-    auto sshPort = parseOptionalPort(trimmed(inputs, 3), 22);
+    auto sshPort = parseOptionalPort(trimmedField(inputs, 3), 22);
     if (!sshPort) return base::fail("SSH port: " + sshPort.error().message());
-    auto remotePort = parseOptionalPort(trimmed(inputs, 4), 8000);
+    auto remotePort = parseOptionalPort(trimmedField(inputs, 4), 8000);
     if (!remotePort) return base::fail("remote API port: " + remotePort.error().message());
-    auto localPort = parseOptionalPort(trimmed(inputs, 5), 0);
+    auto localPort = parseOptionalPort(trimmedField(inputs, 5), 0);
     if (!localPort) return base::fail("local port: " + localPort.error().message());
-    runtime.SSHUser = trimmed(inputs, 2);
+    runtime.SSHUser = trimmedField(inputs, 2);
     runtime.SSHPort = *sshPort;
     runtime.RemoteAPIPort = *remotePort;
     runtime.LocalPort = *localPort;
-    runtime.APIToken = trimmed(inputs, 6);
-    runtime.SocketPath = trimmed(inputs, 7);
+    runtime.APIToken = trimmedField(inputs, 6);
+    runtime.SocketPath = trimmedField(inputs, 7);
     runtime.APIBase = runtime.TunnelAPIBase();
     return runtime;
   }
   if (inputs.size() < 4) return base::fail("incomplete runtime form");
-  runtime.Name = trimmed(inputs, 0);
-  runtime.APIBase = trimmed(inputs, 1);
+  runtime.Name = trimmedField(inputs, 0);
+  runtime.APIBase = trimmedField(inputs, 1);
   if (runtime.Name.empty() || runtime.APIBase.empty()) return base::fail("name and API base are required");
-  runtime.APIToken = trimmed(inputs, 2);
-  runtime.SocketPath = trimmed(inputs, 3);
+  runtime.APIToken = trimmedField(inputs, 2);
+  runtime.SocketPath = trimmedField(inputs, 3);
   return runtime;
 }
 

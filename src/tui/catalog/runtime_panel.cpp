@@ -21,10 +21,10 @@
 namespace ozmira::tui {
 namespace {
 
-int count(const Model& m) { return static_cast<int>(m.runtimeStore.Runtimes.size()); }
+int runtimeCount(const Model& m) { return static_cast<int>(m.runtimeStore.Runtimes.size()); }
 
 listWindow runtimeWindow(const Model& m, const modalRect& rect) {
-  return visibleWindow(static_cast<int>(m.runtimeIndex), count(m), runtimeWindowSize(rect.height));
+  return visibleWindow(static_cast<int>(m.runtimeIndex), runtimeCount(m), runtimeWindowSize(rect.height));
 }
 
 term::Cmd useSelected(Model& m) {
@@ -63,7 +63,7 @@ void openRuntimePanel(Model& m) {
 
 term::Cmd handleRuntimeKey(Model& m, const term::KeyMsg& key) {
   const std::string& name = key.name;
-  const int n = count(m);
+  const int n = runtimeCount(m);
   if (name == "j" || name == "down") {
     m.runtimeIndex = wrapIndex(static_cast<int>(m.runtimeIndex), +1, n);
   } else if (name == "k" || name == "up") {
@@ -93,16 +93,16 @@ term::Cmd handleRuntimeKey(Model& m, const term::KeyMsg& key) {
 }
 
 term::Cmd handleRuntimeMouse(Model& m, const modalRect& rect, int row) {
-  if (row < 2 || count(m) == 0) return {};
+  if (row < 2 || runtimeCount(m) == 0) return {};
   const int index = runtimeWindow(m, rect).start + (row - 2) / 2;
-  if (index < 0 || index >= count(m)) return {};
+  if (index < 0 || index >= runtimeCount(m)) return {};
   if (index == m.runtimeIndex) return useSelected(m);
   m.runtimeIndex = index;
   return {};
 }
 
 void handleRuntimeWheel(Model& m, int step) {
-  m.runtimeIndex = moveClamped(static_cast<int>(m.runtimeIndex), step, count(m));
+  m.runtimeIndex = moveClamped(static_cast<int>(m.runtimeIndex), step, runtimeCount(m));
 }
 
 std::string runtimeModalView(const Model& m) {
@@ -110,7 +110,7 @@ std::string runtimeModalView(const Model& m) {
   const int height = static_cast<int>(m.height);
   const modalRect rect = runtimeModalGeometryFor(width, height);
   const int bodyWidth = rect.width - 6;
-  const int n = count(m);
+  const int n = runtimeCount(m);
   if (n == 0) {
     const std::string empty = dimStyle.render("No runtimes yet · press n to add, s for SSH remote");
     return renderModal(width, height, rect, "Runtimes", "Local and remote Ozmira attach targets",
