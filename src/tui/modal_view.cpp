@@ -1,5 +1,6 @@
 #include "tui/modal_view.h"
 
+#include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -13,6 +14,10 @@ std::string modalView(const Model& m) {
       return resumeModalView(m);
     case modeShutdown:
       return shutdownModalView(m);
+    case modeAttachments:
+      return attachmentsModalView(m);
+    case modeAttachment:
+      return attachmentModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tui/kit/list_rules.h"
+#include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
 #include "tui/shell/sessions_panel.h"
@@ -60,6 +61,12 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return {};
     case modeShutdown:
       return handleShutdownKey(m, key.name);
+    case modeAttachments:
+      handleAttachmentsKey(m, key);
+      return {};
+    case modeAttachment:
+      handleAttachmentKey(m, key);
+      return {};
     default:
       // A mode without a panel of its own shows the help panel (modalView),
       // so it takes that panel's keys; a value outside the modes takes none.

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/format.h"
 #include "tui/catalog/update_argument.h"
 #include "tui/model_command.h"
+#include "tui/shell/attachment_collection.h"
+#include "tui/shell/clipboard.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/stop_confirm.h"
@@ -75,9 +79,20 @@ term::Cmd clear(Model& m, const std::string&) {
   return {};
 }
 
-// Attaching the path itself is not wired up yet: only the usage is told.
 term::Cmd attach(Model& m, const std::string& argument) {
-  if (argument.empty()) m.status = "Usage · /attach <file path>";
+  if (argument.empty()) {
+    m.status = "Usage · /attach <file path>";
+    return {};
+  }
+  const attachmentsAdded added = addAttachmentText(m, argument);
+  if (added.err) {
+    m.status = added.err->message();
+  } else if (added.count == 0) {
+    m.status = "No readable file found · /attach <file path>";
+  } else {
+    m.status = fmt::format("Attached {} file(s)", added.count);
+    resize(m);
+  }
   return {};
 }
 
@@ -100,8 +115,13 @@ term::Cmd search(Model& m, const std::string& argument) {
   return {};
 }
 
-// Known names whose clipboard work is not wired up yet: nothing happens.
-term::Cmd clipboard(Model&, const std::string&) { return {}; }
+// A known name whose copy targets are not wired up yet: nothing happens.
+term::Cmd copy(Model&, const std::string&) { return {}; }
+
+term::Cmd paste(Model& m, const std::string&) {
+  m.status = "Reading system clipboard...";
+  return clipboardCmd();
+}
 
 term::Cmd detach(Model& m, const std::string&) {
   m.attachments.clear();
@@ -159,8 +179,8 @@ const slashCommand commands[] = {
     {"/attachments", attachments},
     {"/activity", openPanel<modeActivity>},
     {"/search", search},
-    {"/copy", clipboard},
-    {"/paste", clipboard},
+    {"/copy", copy},
+    {"/paste", paste},
     {"/detach", detach},
     {"/help", openPanel<modeHelp>},
     {"/commands", openPanel<modeHelp>},

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
+#include "base/temp_dir_for_tests.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/help_panel.h"
@@ -76,7 +79,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/activity", modeActivity, "", {}},
       {"/search", modeActivity, "", {}},
       {"/copy", modeMain, "", {}},
-      {"/paste", modeMain, "", {}},
+      {"/paste", modeMain, "Reading system clipboard...", {"clipboard"}},
       {"/detach", modeMain, "Attachments cleared", {}},
       {"/help", modeHelp, "", {}},
       {"/commands", modeHelp, "", {}},
@@ -229,6 +232,28 @@ TEST_F(SlashCommandsTest, AttachmentsOpensOnAnIndexInsideTheList) {
   EXPECT_EQ(run("/detach"), Labels{});
   EXPECT_TRUE(m.attachments.empty());
   EXPECT_EQ(m.status, "Attachments cleared");
+}
+
+TEST_F(SlashCommandsTest, AttachTakesTheFilesItsArgumentNames) {
+  base::TempDirForTests dir("ozmira-slash-attach-");
+  m.cwd = dir.path();
+  for (const char* name : {"a.txt", "b c.txt", "c.txt"}) std::ofstream(dir.path() + "/" + name) << name;
+  const int64_t before = m.viewport.height();
+
+  EXPECT_EQ(run("/attach a.txt 'b c.txt'"), Labels{});
+  EXPECT_EQ(m.status, "Attached 2 file(s)");
+  ASSERT_EQ(m.attachments.size(), 2u);
+  EXPECT_EQ(m.attachments[1].Path, dir.path() + "/b c.txt");
+  EXPECT_EQ(m.viewport.height(), before - 2);  // a row above the composer each
+
+  EXPECT_EQ(run("/attach missing.txt"), Labels{});
+  EXPECT_EQ(m.status, "No readable file found · /attach <file path>");
+  EXPECT_EQ(run("/attach a.txt"), Labels{});  // already attached: nothing new
+  EXPECT_EQ(m.status, "No readable file found · /attach <file path>");
+
+  m.attachments.resize(16);
+  EXPECT_EQ(run("/attach c.txt"), Labels{});
+  EXPECT_EQ(m.status, "attachment limit reached · 16 files");
 }
 
 TEST_F(SlashCommandsTest, SearchWithoutAQueryIsReadyForTyping) {

@@ -121,6 +121,15 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
   if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
   if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
+  // The clipboard is the desktop's, whatever the connection.
+  if (const auto* read = std::any_cast<clipboardResultMsg>(&msg)) {
+    handleClipboardResult(m, *read);
+    return {};
+  }
+  if (const auto* written = std::any_cast<clipboardWriteResultMsg>(&msg)) {
+    handleClipboardWriteResult(m, *written);
+    return {};
+  }
   term::Cmd cmd;
   if (dispatchResult<sendResultMsg>(m, msg, handleSendResult, cmd) ||
       dispatchResult<resumeResultMsg>(m, msg, handleResumeResult, cmd) ||

@@ -57,6 +57,28 @@ struct olderHistoryResultMsg {
   std::shared_ptr<client::Transport> source;
 };
 
+// What a clipboard read produced: its plain text, or the files it named
+// (or the image file written for a pasted image); a successful read fills
+// one of the two.
+struct clipboardPayload {
+  std::string Text;
+  std::vector<std::string> Paths;
+};
+
+// Clipboard results name no transport: the clipboard is the desktop's.
+struct clipboardResultMsg {
+  clipboardPayload payload;
+  std::optional<base::Error> err;
+};
+
+// label names what was copied, as the requester put it; backend the
+// program that took the text (empty on failure).
+struct clipboardWriteResultMsg {
+  std::string label;
+  std::string backend;
+  std::optional<base::Error> err;
+};
+
 struct shutdownResultMsg {
   std::optional<base::Error> err;
   std::shared_ptr<client::Transport> source;
