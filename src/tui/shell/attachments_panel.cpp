@@ -168,8 +168,9 @@ std::string attachmentModalView(const Model& m) {
                        mutedStyle.render("This attachment is no longer available."), "esc close");
   }
   const bool tall = rect.height >= 19;
-  return renderModal(width, height, rect, "Attachment Details", "Structured metadata sent to Ozmira",
-                     detailBody(*a, rect.width - 6, tall ? 2 : 1, tall ? 3 : 2), "d / delete remove   enter / esc back");
+  const std::string body = detailBody(*a, rect.width - 6, tall ? 2 : 1, tall ? 3 : 2);
+  return renderModal(width, height, rect, "Attachment Details", "Structured metadata sent to Ozmira", body,
+                     "d / delete remove   enter / esc back");
 }
 
 }  // namespace ozmira::tui

@@ -259,8 +259,8 @@ TEST_F(ClipboardResultTest, EachKindOfRead) {
   const std::vector<Case> cases = {
       {"failed", {}, base::Error("no programs"), "Paste failed: no programs", 0, ""},
       {"files", {"", {path("a.txt"), path("b.txt")}}, {}, "Pasted 2 clipboard attachment(s)", 2, ""},
-      {"text naming files", {path("a.txt") + "\n" + path("b.txt"), {}}, {}, "Pasted 2 clipboard attachment(s)", 2,
-       ""},
+      {"text naming files", {path("a.txt") + "\n" + path("b.txt"), {}}, {}, "Pasted 2 clipboard attachment(s)",
+       2, ""},
       {"text", {"some words", {}}, {}, "Pasted from system clipboard", 0, "some words"},
       // None of the paths could be added: the text is taken instead.
       {"paths gone, text", {"words", {path("gone")}}, {}, "Pasted from system clipboard", 0, "words"},
