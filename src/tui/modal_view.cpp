@@ -1,5 +1,6 @@
 #include "tui/modal_view.h"
 
+#include "tui/catalog/update_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
@@ -18,6 +19,8 @@ std::string modalView(const Model& m) {
       return attachmentsModalView(m);
     case modeAttachment:
       return attachmentModalView(m);
+    case modeUpdatePanel:
+      return updatePanelModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

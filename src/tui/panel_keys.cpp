@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tui/catalog/update_panel.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
@@ -67,6 +68,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
     case modeAttachment:
       handleAttachmentKey(m, key);
       return {};
+    case modeUpdatePanel:
+      return handleUpdatePanelKey(m, key);
     default:
       // A mode without a panel of its own shows the help panel (modalView),
       // so it takes that panel's keys; a value outside the modes takes none.

@@ -9,6 +9,8 @@
 
 #include "base/format.h"
 #include "tui/catalog/update_argument.h"
+#include "tui/catalog/update_commands.h"
+#include "tui/catalog/update_panel.h"
 #include "tui/model_command.h"
 #include "tui/shell/attachment_collection.h"
 #include "tui/shell/clipboard.h"
@@ -130,13 +132,19 @@ term::Cmd detach(Model& m, const std::string&) {
   return {};
 }
 
+term::Cmd version(Model& m, const std::string&) {
+  m.updatePanelVersion = versionReport();
+  return openUpdatePanel(m, "");
+}
+
 term::Cmd update(Model& m, const std::string& argument) {
-  if (!parseUpdateArgument(argument)) {
+  const std::optional<std::string> action = parseUpdateArgument(argument);
+  if (!action) {
     m.status = "Usage: /update [check|apply]";
     return {};
   }
-  m.mode = modeUpdatePanel;
-  return {};
+  m.updatePanelVersion = versionReport();
+  return openUpdatePanel(m, *action);
 }
 
 term::Cmd stop(Model& m, const std::string&) {
@@ -184,7 +192,7 @@ const slashCommand commands[] = {
     {"/detach", detach},
     {"/help", openPanel<modeHelp>},
     {"/commands", openPanel<modeHelp>},
-    {"/version", openPanel<modeUpdatePanel>},
+    {"/version", version},
     {"/update", update},
     {"/context", openPanel<modeWorkspaceContext>},
     {"/rules", openPanel<modeWorkspaceContext>},

@@ -83,8 +83,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/detach", modeMain, "Attachments cleared", {}},
       {"/help", modeHelp, "", {}},
       {"/commands", modeHelp, "", {}},
-      {"/version", modeUpdatePanel, "", {}},
-      {"/update", modeUpdatePanel, "", {}},
+      {"/version", modeUpdatePanel, "Version panel open · press c to check updates", {}},
       {"/context", modeWorkspaceContext, "", {}},
       {"/rules", modeWorkspaceContext, "", {}},
       {"/stop", modeMain, "No chain selected", {}},
@@ -167,12 +166,27 @@ TEST_F(SlashCommandsTest, AppsInstallNeedsAPath) {
 }
 
 TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {
-  for (const char* text : {"/update", "/update check", "/update APPLY", "/update status"}) {
+  struct Case {
+    const char* text;
+    Labels commands;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"/update", {"updateCheck"}, "Checking updates…"},
+      {"/update check", {"updateCheck"}, "Checking updates…"},
+      {"/update status", {"updateCheck"}, "Checking updates…"},
+      {"/update APPLY", {"updateApply"}, "Applying update…"},
+      {"/update upgrade", {"updateApply"}, "Applying update…"},
+  };
+  for (const Case& c : cases) {
     m.mode = modeMain;
-    m.status.clear();
-    run(text);
-    EXPECT_EQ(m.mode, modeUpdatePanel) << text;
-    EXPECT_EQ(m.status, "") << text;
+    m.busy = false;
+    m.updatePanelVersion.clear();
+    EXPECT_EQ(run(c.text), c.commands) << c.text;
+    EXPECT_EQ(m.mode, modeUpdatePanel) << c.text;
+    EXPECT_EQ(m.status, c.status) << c.text;
+    EXPECT_TRUE(m.busy) << c.text;
+    EXPECT_NE(m.updatePanelVersion.find("Ozmira Rude build"), std::string::npos) << c.text;
   }
   for (const char* text : {"/update check now", "/update later"}) {
     m.mode = modeMain;
@@ -180,6 +194,15 @@ TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {
     EXPECT_EQ(m.mode, modeMain) << text;
     EXPECT_EQ(m.status, "Usage: /update [check|apply]") << text;
   }
+}
+
+TEST_F(SlashCommandsTest, VersionWhileACheckRunsOpensThePanelWithoutASecondCheck) {
+  EXPECT_EQ(run("/update"), Labels{"updateCheck"});
+  m.mode = modeMain;
+  EXPECT_EQ(run("/version"), Labels{});
+  EXPECT_EQ(m.mode, modeUpdatePanel);
+  EXPECT_TRUE(m.busy);  // until the check's result comes
+  EXPECT_FALSE(m.updatePanelBusy);
 }
 
 TEST_F(SlashCommandsTest, ClearForgetsOnlyTheChainInView) {

@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/format.h"
+#include "tui/catalog/update_panel.h"
 #include "tui/main_keys.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
@@ -79,6 +81,14 @@ term::Cmd handleSpinnerTick(Model& m) {
   return spinnerTickCmd();
 }
 
+// A finished check or apply shows its report when the main screen is
+// showing; another panel keeps the screen and the report is only stored.
+void openUpdatePanelFromMain(Model& m, std::string_view report) {
+  if (m.mode != modeMain || base::trimSpace(report).empty()) return;
+  m.mode = modeUpdatePanel;
+  m.updatePanelOffset = 0;
+}
+
 // Messages nobody else takes go to the text field the mode focuses: chiefly
 // the cursor's blinks.
 term::Cmd fallThrough(Model& m, const term::Msg& msg) {
@@ -128,6 +138,18 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
   }
   if (const auto* written = std::any_cast<clipboardWriteResultMsg>(&msg)) {
     handleClipboardWriteResult(m, *written);
+    return {};
+  }
+  if (const auto* checked = std::any_cast<updateCheckResultMsg>(&msg)) {
+    m.busy = false;
+    applyUpdateCheckResult(m, *checked);
+    openUpdatePanelFromMain(m, m.updatePanelReport);
+    return {};
+  }
+  if (const auto* applied = std::any_cast<updateApplyResultMsg>(&msg)) {
+    m.busy = false;
+    applyUpdateApplyResult(m, *applied);
+    openUpdatePanelFromMain(m, m.updatePanelApply);
     return {};
   }
   term::Cmd cmd;

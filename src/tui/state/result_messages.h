@@ -12,6 +12,8 @@
 
 #include "base/error.h"
 #include "client/transport.h"
+#include "client/update_apply.h"
+#include "client/update_check.h"
 #include "protocol/records.h"
 
 namespace ozmira::tui {
@@ -76,6 +78,21 @@ struct clipboardResultMsg {
 struct clipboardWriteResultMsg {
   std::string label;
   std::string backend;
+  std::optional<base::Error> err;
+};
+
+// An update check: the check's report and result; err carries the result's
+// error text when the check did not succeed.
+struct updateCheckResultMsg {
+  std::string report;
+  client::UpdateCheckResult result;
+  std::optional<base::Error> err;
+};
+
+// An update apply: its report, its result and the error it returned.
+struct updateApplyResultMsg {
+  std::string report;
+  client::UpdateApplyResult result;
   std::optional<base::Error> err;
 };
 
