@@ -20,10 +20,9 @@ bool isFileOrDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
+// Each backslash-blank pair read as a blank.
+std::string unescapeBlanks(std::string text) {
+  for (size_t at = text.find("\\ "); at != std::string::npos; at = text.find("\\ ", at + 1)) text.erase(at, 1);
   return text;
 }
 
@@ -83,7 +82,7 @@ std::optional<std::string> resolveAttachmentPath(std::string_view candidate, std
     value = std::move(uri->path);
   }
   if (value.empty()) return std::nullopt;
-  value = replaceAll(std::move(value), "\\ ", " ");
+  value = unescapeBlanks(std::move(value));
   if (!value.starts_with('/')) value = base::joinPath(cwd, value);
   auto absolute = base::absolutePath(value);
   if (!absolute || !isFileOrDirectory(*absolute)) return std::nullopt;
