@@ -396,6 +396,56 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   return result;
 }
 
+Result<ExitStatus> runFeeding(const Context& ctx, std::vector<std::string> argv, std::string_view input) {
+  if (auto ended = ctx.err()) return fail(*ended);
+  ignoreSigpipe();
+  SpawnOptions options;
+  options.argv = std::move(argv);
+  options.in = Stdio::pipe();
+  options.out = Stdio::null();
+  options.err = Stdio::null();
+  auto wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!*wake) return fail(errnoError("eventfd", errno));
+  auto started = Process::spawn(options);
+  if (!started) return fail(started.error());
+  Process& child = *started;
+  auto registration = ctx.onCancel([wake] {
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake->get(), &one, sizeof one);
+  });
+  UniqueFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
+  constexpr auto kExitTick = std::chrono::milliseconds(10);
+  setNonBlocking(child.stdinPipe().get());
+  if (input.empty()) child.stdinPipe().reset();
+
+  while (true) {
+    if (auto ended = ctx.err()) {
+      (void)child.kill(SIGKILL);
+      (void)child.wait();
+      return fail(*ended);
+    }
+    auto ended = child.tryWait();
+    if (!ended) return fail(ended.error());
+    if (*ended) return **ended;
+
+    std::optional<Clock::time_point> until = ctx.deadline();
+    if (!exitFd) {
+      const auto tick = Clock::now() + kExitTick;
+      until = until ? std::min(*until, tick) : tick;
+    }
+    std::vector<pollfd> fds;
+    if (child.stdinPipe()) fds.push_back({child.stdinPipe().get(), POLLOUT, 0});
+    if (exitFd) fds.push_back({exitFd.get(), POLLIN, 0});
+    fds.push_back({wake->get(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), pollTimeout(until)) < 0 && errno != EINTR) {
+      (void)child.kill(SIGKILL);
+      (void)child.wait();
+      return fail(errnoError("poll", errno));
+    }
+    if (child.stdinPipe() && fds.front().revents != 0) feed(child.stdinPipe(), input);
+  }
+}
+
 Result<std::string> findExecutable(std::string_view name) {
   std::string wanted(name);
   if (wanted.find('/') != std::string::npos) {

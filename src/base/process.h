@@ -117,6 +117,13 @@ class Process {
 Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view input,
                       Capture capture = Capture::Combined, RunOutput* partial = nullptr);
 
+// Runs a child with input as its whole stdin and its stdout and stderr on
+// the null device, and waits for that child alone: whatever it starts and
+// leaves running (a clipboard owner, say) is neither waited for nor killed.
+// When ctx ends first, the child is killed, reaped, and the context's error
+// returned. A child that exits with a failure is no error here: see the status.
+Result<ExitStatus> runFeeding(const Context& ctx, std::vector<std::string> argv, std::string_view input);
+
 // The path of the executable a PATH search finds for name; a name with a
 // slash is checked as it is. Relative PATH entries are skipped, so the
 // working directory never decides what runs.

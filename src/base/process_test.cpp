@@ -227,6 +227,52 @@ TEST(ConcurrentRun, CancelFromAnotherThreadStopsTheChild) {
   EXPECT_EQ(result.error().message(), "context canceled");
 }
 
+using RunFeeding = TempDir;
+
+TEST_F(RunFeeding, GivesTheChildItsInputAndItsStatus) {
+  const std::string out = dir_ / "out";
+  auto result = runFeeding(limited(), {"sh", "-c", "cat > \"$0\"; exit 3", out}, std::string(200000, 'x'));
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(result->code, 3);
+  auto written = readFile(out);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->size(), 200000u);
+}
+
+TEST_F(RunFeeding, LeavesWhatTheChildStartedRunning) {
+  // A clipboard writer forks a child that keeps the clipboard; its output
+  // goes to the null device, so nothing of ours waits for it.
+  const std::string pidFile = dir_ / "holder";
+  const auto started = Clock::now();
+  auto result = runFeeding(limited(), {"sh", "-c", "sleep 60 & echo $! > \"$0\"", pidFile}, "text");
+  ASSERT_TRUE(result) << result.error().message();
+  EXPECT_TRUE(result->success());
+  EXPECT_LT(Clock::now() - started, 5s);
+  std::ifstream in(pidFile);
+  pid_t holder = 0;
+  ASSERT_TRUE(in >> holder);
+  EXPECT_EQ(::kill(holder, 0), 0);  // still alive
+  ::kill(holder, SIGKILL);
+  EXPECT_TRUE(endsSoon(holder));
+}
+
+TEST(RunFeedingDeadline, KillsAChildThatDoesNotEndAndStartsNothingAfterwards) {
+  const auto ctx = Context::background().withTimeout(300ms);
+  // It reads nothing, so a large input fills the pipe: the write must not block either.
+  auto result = runFeeding(ctx, {"sleep", "60"}, std::string(1 << 20, 'x'));
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().is(ErrorKind::DeadlineExceeded));
+  auto again = runFeeding(ctx, {"true"}, "x");
+  ASSERT_FALSE(again);
+  EXPECT_TRUE(again.error().is(ErrorKind::DeadlineExceeded));
+}
+
+TEST(RunFeedingMissing, AProgramNotOnThePathFails) {
+  auto result = runFeeding(limited(), {"ozmira-no-such-program"}, "x");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "exec: \"ozmira-no-such-program\": executable file not found in $PATH");
+}
+
 using Spawn = TempDir;
 
 TEST_F(Spawn, PipesToAndFromTheChild) {

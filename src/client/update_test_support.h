@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,8 @@ struct Answer {
   std::string contentType = "application/json";
   // Held until the server is destroyed: a registry that never answers.
   bool hold = false;
+  // Answered this much later: a slow registry.
+  std::chrono::milliseconds delay{0};
 };
 
 using SeenRequest = base::SeenHttpRequest;
@@ -85,6 +88,7 @@ class LoopbackRegistry {
         auto found = answers_.find(request.path);
         answer = found == answers_.end() ? Answer{404, "not found", "text/plain"} : found->second;
         if (answer.hold) released_.wait(lock, [this] { return releasing_; });
+        if (answer.delay.count() > 0) released_.wait_for(lock, answer.delay, [this] { return releasing_; });
       }
       response.status = answer.status;
       response.set_content(answer.body, answer.contentType);

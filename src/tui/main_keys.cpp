@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/format.h"
 #include "tui/catalog/catalog_requests.h"
 #include "tui/catalog/provider_panel.h"
 #include "tui/kit/list_rules.h"
 #include "tui/panel_keys.h"
+#include "tui/shell/attachment_collection.h"
+#include "tui/shell/clipboard.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
@@ -55,10 +59,28 @@ std::optional<term::Cmd> handleFixedKey(Model& m, const std::string& key) {
     toggleFocusedTimelineTool(m);
   } else if (key == "ctrl+t") {
     toggleTimelineViewMode(m);
+  } else if (key == "ctrl+v") {
+    m.status = "Reading system clipboard...";
+    return clipboardCmd();
   } else {
     return std::nullopt;
   }
   return term::Cmd();
+}
+
+// A paste that names existing files attaches them; any other paste is
+// typed into the composer.
+bool attachPastedPaths(Model& m, const term::KeyMsg& key) {
+  if (!key.paste) return false;
+  const attachmentsAdded added = addAttachmentText(m, key.text);
+  if (added.err) {
+    m.status = added.err->message();
+    return true;
+  }
+  if (added.count == 0) return false;
+  m.status = fmt::format("Attached {} file(s)", added.count);
+  resize(m);
+  return true;
 }
 
 // Up, Down and Enter over the sidebar's recent rows, while nothing is
@@ -137,6 +159,7 @@ term::Cmd handleMainScreenKey(Model& m, const term::KeyMsg& key) {
   if (name == "esc" && focusedChainWorking(m) && !m.busy) return handleWorkingChainEsc(m);
   m.stopConfirmUntil = {};  // any other key cancels an armed stop
   if (auto cmd = handleFixedKey(m, name)) return std::move(*cmd);
+  if (attachPastedPaths(m, key)) return {};
   if (auto cmd = handleSidebarPreviewKey(m, name)) return std::move(*cmd);
   if (auto cmd = handlePaletteKey(m, name)) return std::move(*cmd);
   if (auto cmd = handleMainKey(m, name)) return std::move(*cmd);

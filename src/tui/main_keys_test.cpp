@@ -1,9 +1,11 @@
 #include "tui/main_keys.h"
 
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "base/temp_dir_for_tests.h"
 #include "term/key.h"
 #include "term/msg.h"
 #include "tui/shell/composer.h"
@@ -89,6 +91,36 @@ TEST_F(MainKeysTest, APasteNeverMatchesABinding) {
     EXPECT_EQ(m.mode, modeMain);
     EXPECT_EQ(m.chainID, "root");
   }
+}
+
+TEST_F(MainKeysTest, CtrlVReadsTheClipboard) {
+  EXPECT_EQ(press("ctrl+v"), Labels{"clipboard"});
+  EXPECT_EQ(m.status, "Reading system clipboard...");
+  EXPECT_EQ(m.input.value(), "");
+}
+
+TEST_F(MainKeysTest, APasteOfExistingPathsAttachesThem) {
+  base::TempDirForTests dir("ozmira-paste-");
+  m.cwd = dir.path();
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(dir.path() + "/" + name) << name;
+  const int64_t before = m.viewport.height();
+
+  EXPECT_EQ(labels(handleKey(m, term::makePaste("a.txt\nb.txt\n"))), Labels{});
+  EXPECT_EQ(m.status, "Attached 2 file(s)");
+  EXPECT_EQ(m.attachments.size(), 2u);
+  EXPECT_EQ(m.input.value(), "");
+  EXPECT_EQ(m.viewport.height(), before - 2);
+
+  // Text that names no file stays text, also when it mentions one.
+  handleKey(m, term::makePaste("see a.txt"));
+  EXPECT_EQ(m.input.value(), "see a.txt");
+  EXPECT_EQ(m.attachments.size(), 2u);
+
+  m.attachments.resize(16);
+  m.input.setValue("");
+  handleKey(m, term::makePaste(dir.path() + "/c.txt"));
+  EXPECT_EQ(m.status, "attachment limit reached · 16 files");
+  EXPECT_EQ(m.input.value(), "");
 }
 
 TEST_F(MainKeysTest, TypingEndsPromptHistoryBrowsing) {

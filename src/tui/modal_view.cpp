@@ -5,6 +5,8 @@
 #include "tui/catalog/provider_panel.h"
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
+#include "tui/catalog/update_panel.h"
+#include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -28,6 +30,12 @@ std::string modalView(const Model& m) {
       return runtimeModalView(m);
     case modeRuntimeForm:
       return runtimeFormView(m);
+    case modeAttachments:
+      return attachmentsModalView(m);
+    case modeAttachment:
+      return attachmentModalView(m);
+    case modeUpdatePanel:
+      return updatePanelModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

@@ -7,7 +7,9 @@
 #include "tui/catalog/provider_panel.h"
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
+#include "tui/catalog/update_panel.h"
 #include "tui/kit/list_rules.h"
+#include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
 #include "tui/shell/sessions_panel.h"
@@ -75,6 +77,14 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return {};
     case modeShutdown:
       return handleShutdownKey(m, key.name);
+    case modeAttachments:
+      handleAttachmentsKey(m, key);
+      return {};
+    case modeAttachment:
+      handleAttachmentKey(m, key);
+      return {};
+    case modeUpdatePanel:
+      return handleUpdatePanelKey(m, key);
     default:
       // A mode without a panel of its own shows the help panel (modalView),
       // so it takes that panel's keys; a value outside the modes takes none.

@@ -100,7 +100,7 @@ TEST_F(PanelKeysTest, TheSessionsPanelMovesWrappingAndResumesTheSelection) {
 
 TEST_F(PanelKeysTest, APanelWithoutKeysOfItsOwnClosesLikeTheHelpPanelItShows) {
   m.input.setValue("draft");
-  for (tui::mode mode : {modeModel, modeSettings, modeUpdatePanel}) {
+  for (tui::mode mode : {modeModel, modeSettings, modeApps}) {
     m.status = "kept";
     EXPECT_EQ(press(mode, "a"), Labels{}) << mode;
     EXPECT_EQ(m.mode, mode);
@@ -109,6 +109,17 @@ TEST_F(PanelKeysTest, APanelWithoutKeysOfItsOwnClosesLikeTheHelpPanelItShows) {
     EXPECT_EQ(m.status, "kept");
   }
   EXPECT_EQ(m.input.value(), "draft");
+}
+
+TEST_F(PanelKeysTest, TheAttachmentsAndUpdatePanelsTakeTheirOwnKeys) {
+  m.attachments = {protocol::Attachment{}, protocol::Attachment{}};
+  EXPECT_EQ(press(modeAttachments, "enter"), Labels{});
+  EXPECT_EQ(m.mode, modeAttachment);
+  EXPECT_EQ(press(modeAttachment, "d"), Labels{});
+  EXPECT_EQ(m.attachments.size(), 1u);
+  EXPECT_EQ(m.mode, modeAttachments);
+  EXPECT_EQ(press(modeUpdatePanel, "c"), Labels{"updateCheck"});
+  EXPECT_EQ(m.mode, modeUpdatePanel);
 }
 
 TEST_F(PanelKeysTest, AnUnknownModeChangesNothing) {

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/format.h"
 #include "tui/catalog/catalog_requests.h"
 #include "tui/catalog/provider_panel.h"
 #include "tui/catalog/runtime_command.h"
 #include "tui/catalog/update_argument.h"
+#include "tui/catalog/update_commands.h"
+#include "tui/catalog/update_panel.h"
 #include "tui/model_command.h"
+#include "tui/shell/attachment_collection.h"
+#include "tui/shell/clipboard.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/stop_confirm.h"
@@ -85,9 +91,20 @@ term::Cmd clear(Model& m, const std::string&) {
   return {};
 }
 
-// Attaching the path itself is not wired up yet: only the usage is told.
 term::Cmd attach(Model& m, const std::string& argument) {
-  if (argument.empty()) m.status = "Usage · /attach <file path>";
+  if (argument.empty()) {
+    m.status = "Usage · /attach <file path>";
+    return {};
+  }
+  const attachmentsAdded added = addAttachmentText(m, argument);
+  if (added.err) {
+    m.status = added.err->message();
+  } else if (added.count == 0) {
+    m.status = "No readable file found · /attach <file path>";
+  } else {
+    m.status = fmt::format("Attached {} file(s)", added.count);
+    resize(m);
+  }
   return {};
 }
 
@@ -110,8 +127,13 @@ term::Cmd search(Model& m, const std::string& argument) {
   return {};
 }
 
-// Known names whose clipboard work is not wired up yet: nothing happens.
-term::Cmd clipboard(Model&, const std::string&) { return {}; }
+// A known name whose copy targets are not wired up yet: nothing happens.
+term::Cmd copy(Model&, const std::string&) { return {}; }
+
+term::Cmd paste(Model& m, const std::string&) {
+  m.status = "Reading system clipboard...";
+  return clipboardCmd();
+}
 
 term::Cmd detach(Model& m, const std::string&) {
   m.attachments.clear();
@@ -120,13 +142,19 @@ term::Cmd detach(Model& m, const std::string&) {
   return {};
 }
 
+term::Cmd version(Model& m, const std::string&) {
+  m.updatePanelVersion = versionReport();
+  return openUpdatePanel(m, "");
+}
+
 term::Cmd update(Model& m, const std::string& argument) {
-  if (!parseUpdateArgument(argument)) {
+  const std::optional<std::string> action = parseUpdateArgument(argument);
+  if (!action) {
     m.status = "Usage: /update [check|apply]";
     return {};
   }
-  m.mode = modeUpdatePanel;
-  return {};
+  m.updatePanelVersion = versionReport();
+  return openUpdatePanel(m, *action);
 }
 
 term::Cmd stop(Model& m, const std::string&) {
@@ -169,12 +197,12 @@ const slashCommand commands[] = {
     {"/attachments", attachments},
     {"/activity", openPanel<modeActivity>},
     {"/search", search},
-    {"/copy", clipboard},
-    {"/paste", clipboard},
+    {"/copy", copy},
+    {"/paste", paste},
     {"/detach", detach},
     {"/help", openPanel<modeHelp>},
     {"/commands", openPanel<modeHelp>},
-    {"/version", openPanel<modeUpdatePanel>},
+    {"/version", version},
     {"/update", update},
     {"/context", openPanel<modeWorkspaceContext>},
     {"/rules", openPanel<modeWorkspaceContext>},

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
+#include "base/temp_dir_for_tests.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/help_panel.h"
@@ -76,12 +79,11 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/activity", modeActivity, "", {}},
       {"/search", modeActivity, "", {}},
       {"/copy", modeMain, "", {}},
-      {"/paste", modeMain, "", {}},
+      {"/paste", modeMain, "Reading system clipboard...", {"clipboard"}},
       {"/detach", modeMain, "Attachments cleared", {}},
       {"/help", modeHelp, "", {}},
       {"/commands", modeHelp, "", {}},
-      {"/version", modeUpdatePanel, "", {}},
-      {"/update", modeUpdatePanel, "", {}},
+      {"/version", modeUpdatePanel, "Version panel open · press c to check updates", {}},
       {"/context", modeWorkspaceContext, "", {}},
       {"/rules", modeWorkspaceContext, "", {}},
       {"/stop", modeMain, "No chain selected", {}},
@@ -164,12 +166,27 @@ TEST_F(SlashCommandsTest, AppsInstallNeedsAPath) {
 }
 
 TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {
-  for (const char* text : {"/update", "/update check", "/update APPLY", "/update status"}) {
+  struct Case {
+    const char* text;
+    Labels commands;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"/update", {"updateCheck"}, "Checking updates…"},
+      {"/update check", {"updateCheck"}, "Checking updates…"},
+      {"/update status", {"updateCheck"}, "Checking updates…"},
+      {"/update APPLY", {"updateApply"}, "Applying update…"},
+      {"/update upgrade", {"updateApply"}, "Applying update…"},
+  };
+  for (const Case& c : cases) {
     m.mode = modeMain;
-    m.status.clear();
-    run(text);
-    EXPECT_EQ(m.mode, modeUpdatePanel) << text;
-    EXPECT_EQ(m.status, "") << text;
+    m.busy = false;
+    m.updatePanelVersion.clear();
+    EXPECT_EQ(run(c.text), c.commands) << c.text;
+    EXPECT_EQ(m.mode, modeUpdatePanel) << c.text;
+    EXPECT_EQ(m.status, c.status) << c.text;
+    EXPECT_TRUE(m.busy) << c.text;
+    EXPECT_NE(m.updatePanelVersion.find("Ozmira Rude build"), std::string::npos) << c.text;
   }
   for (const char* text : {"/update check now", "/update later"}) {
     m.mode = modeMain;
@@ -177,6 +194,15 @@ TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {
     EXPECT_EQ(m.mode, modeMain) << text;
     EXPECT_EQ(m.status, "Usage: /update [check|apply]") << text;
   }
+}
+
+TEST_F(SlashCommandsTest, VersionWhileACheckRunsOpensThePanelWithoutASecondCheck) {
+  EXPECT_EQ(run("/update"), Labels{"updateCheck"});
+  m.mode = modeMain;
+  EXPECT_EQ(run("/version"), Labels{});
+  EXPECT_EQ(m.mode, modeUpdatePanel);
+  EXPECT_TRUE(m.busy);  // until the check's result comes
+  EXPECT_FALSE(m.updatePanelBusy);
 }
 
 TEST_F(SlashCommandsTest, ClearForgetsOnlyTheChainInView) {
@@ -229,6 +255,28 @@ TEST_F(SlashCommandsTest, AttachmentsOpensOnAnIndexInsideTheList) {
   EXPECT_EQ(run("/detach"), Labels{});
   EXPECT_TRUE(m.attachments.empty());
   EXPECT_EQ(m.status, "Attachments cleared");
+}
+
+TEST_F(SlashCommandsTest, AttachTakesTheFilesItsArgumentNames) {
+  base::TempDirForTests dir("ozmira-slash-attach-");
+  m.cwd = dir.path();
+  for (const char* name : {"a.txt", "b c.txt", "c.txt"}) std::ofstream(dir.path() + "/" + name) << name;
+  const int64_t before = m.viewport.height();
+
+  EXPECT_EQ(run("/attach a.txt 'b c.txt'"), Labels{});
+  EXPECT_EQ(m.status, "Attached 2 file(s)");
+  ASSERT_EQ(m.attachments.size(), 2u);
+  EXPECT_EQ(m.attachments[1].Path, dir.path() + "/b c.txt");
+  EXPECT_EQ(m.viewport.height(), before - 2);  // a row above the composer each
+
+  EXPECT_EQ(run("/attach missing.txt"), Labels{});
+  EXPECT_EQ(m.status, "No readable file found · /attach <file path>");
+  EXPECT_EQ(run("/attach a.txt"), Labels{});  // already attached: nothing new
+  EXPECT_EQ(m.status, "No readable file found · /attach <file path>");
+
+  m.attachments.resize(16);
+  EXPECT_EQ(run("/attach c.txt"), Labels{});
+  EXPECT_EQ(m.status, "attachment limit reached · 16 files");
 }
 
 TEST_F(SlashCommandsTest, SearchWithoutAQueryIsReadyForTyping) {

@@ -3,14 +3,16 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/format.h"
 #include "tui/catalog/catalog_result.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_results.h"
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_switch.h"
-#include "tui/runtime_switch_apply.h"
+#include "tui/catalog/update_panel.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
+#include "tui/runtime_switch_apply.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
 #include "tui/shell/request_commands.h"
@@ -86,6 +88,14 @@ term::Cmd handleSpinnerTick(Model& m) {
   return spinnerTickCmd();
 }
 
+// A finished check or apply shows its report when the main screen is
+// showing; another panel keeps the screen and the report is only stored.
+void openUpdatePanelFromMain(Model& m, std::string_view report) {
+  if (m.mode != modeMain || base::trimSpace(report).empty()) return;
+  m.mode = modeUpdatePanel;
+  m.updatePanelOffset = 0;
+}
+
 // Messages nobody else takes go to the text field the mode focuses: chiefly
 // the cursor's blinks.
 term::Cmd fallThrough(Model& m, const term::Msg& msg) {
@@ -137,6 +147,27 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
   if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
   if (const auto* mouse = std::any_cast<term::MouseMsg>(&msg)) return handleMouse(m, *mouse);
+  // The clipboard is the desktop's, whatever the connection.
+  if (const auto* read = std::any_cast<clipboardResultMsg>(&msg)) {
+    handleClipboardResult(m, *read);
+    return {};
+  }
+  if (const auto* written = std::any_cast<clipboardWriteResultMsg>(&msg)) {
+    handleClipboardWriteResult(m, *written);
+    return {};
+  }
+  if (const auto* checked = std::any_cast<updateCheckResultMsg>(&msg)) {
+    m.busy = false;
+    applyUpdateCheckResult(m, *checked);
+    openUpdatePanelFromMain(m, m.updatePanelReport);
+    return {};
+  }
+  if (const auto* applied = std::any_cast<updateApplyResultMsg>(&msg)) {
+    m.busy = false;
+    applyUpdateApplyResult(m, *applied);
+    openUpdatePanelFromMain(m, m.updatePanelApply);
+    return {};
+  }
   term::Cmd cmd;
   if (dispatchResult<sendResultMsg>(m, msg, handleSendResult, cmd) ||
       dispatchResult<resumeResultMsg>(m, msg, handleResumeResult, cmd) ||

@@ -19,7 +19,7 @@ nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps, std::op
   return spec;
 }
 
-void TmuxClientTest::start(const nlohmann::json& scenario) {
+void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::string> env) {
   auto started = testruntime::TestRuntime::start(scenario);
   ASSERT_TRUE(started) << started.error();
   runtime = std::move(*started);
@@ -28,7 +28,7 @@ void TmuxClientTest::start(const nlohmann::json& scenario) {
                    runtime->socketPath(), "--no-start", "--cwd", "/w"},
        .width = 130,
        .height = 40,
-       .env = {}});
+       .env = std::move(env)});
   ASSERT_TRUE(session) << session.error().message();
   tmux = std::move(*session);
   auto screen = tmux->waitForText(kReady);

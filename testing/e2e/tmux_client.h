@@ -38,8 +38,9 @@ class TmuxClientTest : public ::testing::Test {
  protected:
   // Starts the runtime with the scenario and the client (130 × 40, working
   // directory /w) against it, and waits for the first frame. The client runs
-  // under a shell that prints its exit status once it has ended.
-  void start(const nlohmann::json& scenario);
+  // under a shell that prints its exit status once it has ended, with the
+  // "NAME=value" entries of env added to its environment.
+  void start(const nlohmann::json& scenario, std::vector<std::string> env = {});
 
   // Types text and sends it with Enter.
   void send(const std::string& text);

@@ -65,8 +65,10 @@ std::string attachmentView(const Model& m, int width) {
     const auto& a = m.attachments[static_cast<size_t>(i)];
     const attachmentLook look = attachmentAppearance(a.Category);
     const std::string size = a.IsDirectory ? "folder" : formatBytes(a.SizeBytes);
-    const std::string label =
-        clip(fmt::format("{}  {}  ·  {}  ·  {}", look.glyph, a.Name, a.Category, size), std::max(width - 6, 8));
+    // A file name may hold a line break: it must not take a second row.
+    const std::string label = clip(fmt::format("{}  {}  ·  {}  ·  {}", look.glyph, sanitizeLabelText(a.Name),
+                                               sanitizeLabelText(a.Category), size),
+                                   std::max(width - 6, 8));
     const text::Style row = text::Style().foreground(look.color).background(colorDarkBackground);
     if (!out.empty()) out += '\n';
     out += oneLine(row, "  " + label + dimStyle.render("   click for details"), width);

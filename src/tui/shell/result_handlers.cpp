@@ -7,6 +7,8 @@
 
 #include "tui/kit/labels.h"
 #include "tui/kit/purpose_label.h"
+#include "tui/shell/attachment_collection.h"
+#include "tui/shell/command_palette.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/node_store.h"
@@ -26,6 +28,19 @@ void markChainsStopped(Model& m, const std::vector<std::string>& chainIDs) {
       if (chain.ID == id) chain.Status = "completed";
     }
   }
+}
+
+// The status for attachments a clipboard read added; false when it added
+// none and the read's next form is to be tried.
+bool reportClipboardAttachments(Model& m, const attachmentsAdded& added) {
+  if (added.err) {
+    m.status = added.err->message();
+    return true;
+  }
+  if (added.count == 0) return false;
+  m.status = fmt::format("Pasted {} clipboard attachment(s)", added.count);
+  resize(m);  // the composer grew by attachment rows
+  return true;
 }
 
 void mergeLoadedNodes(Model& m, const std::string& chainID, const std::vector<protocol::Node>& nodes) {
@@ -164,6 +179,34 @@ void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg) {
   }
   applyModelSelection(m, msg.selection.Purpose, msg.selection.Model);
   m.status = modelPurposeLabel(msg.selection.Purpose) + " · " + modelLabel(msg.selection.Model);
+}
+
+void handleClipboardResult(Model& m, const clipboardResultMsg& msg) {
+  if (msg.err) {
+    m.status = "Paste failed: " + msg.err->message();
+    return;
+  }
+  const clipboardPayload& payload = msg.payload;
+  if (!payload.Paths.empty() && reportClipboardAttachments(m, addAttachmentPaths(m, payload.Paths))) return;
+  if (payload.Text.empty()) {
+    m.status = "Clipboard is empty";
+    return;
+  }
+  if (reportClipboardAttachments(m, addAttachmentText(m, payload.Text))) return;
+  const int64_t extraRows = composerExtraRows(m);
+  m.input.insertString(payload.Text);
+  m.status = "Pasted from system clipboard";
+  resetPromptHistoryNavigation(m);
+  clampCommandIndex(m);
+  if (composerExtraRows(m) != extraRows) resize(m);  // the text may open the palette
+}
+
+void handleClipboardWriteResult(Model& m, const clipboardWriteResultMsg& msg) {
+  if (msg.err) {
+    m.status = "Copy failed: " + msg.err->message();
+    return;
+  }
+  m.status = "Copied " + msg.label + " · " + msg.backend;
 }
 
 }  // namespace ozmira::tui

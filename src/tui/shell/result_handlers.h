@@ -27,5 +27,9 @@ term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg);
 inline constexpr std::string_view kShutdownFailedStatus = "Shutdown failed: ";
 term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg);
 void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg);
+// Copied files and images become attachments, and so does text naming
+// existing paths; other text goes into the composer as if typed.
+void handleClipboardResult(Model& m, const clipboardResultMsg& msg);
+void handleClipboardWriteResult(Model& m, const clipboardWriteResultMsg& msg);
 
 }  // namespace ozmira::tui

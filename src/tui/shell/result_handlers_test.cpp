@@ -1,7 +1,12 @@
 #include "tui/shell/result_handlers.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "base/temp_dir_for_tests.h"
+
+#include "term/key.h"
 #include "term/msg.h"
 #include "tui/shell/composer.h"
 #include "tui/state/model_test_support.h"
@@ -216,6 +221,92 @@ TEST_F(ResultHandlersTest, AResumeAttachesWithoutMarkingTheChainWorking) {
   EXPECT_EQ(m.mode, modeMain);
   EXPECT_EQ(m.chainID, "r");
   EXPECT_FALSE(m.working.contains("r"));
+}
+
+}  // namespace
+}  // namespace ozmira::tui
+
+namespace ozmira::tui {
+namespace {
+
+// Clipboard reads over a working directory holding a.txt and b.txt.
+class ClipboardResultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.Update(term::WindowSizeMsg{100, 30});
+    m.cwd = dir_.path();
+    for (const char* name : {"a.txt", "b.txt"}) std::ofstream(path(name)) << name;
+  }
+  std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+  void read(clipboardPayload payload, std::optional<base::Error> err = std::nullopt) {
+    m.Update(clipboardResultMsg{std::move(payload), std::move(err)});
+  }
+
+  base::TempDirForTests dir_{"ozmira-clipboard-result-"};
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+};
+
+TEST_F(ClipboardResultTest, EachKindOfRead) {
+  struct Case {
+    const char* name;
+    clipboardPayload payload;
+    std::optional<base::Error> err;
+    std::string status;
+    size_t attachments;
+    std::string composer;
+  };
+  const std::vector<Case> cases = {
+      {"failed", {}, base::Error("no programs"), "Paste failed: no programs", 0, ""},
+      {"files", {"", {path("a.txt"), path("b.txt")}}, {}, "Pasted 2 clipboard attachment(s)", 2, ""},
+      {"text naming files", {path("a.txt") + "\n" + path("b.txt"), {}}, {}, "Pasted 2 clipboard attachment(s)",
+       2, ""},
+      {"text", {"some words", {}}, {}, "Pasted from system clipboard", 0, "some words"},
+      // None of the paths could be added: the text is taken instead.
+      {"paths gone, text", {"words", {path("gone")}}, {}, "Pasted from system clipboard", 0, "words"},
+      {"paths gone", {"", {path("gone")}}, {}, "Clipboard is empty", 0, ""},
+      {"nothing", {}, {}, "Clipboard is empty", 0, ""},
+  };
+  for (const auto& c : cases) {
+    m.attachments.clear();
+    m.input.setValue("");
+    read(c.payload, c.err);
+    EXPECT_EQ(m.status, c.status) << c.name;
+    EXPECT_EQ(m.attachments.size(), c.attachments) << c.name;
+    EXPECT_EQ(m.input.value(), c.composer) << c.name;
+  }
+}
+
+TEST_F(ClipboardResultTest, PastedTextGoesInAtTheCursorAndEndsHistoryBrowsing) {
+  m.promptHistory = {"old"};
+  m.input.setValue("before after");
+  for (int i = 0; i < 5; ++i) m.input.update(term::makeKey("left"));
+  m.historyIndex = 0;
+  m.historyScratch = "scratch";
+  read({"inserted ", {}});
+  EXPECT_EQ(m.input.value(), "before inserted after");
+  EXPECT_EQ(m.historyIndex, 1);
+  EXPECT_EQ(m.historyScratch, "");
+}
+
+TEST_F(ClipboardResultTest, TheLimitIsReportedAloneAndAttachmentsGrowTheComposer) {
+  const int64_t before = m.viewport.height();
+  read({"", {path("a.txt")}});
+  EXPECT_EQ(m.viewport.height(), before - 1);  // one attachment row above the composer
+  for (int i = 0; i < 15; ++i) {
+    protocol::Attachment held;
+    held.Path = "/held/" + std::to_string(i);
+    m.attachments.push_back(held);
+  }
+  read({"", {path("b.txt")}});
+  EXPECT_EQ(m.status, "attachment limit reached · 16 files");
+}
+
+TEST_F(ClipboardResultTest, WriteResults) {
+  m.Update(clipboardWriteResultMsg{"latest response", "xclip", std::nullopt});
+  EXPECT_EQ(m.status, "Copied latest response · xclip");
+  m.Update(clipboardWriteResultMsg{"latest response", "", base::Error("copy text is empty")});
+  EXPECT_EQ(m.status, "Copy failed: copy text is empty");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "base/error.h"
 #include "client/transport.h"
+#include "client/update_apply.h"
+#include "client/update_check.h"
 #include "protocol/records.h"
 
 namespace ozmira::tui {
@@ -55,6 +57,43 @@ struct olderHistoryResultMsg {
   bool reachedStart = false;
   std::optional<base::Error> err;
   std::shared_ptr<client::Transport> source;
+};
+
+// What a clipboard read produced: its plain text, or the files it named
+// (or the image file written for a pasted image); a successful read fills
+// one of the two.
+struct clipboardPayload {
+  std::string Text;
+  std::vector<std::string> Paths;
+};
+
+// Clipboard results name no transport: the clipboard is the desktop's.
+struct clipboardResultMsg {
+  clipboardPayload payload;
+  std::optional<base::Error> err;
+};
+
+// label names what was copied, as the requester put it; backend the
+// program that took the text (empty on failure).
+struct clipboardWriteResultMsg {
+  std::string label;
+  std::string backend;
+  std::optional<base::Error> err;
+};
+
+// An update check: the check's report and result; err carries the result's
+// error text when the check did not succeed.
+struct updateCheckResultMsg {
+  std::string report;
+  client::UpdateCheckResult result;
+  std::optional<base::Error> err;
+};
+
+// An update apply: its report, its result and the error it returned.
+struct updateApplyResultMsg {
+  std::string report;
+  client::UpdateApplyResult result;
+  std::optional<base::Error> err;
 };
 
 struct shutdownResultMsg {
