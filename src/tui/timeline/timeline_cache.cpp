@@ -38,7 +38,7 @@ uint64_t hashOf(const std::vector<uint64_t>& signature) {
 
 }  // namespace
 
-void timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps) {
+bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps) {
   // Ids interned for nodes no longer held pile up when chains change:
   // start again once they outnumber the nodes.
   if (static_cast<size_t>(interner_.size()) > 2 * nodes.size() + 1024) {
@@ -49,7 +49,8 @@ void timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
   const size_t same =
       static_cast<size_t>(std::mismatch(stamps_.begin(), stamps_.end(), stamps.begin(), stamps.end()).first -
                           stamps_.begin());
-  if (same == stamps_.size() && same == stamps.size()) return;
+  if (same == stamps_.size() && same == stamps.size()) return false;
+  planStale_ = runningStale_ = true;
   // Nodes after the change may only have moved (older ones put in before
   // them): their facts are kept.
   std::unordered_map<uint64_t, timelineNodeFacts> moved;
@@ -64,12 +65,17 @@ void timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
     }
     stamps_.push_back(stamps[i]);
   }
+  return true;
 }
 
 bool timelineRenderCache::hasRunningTool(const std::vector<protocol::Node>& nodes,
                                          const std::vector<uint64_t>& stamps) {
   refreshFacts(nodes, stamps);
-  return factsHaveRunningTool(facts_, interner_.size(), scratch_);
+  if (runningStale_) {
+    runningAnswer_ = factsHaveRunningTool(facts_, interner_.size(), scratch_);
+    runningStale_ = false;
+  }
+  return runningAnswer_;
 }
 
 void timelineRenderCache::signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const {
@@ -133,8 +139,12 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   const std::string_view glyph = timelineSpinnerGlyph(spinner);
   if (width != width_ || view != view_) {
     entries_.clear();
+    signatures_.clear();
+    signatureEnds_.clear();
+    running_.clear();
     units_.clear();
     document_.reset();
+    planStale_ = true;
     width_ = width;
     view_ = view;
   }
@@ -150,19 +160,34 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   glyph_ = glyph;
 
   refreshFacts(nodes, stamps);
-  const std::vector<int32_t>* selection = nullptr;
-  if (view == timelineViewCompact) {
-    selectCompactTimelineNodes(facts_, plan_.selection);
-    selection = &plan_.selection;
+  // Unchanged facts plan the same units, whose signatures then need no
+  // check; their expansion, focus and spinner still do.
+  const bool replanned = planStale_;
+  if (planStale_) {
+    const std::vector<int32_t>* selection = nullptr;
+    if (view == timelineViewCompact) {
+      selectCompactTimelineNodes(facts_, plan_.selection);
+      selection = &plan_.selection;
+    }
+    planTimelineUnits(facts_, selection, interner_.size(), plan_);
+    planStale_ = false;
   }
-  planTimelineUnits(facts_, selection, interner_.size(), plan_);
 
   // The units that stand as they were, up to the first that changed.
   std::vector<uint64_t> signature;
   size_t same = 0;
+  const bool keysChanged = !changedKeys_.empty();
   for (; same < plan_.units.size() && same < entries_.size(); ++same) {
-    signatureOf(plan_.units[same], signature);
-    if (signature != entries_[same]->signature || !current(*entries_[same])) break;
+    if (replanned) {
+      signatureOf(plan_.units[same], signature);
+      const uint32_t from = same == 0 ? 0 : signatureEnds_[same - 1];
+      if (signature.size() != signatureEnds_[same] - from ||
+          !std::equal(signature.begin(), signature.end(), signatures_.begin() + from)) {
+        break;
+      }
+    }
+    if (glyphChanged_ && running_[same]) break;
+    if (keysChanged && !current(*entries_[same])) break;
   }
   if (document_ && same == plan_.units.size() && same == entries_.size()) return document_;
 
@@ -172,6 +197,9 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   for (size_t i = same; i < entries_.size(); ++i) moved.emplace(hashOf(entries_[i]->signature), std::move(entries_[i]));
   entries_.resize(same);
   units_.resize(same);
+  signatures_.resize(same == 0 ? 0 : signatureEnds_[same - 1]);
+  signatureEnds_.resize(same);
+  running_.resize(same);
   for (size_t i = same; i < plan_.units.size(); ++i) {
     signatureOf(plan_.units[i], signature);
     std::shared_ptr<const entry> e;
@@ -184,6 +212,9 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     }
     if (!e) e = renderEntry(plan_.units[i], signature, nodes, width, expanded, focusKey, glyph);
     units_.push_back(e->lines);
+    signatures_.insert(signatures_.end(), e->signature.begin(), e->signature.end());
+    signatureEnds_.push_back(static_cast<uint32_t>(signatures_.size()));
+    running_.push_back(e->running);
     entries_.push_back(std::move(e));
   }
   document_ = timelineDocument::build(units_, document_, same);

@@ -48,7 +48,8 @@ class timelineRenderCache {
     bool running = false;                        // drew the spinner glyph
   };
 
-  void refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
+  // Brings the facts up to the nodes; false when nothing changed.
+  bool refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
   void signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const;
   bool unitRunning(const timelineUnitPlan::unit& unit) const;
   // Whether the entry's lines still hold for the current expansion, focus
@@ -74,9 +75,18 @@ class timelineRenderCache {
   bool glyphChanged_ = false;
   timelineUnitPlan plan_;
   std::vector<std::shared_ptr<const entry>> entries_;
+  // The entries' signatures and running marks side by side, so the units
+  // that stand as they were are found without visiting each entry.
+  std::vector<uint64_t> signatures_;
+  std::vector<uint32_t> signatureEnds_;
+  std::vector<char> running_;
   timelineDocument::unitList units_;
   std::shared_ptr<const timelineDocument> document_;
   std::vector<int32_t> scratch_;
+  // Facts changed since the plan, or since the running-tool answer.
+  bool planStale_ = true;
+  bool runningStale_ = true;
+  bool runningAnswer_ = false;
 };
 
 }  // namespace ozmira::tui

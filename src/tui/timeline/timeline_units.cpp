@@ -220,7 +220,7 @@ timelineNodeFacts timelineFactsOf(const protocol::Node& node, timelineInterner& 
   const bool tool = f.type == timelineNodeFacts::toolCall || f.type == timelineNodeFacts::toolResult;
   if (tool) {
     const std::string name = toolNodeName(node);
-    f.nameLower = base::toLower(name);
+    if (!name.empty()) f.name = interner.intern(base::toLower(name));
     f.hiddenName = hiddenTimelineToolName(name);
     f.failed = timelineNodeFailed(node);
     f.hidden = f.hiddenName && (f.type == timelineNodeFacts::toolCall || !f.failed);
@@ -268,8 +268,9 @@ void planTimelineUnits(const std::vector<timelineNodeFacts>& facts, const std::v
         result = plan.firstResult[static_cast<size_t>(f.callID)];
       } else if (f.callID < 0 && i + 1 < count) {
         const timelineNodeFacts& next = facts[static_cast<size_t>(at(i + 1))];
-        const std::string_view name = f.nameLower.empty() ? std::string_view("tool") : std::string_view(f.nameLower);
-        if (next.type == timelineNodeFacts::toolResult && next.callID < 0 && next.nameLower == name) result = i + 1;
+        // A call without a name is named "tool", interned as kTool.
+        const int32_t name = f.name >= 0 ? f.name : timelineInterner::kTool;
+        if (next.type == timelineNodeFacts::toolResult && next.callID < 0 && next.name == name) result = i + 1;
       }
       if (result >= 0) plan.consumed[static_cast<size_t>(result)] = 1;
       const int32_t resultPos = result >= 0 ? at(result) : -1;

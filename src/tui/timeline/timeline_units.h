@@ -85,7 +85,7 @@ struct timelineNodeFacts {
   bool commandComplete = false;  // isCommandCompleteSystemNode
   int32_t callID = -1;           // interned timelineCallID, -1 when empty
   int32_t groupFamily = -1;      // interned group family of the tool name, -1 when blank
-  std::string nameLower;         // lower-cased trimmed tool name
+  int32_t name = -1;             // interned lower-cased tool name, -1 when blank
 };
 
 // Interned texts (call ids, group families) of one chain's facts.
