@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "base/time.h"
 #include "tui/kit/display_text.h"
@@ -111,37 +112,6 @@ int64_t leadingInteger(std::string_view text) {
   return value;
 }
 
-// Go-style lexical cleaning of a slash-separated path.
-std::string cleanPath(std::string_view path) {
-  if (path.empty()) return ".";
-  const bool rooted = path.front() == '/';
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (part.empty() || part == ".") {
-      // dropped
-    } else if (part == "..") {
-      if (!parts.empty() && parts.back() != "..") {
-        parts.pop_back();
-      } else if (!rooted) {
-        parts.push_back(part);
-      }
-    } else {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string out = rooted ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += '/';
-    out += parts[i];
-  }
-  return out.empty() ? "." : out;
-}
-
 std::string baseName(std::string_view path) {
   if (path.empty()) return ".";
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -191,12 +161,6 @@ std::vector<std::string> nonEmptyStrings(const std::vector<std::string>& values)
   return out;
 }
 
-const base::json::Value& valueAt(const base::json::Object& object, std::string_view key) {
-  static const base::json::Value null;
-  const auto it = object.find(std::string(key));
-  return it == object.end() ? null : it->second;
-}
-
 std::string activityNodeKey(const protocol::Node& node) {
   if (!node.ID.empty()) return node.ID;
   return node.ChainID + ":" + std::to_string(node.Sequence);
@@ -231,11 +195,11 @@ std::string timelineNodeMeta(const protocol::Node& node) {
 std::string compactTimelinePath(std::string_view path) {
   path = base::trimSpace(path);
   if (path.empty()) return {};
-  const std::string cleaned = cleanPath(path);
+  const std::string cleaned = base::cleanPath(path);
   const size_t slash = cleaned.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : cleaned.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? cleaned : cleaned.substr(slash + 1);
-  const std::string parent = baseName(cleanPath(dir));
+  const std::string parent = baseName(base::cleanPath(dir));
   if (parent.empty() || parent == "." || parent == "/") return base;
   return parent + "/" + base;
 }

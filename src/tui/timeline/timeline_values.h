@@ -28,9 +28,6 @@ int64_t anyInt(const base::json::Value& value);
 // The entries trimmed, blank ones dropped.
 std::vector<std::string> nonEmptyStrings(const std::vector<std::string>& values);
 
-// The value under key, null when absent.
-const base::json::Value& valueAt(const base::json::Object& object, std::string_view key);
-
 // The node's ID, or "chain:sequence" when it has none.
 std::string activityNodeKey(const protocol::Node& node);
 
