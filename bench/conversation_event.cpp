@@ -1,10 +1,13 @@
 // One pushed "node.appended" for the chain in view, handled up to the next
 // frame's text (Update, then View), for a chain of 10,000 stored nodes
 // against a chain of 100 in the same run: the long chain may cost at most
-// twice the short one. The frame must equal the one a client that renders
-// the same nodes from nothing gives. Also printed: the resident memory of a
-// client holding the 10,000-node chain beside the nodes' raw JSON size.
-// The exit status is non-zero when a goal is missed.
+// twice the short one. The chains hold messages, thinking and tool calls
+// with their results, so the appended nodes pair with earlier calls. The
+// same for one spinner tick while the chain's last tool runs. Each frame
+// must equal the one a client that renders the same nodes from nothing
+// gives. Also printed: the resident memory of a client holding the
+// 10,000-node chain beside the nodes' raw JSON size. The exit status is
+// non-zero when a goal is missed.
 #include <benchmark/benchmark.h>
 
 #include <sys/socket.h>
@@ -21,6 +24,7 @@
 #include "recorder.h"
 #include "term/msg.h"
 #include "tui/init.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/state/result_messages.h"
 
 namespace {
@@ -39,16 +43,58 @@ std::shared_ptr<client::Transport> idleTransport() {
   return transport;
 }
 
+// The node at `sequence` of a turn of eight: a question, thinking, a read
+// and its result, an edit and its result, a terminal command and its
+// result; the call ids repeat with the turn.
 protocol::Node message(int64_t sequence) {
   protocol::Node n;
   n.ID = "node-" + std::to_string(sequence);
   n.ChainID = "c";
   n.Sequence = sequence;
-  n.NodeType = sequence % 2 ? "transmission" : "perception";
-  n.Role = sequence % 2 ? "assistant" : "user";
   n.CreatedAt = "2025-01-01T00:00:00Z";
-  n.Content["text"] = "Message " + std::to_string(sequence) +
-                      ": the parser now keeps the position of every token, so errors point at the right column.";
+  const std::string turn = std::to_string((sequence - 1) / 8);
+  auto tool = [&](std::string type, std::string name, std::string id) {
+    n.NodeType = std::move(type);
+    n.Role = "assistant";
+    n.Content["tool_name"] = std::move(name);
+    n.Content["call_id"] = id + turn;
+  };
+  switch ((sequence - 1) % 8) {
+    case 0:
+      n.NodeType = "perception";
+      n.Role = "user";
+      n.Content["text"] = "Message " + std::to_string(sequence) + ": why does the parser lose the column of a token?";
+      break;
+    case 1:
+      n.NodeType = "thinking";
+      n.Role = "assistant";
+      n.Content["text"] = "The lexer drops positions when it folds whitespace; read it first.";
+      break;
+    case 2:
+      tool("tool_call", "read_file", "read-");
+      n.Content["args"] = base::json::Object{{"path", "/work/project/parser/lexer.go"}, {"start_line", 10}, {"end_line", 80}};
+      break;
+    case 3:
+      tool("tool_result", "read_file", "read-");
+      n.Content["output"] = "package parser\n\nfunc lex(src string) []token {\n\treturn nil\n}";
+      break;
+    case 4:
+      tool("tool_call", "edit_file", "edit-");
+      n.Content["args"] = base::json::Object{
+          {"path", "/work/project/parser/lexer.go"}, {"old_text", "pos := 0\nskip()"}, {"new_text", "pos := start\nskip()"}};
+      break;
+    case 5:
+      tool("tool_result", "edit_file", "edit-");
+      n.Content["output"] = "applied";
+      break;
+    case 6:
+      tool("tool_call", "bash", "test-");
+      n.Content["args"] = base::json::Object{{"command", "go test ./parser/..."}};
+      break;
+    default:
+      tool("tool_result", "bash", "test-");
+      n.Content["output"] = "ok  parser  0.41s";
+  }
   return n;
 }
 
@@ -92,7 +138,17 @@ tui::eventMsg appendedEvent(int64_t sequence) {
   return event;
 }
 
-std::string lastFrame[2];
+std::string lastFrame[4];
+
+// Whether the client's frame is the one a client given the same nodes from
+// nothing draws, spinner frame included.
+bool sameAsFresh(tui::Model& m) {
+  auto fresh = clientWith(m.nodes["c"].list());
+  fresh->spinnerFrame = m.spinnerFrame;
+  fresh->working = m.working;
+  tui::refreshViewport(*fresh);
+  return m.View() == fresh->View();
+}
 
 void appendToChainOf(benchmark::State& state, int64_t stored, int slot) {
   auto m = clientWith(messages(stored));
@@ -105,16 +161,36 @@ void appendToChainOf(benchmark::State& state, int64_t stored, int slot) {
     frame = m->View();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  // The same nodes rendered from nothing.
-  auto fresh = clientWith(m->nodes["c"].list());
-  lastFrame[slot] = frame == fresh->View() ? "equal" : "different";
+  lastFrame[slot] = frame == m->View() && sameAsFresh(*m) ? "equal" : "different";
+}
+
+// A chain whose last node is a call still running, ticked.
+void tickChainOf(benchmark::State& state, int64_t stored, int slot) {
+  auto nodes = messages(stored);
+  nodes.push_back(message(stored + 1));
+  nodes.back().NodeType = "tool_call";
+  nodes.back().Content = {{"tool_name", "bash"}, {"call_id", "running"}, {"args", base::json::Object{{"command", "make"}}}};
+  auto m = clientWith(nodes);
+  m->working["c"] = true;
+  std::string frame;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    m->Update(tui::spinnerTickMsg{});
+    frame = m->View();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  lastFrame[slot] = sameAsFresh(*m) ? "equal" : "different";
 }
 
 void BM_NodeAppendedTo100(benchmark::State& state) { appendToChainOf(state, 100, 0); }
 void BM_NodeAppendedTo10000(benchmark::State& state) { appendToChainOf(state, 10000, 1); }
+void BM_SpinnerTickAt100(benchmark::State& state) { tickChainOf(state, 100, 2); }
+void BM_SpinnerTickAt10000(benchmark::State& state) { tickChainOf(state, 10000, 3); }
 
 BENCHMARK(BM_NodeAppendedTo100)->UseManualTime();
 BENCHMARK(BM_NodeAppendedTo10000)->UseManualTime();
+BENCHMARK(BM_SpinnerTickAt100)->UseManualTime();
+BENCHMARK(BM_SpinnerTickAt10000)->UseManualTime();
 
 // Resident memory in bytes.
 long residentBytes() {
@@ -144,12 +220,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
-  const double shortChain = recorder.nanos["BM_NodeAppendedTo100/manual_time"];
-  const double longChain = recorder.nanos["BM_NodeAppendedTo10000/manual_time"];
-  if (shortChain <= 0 || longChain <= 0) return 0;  // filtered out
-  const double ratio = longChain / shortChain;
-  std::printf("node.appended to the next frame, 10,000 / 100 stored nodes = %.2f (goal <= 2)\n", ratio);
-  std::printf("frames equal to a full rebuild: 100 nodes %s, 10,000 nodes %s\n", lastFrame[0].c_str(),
-              lastFrame[1].c_str());
-  return ratio <= 2.0 && lastFrame[0] == "equal" && lastFrame[1] == "equal" ? 0 : 1;
+  bool met = true;
+  auto report = [&](const char* what, const char* shortName, const char* longName, int slot) {
+    const double shortChain = recorder.nanos[std::string(shortName) + "/manual_time"];
+    const double longChain = recorder.nanos[std::string(longName) + "/manual_time"];
+    if (shortChain <= 0 || longChain <= 0) return;  // filtered out
+    const double ratio = longChain / shortChain;
+    std::printf("%s to the next frame, 10,000 / 100 stored nodes = %.2f (goal <= 2)\n", what, ratio);
+    std::printf("frames equal to a full rebuild: 100 nodes %s, 10,000 nodes %s\n", lastFrame[slot].c_str(),
+                lastFrame[slot + 1].c_str());
+    met = met && ratio <= 2.0 && lastFrame[slot] == "equal" && lastFrame[slot + 1] == "equal";
+  };
+  report("node.appended", "BM_NodeAppendedTo100", "BM_NodeAppendedTo10000", 0);
+  report("spinner tick", "BM_SpinnerTickAt100", "BM_SpinnerTickAt10000", 2);
+  return met ? 0 : 1;
 }

@@ -80,7 +80,7 @@ term::Cmd handleSpinnerTick(Model& m) {
     const auto working = m.working.find(m.chainID);
     const auto nodes = m.nodes.find(m.chainID);
     if (working != m.working.end() && working->second && nodes != m.nodes.end() &&
-        chainHasRunningTool(nodes->second.list())) {
+        m.timelineCache.hasRunningTool(nodes->second.list(), nodes->second.stamps())) {
       refreshViewport(m);
     }
   }

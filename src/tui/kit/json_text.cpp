@@ -26,6 +26,12 @@ std::string firstTextBy(const Lookup& lookup, std::initializer_list<std::string_
 
 }  // namespace
 
+const base::json::Value& valueAt(const base::json::Object& object, std::string_view key) {
+  static const base::json::Value null;
+  const auto it = object.find(std::string(key));
+  return it == object.end() ? null : it->second;
+}
+
 std::string firstNonEmpty(std::initializer_list<std::string_view> values) {
   for (std::string_view value : values) {
     const std::string_view trimmed = base::trimSpace(value);

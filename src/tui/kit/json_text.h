@@ -10,6 +10,9 @@
 
 namespace ozmira::tui {
 
+// The value under key, null when absent.
+const base::json::Value& valueAt(const base::json::Object& object, std::string_view key);
+
 // The first value that is not blank, trimmed; empty when there is none.
 std::string firstNonEmpty(std::initializer_list<std::string_view> values);
 

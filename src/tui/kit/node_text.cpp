@@ -24,12 +24,6 @@ const ThinkingPatterns& thinkingPatterns() {
 
 std::string trimmed(std::string_view text) { return std::string(base::trimSpace(text)); }
 
-const base::json::Value& valueAt(const base::json::Object& content, const char* key) {
-  static const base::json::Value null;
-  const auto it = content.find(key);
-  return it == content.end() ? null : it->second;
-}
-
 // The node's content as one JSON value; an empty object counts as no
 // content, as the record leaves empty content out when written.
 base::json::Value contentValue(const base::json::Object& content) {

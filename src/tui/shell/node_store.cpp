@@ -11,7 +11,8 @@
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/catalog_selection.h"
 #include "tui/state/conversations.h"
-#include "tui/timeline/timeline.h"
+#include "tui/timeline/timeline_units.h"
+#include "tui/timeline/timeline_values.h"
 
 namespace ozmira::tui {
 namespace {

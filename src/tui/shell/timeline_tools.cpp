@@ -1,7 +1,5 @@
 #include "tui/shell/timeline_tools.h"
 
-#include <algorithm>
-
 #include "tui/shell/timeline_viewport.h"
 
 namespace ozmira::tui {
@@ -15,9 +13,7 @@ void toggleTimelineViewMode(Model& m) {
   refreshViewport(m);
 }
 
-bool timelineToolKeyVisible(const Model& m, const std::string& key) {
-  return std::any_of(m.timelineHits.begin(), m.timelineHits.end(), [&](const timelineHit& h) { return h.Key == key; });
-}
+bool timelineToolKeyVisible(const Model& m, const std::string& key) { return m.timelineHits.withKey(key).has_value(); }
 
 bool toggleTimelineTool(Model& m, const std::string& key) {
   if (key.empty() || !timelineToolKeyVisible(m, key)) return false;
@@ -32,9 +28,7 @@ bool toggleTimelineTool(Model& m, const std::string& key) {
     m.status = "Tool details collapsed";
     return true;
   }
-  const auto hit = std::find_if(m.timelineHits.begin(), m.timelineHits.end(),
-                                [&](const timelineHit& h) { return h.Key == key; });
-  if (hit != m.timelineHits.end()) {
+  if (const auto hit = m.timelineHits.withKey(key)) {
     const int64_t top = m.viewport.yOffset();
     if (hit->StartLine < top || hit->EndLine > top + m.viewport.height() - 1) {
       m.viewport.setYOffset(static_cast<int>(hit->StartLine));
@@ -46,14 +40,15 @@ bool toggleTimelineTool(Model& m, const std::string& key) {
 
 bool toggleFocusedTimelineTool(Model& m) {
   std::string key = m.toolFocusKey;
-  if ((key.empty() || !timelineToolKeyVisible(m, key)) && !m.timelineHits.empty()) key = m.timelineHits.back().Key;
+  if (key.empty() || !timelineToolKeyVisible(m, key)) {
+    if (const auto last = m.timelineHits.lastHit()) key = last->Key;
+  }
   return toggleTimelineTool(m, key);
 }
 
 bool toggleTimelineToolAtRow(Model& m, int64_t line) {
-  const auto hit = std::find_if(m.timelineHits.begin(), m.timelineHits.end(),
-                                [&](const timelineHit& h) { return h.StartLine <= line && h.EndLine >= line; });
-  return hit != m.timelineHits.end() && toggleTimelineTool(m, hit->Key);
+  const auto hit = m.timelineHits.atLine(line);
+  return hit && toggleTimelineTool(m, hit->Key);
 }
 
 }  // namespace ozmira::tui

@@ -51,8 +51,9 @@ void refreshViewport(Model& m) {
   const auto stored = m.nodes.find(m.chainID);
   const nodeList& nodes = stored == m.nodes.end() ? none : stored->second;
 
-  auto document = m.timelineCache.render(nodes.list(), nodes.stamps(), m.viewport.width(), m.timelineView);
-  std::vector<timelineHit> hits = document->hits();
+  auto document = m.timelineCache.render(nodes.list(), nodes.stamps(), m.viewport.width(), m.toolExpanded,
+                                         m.toolFocusKey, spinnerGlyph(m), m.timelineView);
+  int64_t shift = 0;
   std::shared_ptr<const widgets::LineSource> content = document;
   const auto complete = m.historyComplete.find(m.chainID);
   if (!m.chainID.empty() && !nodes.empty() && (complete == m.historyComplete.end() || !complete->second)) {
@@ -60,14 +61,11 @@ void refreshViewport(Model& m) {
     std::string hint = loading != m.historyOlderLoading.end() && loading->second
                            ? mutedStyle.render(std::string(spinnerGlyph(m)) + " loading earlier history...")
                            : dimStyle.render("··· scroll up to load earlier history ···");
-    content = std::make_shared<hintedLines>(std::move(hint), std::move(document));
-    for (auto& hit : hits) {
-      ++hit.StartLine;
-      ++hit.EndLine;
-    }
+    content = std::make_shared<hintedLines>(std::move(hint), document);
+    shift = 1;
   }
 
-  m.timelineHits = std::move(hits);
+  m.timelineHits = timelineHitList(std::move(document), shift);
   m.timelineLines = static_cast<int64_t>(content->lineCount());
   m.viewport.setContent(std::move(content));
   if (m.followTail) {

@@ -149,7 +149,7 @@ class Model final : public term::Model {
   std::map<std::string, bool> activityExpanded;
   std::map<std::string, bool> toolExpanded;
   std::string toolFocusKey;
-  std::vector<timelineHit> timelineHits;
+  timelineHitList timelineHits;
   std::map<std::string, bool> historySyncing;
   std::map<std::string, bool> historyDirty;
   std::map<std::string, composerDraft> drafts;

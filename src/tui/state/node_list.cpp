@@ -4,7 +4,8 @@
 #include <atomic>
 #include <unordered_set>
 
-#include "tui/timeline/timeline.h"
+#include "tui/timeline/timeline_units.h"
+#include "tui/timeline/timeline_values.h"
 
 namespace ozmira::tui {
 namespace {

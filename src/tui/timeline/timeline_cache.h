@@ -1,35 +1,92 @@
 #pragma once
 
 // The timeline of the chain in view, rendered again after every change but
-// without redoing what the change did not touch: each node's unit is kept by
-// the node's stamp (a fresh one whenever the node changes), the width and
-// the view mode, and the document shares its untouched blocks with the one
-// before.
+// without redoing what the change did not touch.
+//
+// What each node means to the grouping (its kind, tool name, call id,
+// hidden or blank) is worked out once per node version (its stamp); the
+// units are then planned again in one pass over those facts, which copies
+// no node. A unit's lines are kept by what they depend on: the stamps of
+// the unit's nodes in their roles (message, thoughts, calls and results,
+// system nodes), the width and the view mode (a change of either starts
+// afresh), the expansion and focus of the keys the unit draws (its hits),
+// and the spinner glyph when it drew a running tool. Only units whose key
+// changed are rendered; the document shares its untouched blocks with the
+// one before.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/records.h"
 #include "tui/timeline/timeline_document.h"
+#include "tui/timeline/timeline_units.h"
 #include "tui/timeline/view_mode.h"
 
 namespace ozmira::tui {
 
 class timelineRenderCache {
  public:
-  // The document of nodes, one stamp per node; the same text as
+  // The document of nodes, one stamp per node; the same text and hits as
   // renderTimelineStateMode gives for them.
   std::shared_ptr<const timelineDocument> render(const std::vector<protocol::Node>& nodes,
                                                  const std::vector<uint64_t>& stamps, int width,
+                                                 const std::map<std::string, bool>& expanded,
+                                                 std::string_view focusKey, std::string_view spinner,
                                                  timelineViewMode view);
 
+  // chainHasRunningTool of the nodes, from the kept facts.
+  bool hasRunningTool(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
+
  private:
+  struct entry {
+    std::vector<uint64_t> signature;
+    std::shared_ptr<const timelineLines> lines;  // null when the unit drew nothing
+    bool running = false;                        // drew the spinner glyph
+  };
+
+  // Brings the facts up to the nodes; false when nothing changed.
+  bool refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
+  void signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const;
+  bool unitRunning(const timelineUnitPlan::unit& unit) const;
+  // Whether the entry's lines still hold for the current expansion, focus
+  // and glyph.
+  bool current(const entry& e) const;
+  std::shared_ptr<const entry> renderEntry(const timelineUnitPlan::unit& unit, std::vector<uint64_t> signature,
+                                           const std::vector<protocol::Node>& nodes, int width,
+                                           const std::map<std::string, bool>& expanded, std::string_view focusKey,
+                                           std::string_view glyph) const;
+
+  // Facts, by node stamp.
+  timelineInterner interner_;
+  std::vector<uint64_t> stamps_;
+  std::vector<timelineNodeFacts> facts_;
+
+  // The last render.
   int width_ = 0;
   timelineViewMode view_ = timelineViewFull;
-  std::vector<uint64_t> stamps_;
+  std::string glyph_;
+  std::map<std::string, bool> expanded_;
+  std::string focus_;
+  std::vector<std::string> changedKeys_;  // keys whose expansion or focus changed, this render
+  bool glyphChanged_ = false;
+  timelineUnitPlan plan_;
+  std::vector<std::shared_ptr<const entry>> entries_;
+  // The entries' signatures and running marks side by side, so the units
+  // that stand as they were are found without visiting each entry.
+  std::vector<uint64_t> signatures_;
+  std::vector<uint32_t> signatureEnds_;
+  std::vector<char> running_;
   timelineDocument::unitList units_;
   std::shared_ptr<const timelineDocument> document_;
+  std::vector<int32_t> scratch_;
+  // Facts changed since the plan, or since the running-tool answer.
+  bool planStale_ = true;
+  bool runningStale_ = true;
+  bool runningAnswer_ = false;
 };
 
 }  // namespace ozmira::tui

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "tui/state/node_list.h"
+#include "tui/timeline/timeline.h"
+#include "tui/timeline/timeline_fixtures.h"
 
 namespace ozmira::tui {
 namespace {
+
+using namespace timeline_testing;
 
 std::string textOf(const widgets::LineSource& source) {
   std::string out;
@@ -18,72 +22,117 @@ std::string textOf(const widgets::LineSource& source) {
   return out;
 }
 
-protocol::Node node(int64_t sequence, std::string text, std::string type = "transmission") {
-  protocol::Node n;
-  n.ID = "n" + std::to_string(sequence);
-  n.ChainID = "c";
-  n.Sequence = sequence;
-  n.NodeType = std::move(type);
-  if (!text.empty()) n.Content["text"] = std::move(text);
-  return n;
-}
-
-std::string fullRebuild(const nodeList& list, int width, timelineViewMode view) {
-  return renderTimelineStateMode(list.list(), width, {}, "", "", view).text;
-}
-
 TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
   timelineRenderCache cache;
-  auto doc = cache.render({}, {}, 40, timelineViewFull);
+  auto doc = cache.render({}, {}, 40, {}, "", "", timelineViewFull);
   EXPECT_EQ(doc->lineCount(), 1u);
   EXPECT_EQ(doc->line(0), "");
 }
 
-TEST(TimelineRenderCache, GivesWhatAFullRebuildGivesAfterAnyChange) {
+// Random changes of every kind the shell makes: nodes at the end and
+// again, pages of older nodes, results for earlier calls, width, view,
+// expansion, focus and spinner frames. After each one the cache gives what
+// a full render gives.
+TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
   std::mt19937 random(3);
   auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::vector<std::string> texts = {"", "short", "a longer line of text that wraps at the width of the view",
                                           "two\nlines", "   "};
-  const std::vector<std::string> types = {"transmission", "perception", "tool_call", "summary", "thinking"};
-  for (int round = 0; round < 6; ++round) {
+  const std::vector<std::string> types = {"transmission", "perception", "summary", "thinking"};
+  const std::vector<std::string> tools = {"read_file", "bash", "edit_file", "grep", "send_message"};
+  auto anyNode = [&](int64_t sequence) {
+    switch (some(5)) {
+      case 0:
+        return call(tools[static_cast<size_t>(some(5))], "id" + std::to_string(some(40)), {{"path", "/a/b.go"}}, sequence);
+      case 1:
+        return result(tools[static_cast<size_t>(some(5))], some(4) ? "id" + std::to_string(some(40)) : "", "out", sequence,
+                      some(3) == 0);
+      case 2:
+        return commandDone("make", sequence);
+      default: {
+        auto n = message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(5))], sequence);
+        return n;
+      }
+    }
+  };
+  const std::vector<std::string> glyphs = {"⠋", "⠙", ""};
+  for (int round = 0; round < 5; ++round) {
     nodeList list;
     timelineRenderCache cache;
     int width = 30;
     timelineViewMode view = timelineViewFull;
-    for (int step = 0; step < 120; ++step) {
-      switch (some(10)) {
+    std::map<std::string, bool> expanded;
+    std::string focus;
+    std::string glyph = "⠋";
+    std::vector<timelineHit> lastHits;
+    for (int step = 0; step < 150; ++step) {
+      switch (some(14)) {
         case 0: {  // an older page in front, some of it already stored
           std::vector<protocol::Node> page;
           const int64_t oldest = list.empty() ? 0 : list.front().Sequence;
-          for (int i = some(70); i > 0; --i) page.push_back(node(oldest - i, texts[some(5)], types[some(5)]));
-          page.push_back(node(oldest + some(3), texts[some(5)]));
+          for (int i = some(40); i > 0; --i) page.push_back(anyNode(oldest - i));
           list.mergeNodes(page);
           break;
         }
         case 1:  // a node arriving again
-          list.appendNode(node(some(200) - 50, texts[some(5)], types[some(5)]));
+          list.appendNode(anyNode(some(200) - 50));
           break;
         case 2:
-          width = 20 + some(30);
+          width = 15 + some(40);
           break;
         case 3:
           view = some(2) ? timelineViewCompact : timelineViewFull;
           break;
+        case 4:
+        case 5:  // a toggle of a key on screen, which becomes the focus
+          if (!lastHits.empty()) {
+            focus = lastHits[static_cast<size_t>(some(static_cast<int>(lastHits.size())))].Key;
+            expanded[focus] = !expanded[focus];
+          }
+          break;
+        case 6:
+          focus.clear();
+          break;
+        case 7:
+          glyph = glyphs[static_cast<size_t>(some(3))];
+          break;
         default:  // the next node at the end
-          list.appendNode(node(list.maxSequence() + 1, texts[some(5)], types[some(5)]));
+          list.appendNode(anyNode(list.maxSequence() + 1));
       }
-      auto doc = cache.render(list.list(), list.stamps(), width, view);
-      ASSERT_EQ(textOf(*doc), fullRebuild(list, width, view)) << "round " << round << " step " << step;
+      auto doc = cache.render(list.list(), list.stamps(), width, expanded, focus, glyph, view);
+      const timelineRender full = renderTimelineStateMode(list.list(), width, expanded, focus, glyph, view);
+      ASSERT_EQ(textOf(*doc), full.text) << "round " << round << " step " << step;
+      ASSERT_EQ(doc->hits(), full.hits) << "round " << round << " step " << step;
+      ASSERT_EQ(cache.hasRunningTool(list.list(), list.stamps()), chainHasRunningTool(list.list()));
+      lastHits = full.hits;
     }
   }
 }
 
 TEST(TimelineRenderCache, AnUnchangedChainGivesTheSameDocument) {
-  nodeList list{node(1, "a"), node(2, "b")};
+  nodeList list;
+  for (auto& n : fixtureConversation(2)) list.appendNode(n);
   timelineRenderCache cache;
-  auto first = cache.render(list.list(), list.stamps(), 40, timelineViewFull);
-  EXPECT_EQ(cache.render(list.list(), list.stamps(), 40, timelineViewFull), first);
-  EXPECT_NE(cache.render(list.list(), list.stamps(), 41, timelineViewFull), first);
+  auto first = cache.render(list.list(), list.stamps(), 40, {}, "", "⠋", timelineViewFull);
+  EXPECT_EQ(cache.render(list.list(), list.stamps(), 40, {}, "", "⠋", timelineViewFull), first);
+  // The running tool draws the spinner: a new frame is a new document.
+  EXPECT_NE(cache.render(list.list(), list.stamps(), 40, {}, "", "⠙", timelineViewFull), first);
+  EXPECT_NE(cache.render(list.list(), list.stamps(), 41, {}, "", "⠙", timelineViewFull), first);
+}
+
+TEST(TimelineHitList, LooksUpByKeyLineAndLast) {
+  const std::vector<protocol::Node> nodes{message("perception", "hi", 1), call("grep", "a", {}, 2), call("bash", "b", {}, 3)};
+  nodeList list;
+  for (auto& n : nodes) list.appendNode(n);
+  timelineRenderCache cache;
+  const timelineHitList hits(cache.render(list.list(), list.stamps(), 40, {}, "", "", timelineViewFull), 1);
+  EXPECT_EQ(hits.all(), (std::vector<timelineHit>{{"tool:a", 3, 3}, {"tool:b", 5, 5}}));
+  EXPECT_EQ(hits.withKey("tool:b"), (timelineHit{"tool:b", 5, 5}));
+  EXPECT_EQ(hits.atLine(3), (timelineHit{"tool:a", 3, 3}));
+  EXPECT_FALSE(hits.atLine(4));
+  EXPECT_FALSE(hits.atLine(99));
+  EXPECT_EQ(hits.lastHit(), (timelineHit{"tool:b", 5, 5}));
+  EXPECT_TRUE(timelineHitList().empty());
 }
 
 }  // namespace

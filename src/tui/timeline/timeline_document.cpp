@@ -52,18 +52,90 @@ std::string_view timelineDocument::line(size_t index) const {
   return in.units[u]->lines[offset - 1];
 }
 
+timelineHit timelineDocument::placed(size_t b, size_t u, const timelineHit& hit) const {
+  // The unit's first line is the one after its empty line, and the
+  // document's first empty line is not drawn.
+  const auto first = static_cast<int64_t>(blockStarts_[b] + blocks_[b]->starts[u]);
+  return {hit.Key, hit.StartLine + first, hit.EndLine + first};
+}
+
 std::vector<timelineHit> timelineDocument::hits() const {
   std::vector<timelineHit> out;
   for (size_t b = 0; b < blocks_.size(); ++b) {
     if (!blocks_[b]->hasHits) continue;
-    const block& in = *blocks_[b];
-    for (size_t u = 0; u < in.units.size(); ++u) {
-      // The unit's first line is the one after its empty line.
-      const auto first = static_cast<int64_t>(blockStarts_[b] + in.starts[u]);
-      for (const auto& hit : in.units[u]->hits) out.push_back({hit.Key, hit.StartLine + first, hit.EndLine + first});
+    for (size_t u = 0; u < blocks_[b]->units.size(); ++u) {
+      for (const auto& hit : blocks_[b]->units[u]->hits) out.push_back(placed(b, u, hit));
     }
   }
   return out;
+}
+
+std::optional<timelineHit> timelineDocument::hitWithKey(std::string_view key) const {
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (!blocks_[b]->hasHits) continue;
+    for (size_t u = 0; u < blocks_[b]->units.size(); ++u) {
+      for (const auto& hit : blocks_[b]->units[u]->hits) {
+        if (hit.Key == key) return placed(b, u, hit);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<timelineHit> timelineDocument::hitAtLine(int64_t line) const {
+  if (line < 0 || lines_ == 0) return std::nullopt;
+  // Hits lie within their unit's lines: only the unit holding the line can
+  // have one there.
+  const size_t at = static_cast<size_t>(line) + 1;
+  if (at >= lines_) return std::nullopt;
+  const size_t b = static_cast<size_t>(std::upper_bound(blockStarts_.begin(), blockStarts_.end(), at) -
+                                       blockStarts_.begin()) - 1;
+  const block& in = *blocks_[b];
+  const size_t within = at - blockStarts_[b];
+  const size_t u = static_cast<size_t>(std::upper_bound(in.starts.begin(), in.starts.end(), within) -
+                                       in.starts.begin()) - 1;
+  for (const auto& hit : in.units[u]->hits) {
+    const timelineHit h = placed(b, u, hit);
+    if (h.StartLine <= line && h.EndLine >= line) return h;
+  }
+  return std::nullopt;
+}
+
+std::optional<timelineHit> timelineDocument::lastHit() const {
+  for (size_t b = blocks_.size(); b-- > 0;) {
+    if (!blocks_[b]->hasHits) continue;
+    for (size_t u = blocks_[b]->units.size(); u-- > 0;) {
+      const auto& hits = blocks_[b]->units[u]->hits;
+      if (!hits.empty()) return placed(b, u, hits.back());
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<timelineHit> timelineHitList::all() const {
+  std::vector<timelineHit> out = document_ ? document_->hits() : std::vector<timelineHit>{};
+  for (auto& hit : out) hit = *shifted(hit);
+  return out;
+}
+
+std::optional<timelineHit> timelineHitList::withKey(std::string_view key) const {
+  return document_ ? shifted(document_->hitWithKey(key)) : std::nullopt;
+}
+
+std::optional<timelineHit> timelineHitList::atLine(int64_t line) const {
+  return document_ ? shifted(document_->hitAtLine(line - shift_)) : std::nullopt;
+}
+
+std::optional<timelineHit> timelineHitList::lastHit() const {
+  return document_ ? shifted(document_->lastHit()) : std::nullopt;
+}
+
+std::optional<timelineHit> timelineHitList::shifted(std::optional<timelineHit> hit) const {
+  if (hit) {
+    hit->StartLine += shift_;
+    hit->EndLine += shift_;
+  }
+  return hit;
 }
 
 }  // namespace ozmira::tui

@@ -8,20 +8,21 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tui/timeline/timeline.h"
+#include "tui/timeline/tool_rows.h"
 #include "widgets/line_source.h"
 
 namespace ozmira::tui {
 
 class timelineDocument final : public widgets::LineSource {
  public:
-  // One entry per node, in node order: its unit, or null for a node the
-  // timeline does not show.
-  using unitList = std::vector<std::shared_ptr<const timelineUnit>>;
+  // One entry per unit, in order: its lines and hits, or null for a unit
+  // without lines.
+  using unitList = std::vector<std::shared_ptr<const timelineLines>>;
 
   // The document of units; `previous` (may be null) was built from the
   // same units up to entry `unchangedBefore`, and its blocks there are
@@ -33,14 +34,20 @@ class timelineDocument final : public widgets::LineSource {
   // At least 1: a document without units is one empty line.
   size_t lineCount() const override;
   std::string_view line(size_t index) const override;
+
   // The expandable entries, their lines counted from the document's first.
   std::vector<timelineHit> hits() const;
+  // The first entry with this key, the first whose lines hold `line`, the
+  // last entry; found without copying the others.
+  std::optional<timelineHit> hitWithKey(std::string_view key) const;
+  std::optional<timelineHit> hitAtLine(int64_t line) const;
+  std::optional<timelineHit> lastHit() const;
 
  private:
   // The units of up to kBlockEntries consecutive entries, each unit drawn
   // after one empty line.
   struct block {
-    std::vector<std::shared_ptr<const timelineUnit>> units;
+    std::vector<std::shared_ptr<const timelineLines>> units;
     std::vector<size_t> starts;  // of each unit's empty line, within the block
     size_t lines = 0;
     bool hasHits = false;
@@ -48,10 +55,34 @@ class timelineDocument final : public widgets::LineSource {
   static constexpr size_t kBlockEntries = 64;
 
   static std::shared_ptr<const block> makeBlock(const unitList& units, size_t from);
+  // The hit of unit u of block b with its lines counted from the document's
+  // first line.
+  timelineHit placed(size_t b, size_t u, const timelineHit& hit) const;
 
   std::vector<std::shared_ptr<const block>> blocks_;
   std::vector<size_t> blockStarts_;
   size_t lines_ = 0;  // every unit with its empty line
+};
+
+// The timeline's click targets as the shell keeps them: a document's hits,
+// shifted down by the lines the shell puts above it.
+class timelineHitList {
+ public:
+  timelineHitList() = default;
+  timelineHitList(std::shared_ptr<const timelineDocument> document, int64_t shift)
+      : document_(std::move(document)), shift_(shift) {}
+
+  bool empty() const { return !lastHit(); }
+  std::vector<timelineHit> all() const;
+  std::optional<timelineHit> withKey(std::string_view key) const;
+  std::optional<timelineHit> atLine(int64_t line) const;
+  std::optional<timelineHit> lastHit() const;
+
+ private:
+  std::optional<timelineHit> shifted(std::optional<timelineHit> hit) const;
+
+  std::shared_ptr<const timelineDocument> document_;
+  int64_t shift_ = 0;
 };
 
 }  // namespace ozmira::tui

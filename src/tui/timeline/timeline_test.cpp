@@ -3,102 +3,82 @@
 #include <gtest/gtest.h>
 
 #include "text/escape.h"
+#include "text/lines.h"
+#include "text/width.h"
+#include "tui/timeline/timeline_fixtures.h"
 
 namespace ozmira::tui {
 namespace {
 
-protocol::Node node(std::string type, base::json::Object content, base::json::Object metadata = {}) {
-  protocol::Node n;
-  n.NodeType = std::move(type);
-  n.Content = std::move(content);
-  n.Metadata = std::move(metadata);
-  return n;
+using namespace timeline_testing;
+
+std::vector<std::string> plainLines(const std::string& text) {
+  std::vector<std::string> out;
+  const std::string stripped = text::strip(text);
+  for (std::string_view line : text::splitLines(stripped)) out.emplace_back(line);
+  return out;
 }
 
-protocol::Node call(std::string tool, std::string id = "") {
-  base::json::Object content{{"tool_name", tool}};
-  if (!id.empty()) content["call_id"] = id;
-  return node("tool_call", content);
+TEST(RenderTimelineStateMode, EmptyAndNarrow) {
+  const timelineRender empty = renderTimelineStateMode({}, 80, {}, "", "", timelineViewFull);
+  EXPECT_EQ(empty.text, "");
+  EXPECT_TRUE(empty.hits.empty());
+  const std::vector<protocol::Node> nodes{call("bash", "1", {{"command", "make all the things"}})};
+  const timelineRender narrow = renderTimelineStateMode(nodes, 5, {}, "", "", timelineViewFull);
+  // Rows leave the last cell free.
+  EXPECT_EQ(text::stringWidth(text::strip(narrow.text)), 19);
+  // An empty spinner glyph draws "◆".
+  EXPECT_TRUE(text::strip(narrow.text).starts_with("│ ◆  TERMINAL")) << narrow.text;
 }
 
-protocol::Node result(std::string tool, std::string id = "") {
-  base::json::Object content{{"tool_name", tool}, {"output", "ok"}};
-  if (!id.empty()) content["call_id"] = id;
-  return node("tool_result", content);
-}
-
-TEST(TimelineCallID, FromContentThenMetadata) {
-  EXPECT_EQ(timelineCallID(node("tool_call", {{"call_id", " a "}, {"tool_call_id", "b"}})), "a");
-  EXPECT_EQ(timelineCallID(node("tool_call", {{"call_id", "  "}, {"tool_call_id", "b"}})), "b");
-  EXPECT_EQ(timelineCallID(node("tool_call", {}, {{"call_id", " m "}})), "m");
-  EXPECT_EQ(timelineCallID(node("tool_call", {}, {{"call_id", 5}})), "");
-  EXPECT_EQ(timelineCallID(node("tool_call", {})), "");
-}
-
-TEST(HiddenTimelineNode, HiddenToolsAndTheirResults) {
-  struct Case {
-    std::string name;
-    protocol::Node n;
-    bool hidden;
+TEST(RenderTimelineStateMode, UnitsSeparatedByOneEmptyLineWithShiftedHits) {
+  const std::vector<protocol::Node> nodes{
+      message("perception", "hello", 1),
+      node("transmission", {}, 2),  // blank: no unit
+      call("grep", "g1", {{"pattern", "x"}}, 3),
+      result("grep", "g1", "found", 4),
+      call("send_message", "h", {}, 5),  // hidden
+      message("transmission", "bye", 6),
   };
-  auto failed = result("send_message");
-  failed.Content["success"] = false;
-  auto succeeded = result("send_message");
-  succeeded.Content["success"] = true;
-  for (const Case& c : {
-           Case{"hidden call", call("send_message"), true},
-           Case{"name normalised", call(" Set-Idle-Mode "), true},
-           Case{"under name", node("tool_call", {{"name", "idle_mode"}}), true},
-           Case{"its result", result("send_message"), true},
-           Case{"its succeeded result", succeeded, true},
-           Case{"its failed result", failed, false},
-           Case{"shown tool", call("read_file"), false},
-           Case{"message", node("transmission", {{"tool_name", "send_message"}}), false},
-       }) {
-    EXPECT_EQ(hiddenTimelineNode(c.n), c.hidden) << c.name;
+  const timelineRender r = renderTimelineStateMode(nodes, 40, {{"tool:g1", true}}, "", "◆", timelineViewFull);
+  EXPECT_EQ(plainLines(r.text), (std::vector<std::string>{"hello", "", "│ ✓  GREP   {\"pattern\":\"x\"}   ▾ result",
+                                                          "  │ INPUT", "  │ {\"pattern\":\"x\"}", "  │ RESULT",
+                                                          "  │ found", "", "bye"}));
+  EXPECT_EQ(r.hits, (std::vector<timelineHit>{{"tool:g1", 2, 6}}));
+}
+
+TEST(RenderTimelineStateMode, CompactViewShowsNoTools) {
+  const auto nodes = fixtureConversation(2);
+  const timelineRender r = renderTimelineStateMode(nodes, 60, {}, "", "◆", timelineViewCompact);
+  EXPECT_EQ(r.text.find("│"), std::string::npos);
+  EXPECT_TRUE(r.hits.empty());
+  EXPECT_NE(r.text.find("Please fix the parser in turn 1"), std::string::npos);
+}
+
+// Every hit key of a render, so a second render can open all of them.
+std::map<std::string, bool> allOpen(const timelineRender& r) {
+  std::map<std::string, bool> open;
+  for (const auto& h : r.hits) open[h.Key] = true;
+  return open;
+}
+
+TEST(RenderTimelineStateMode, EveryLineFitsItsWidth) {
+  const auto nodes = fixtureConversation(3);
+  for (int width : {1, 20, 21, 37, 64, 80, 133}) {
+    for (auto view : {timelineViewFull, timelineViewCompact}) {
+      std::map<std::string, bool> open;
+      for (int pass = 0; pass < 3; ++pass) {  // collapsed, groups open, everything open
+        const timelineRender r = renderTimelineStateMode(nodes, width, open, "tool:b0", "⠋", view);
+        for (std::string_view line : text::splitLines(r.text)) {
+          EXPECT_LE(text::stringWidth(line), std::max(width, 20)) << width << ": " << text::strip(line);
+          EXPECT_EQ(line.find('\r'), std::string_view::npos);
+          EXPECT_EQ(line.find('\t'), std::string_view::npos);
+        }
+        for (const auto& h : r.hits) EXPECT_LE(h.StartLine, h.EndLine);
+        open = allOpen(r);
+      }
+    }
   }
-}
-
-TEST(ChainHasRunningTool, Cases) {
-  struct Case {
-    std::string name;
-    std::vector<protocol::Node> nodes;
-    bool running;
-  };
-  for (const Case& c : {
-           Case{"nothing", {}, false},
-           Case{"call without result", {call("bash", "1")}, true},
-           Case{"answered", {call("bash", "1"), result("bash", "1")}, false},
-           Case{"other answered", {call("bash", "1"), result("bash", "2")}, true},
-           Case{"hidden call", {call("send_message", "1")}, false},
-           Case{"id-less outnumber", {call("a"), call("b"), result("a")}, true},
-           Case{"id-less balanced", {call("a"), result("a")}, false},
-       }) {
-    EXPECT_EQ(chainHasRunningTool(c.nodes), c.running) << c.name;
-  }
-}
-
-TEST(RenderTimelineStateMode, PlainUnitsSeparatedByAnEmptyLine) {
-  const std::vector<protocol::Node> nodes = {
-      node("perception", {{"text", "hello"}}),
-      node("transmission", {}),                 // no text: no unit
-      call("send_message"),                       // hidden
-      node("transmission", {{"text", "hi \x1b[31mthere"}}),
-  };
-  const timelineRender full = renderTimelineStateMode(nodes, 40, {}, "", "", timelineViewFull);
-  EXPECT_EQ(full.text, "hello\n\nhi there");
-  EXPECT_TRUE(full.hits.empty());
-}
-
-TEST(RenderTimelineStateMode, CompactLeavesToolsOutAndNarrowWidthsWrapAtTwenty) {
-  const std::vector<protocol::Node> nodes = {
-      node("perception", {{"text", "alpha beta gamma delta epsilon"}}),
-      call("read_file"),
-  };
-  const timelineRender compact = renderTimelineStateMode(nodes, 5, {}, "", "", timelineViewCompact);
-  EXPECT_EQ(compact.text, "alpha beta gamma\ndelta epsilon");
-  const timelineRender full = renderTimelineStateMode(nodes, 80, {}, "", "", timelineViewFull);
-  EXPECT_NE(full.text.find("read_file"), std::string::npos);
 }
 
 }  // namespace

@@ -26,4 +26,8 @@ struct timelineHit {
   bool operator==(const timelineHit&) const = default;
 };
 
+// A click target as one entry's renderer returns it: lines counted from the
+// entry's first line.
+using relativeTimelineHit = timelineHit;
+
 }  // namespace ozmira::tui

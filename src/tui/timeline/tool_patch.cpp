@@ -1,0 +1,167 @@
+#include "tui/timeline/tool_patch.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "tui/kit/json_text.h"
+#include "tui/timeline/timeline_values.h"
+
+namespace ozmira::tui {
+namespace {
+
+constexpr int kPatchLines = 100;
+constexpr size_t kContextLines = 3;
+
+struct commonEnds {
+  size_t prefix = 0;
+  size_t suffix = 0;
+};
+
+// Lines equal at the start, then at the end among the lines after them.
+commonEnds commonLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  commonEnds c;
+  while (c.prefix < a.size() && c.prefix < b.size() && a[c.prefix] == b[c.prefix]) ++c.prefix;
+  while (c.suffix < a.size() - c.prefix && c.suffix < b.size() - c.prefix &&
+         a[a.size() - 1 - c.suffix] == b[b.size() - 1 - c.suffix]) {
+    ++c.suffix;
+  }
+  return c;
+}
+
+std::string textOf(const base::json::Object& object, std::string_view key) { return anyText(valueAt(object, key)); }
+
+timelineEdit editOf(const base::json::Object& object) {
+  return {firstNonEmpty({textOf(object, "old_text"), textOf(object, "old_string")}),
+          firstNonEmpty({textOf(object, "new_text"), textOf(object, "new_string")}),
+          anyInt(valueAt(object, "line_number"))};
+}
+
+std::string patchFileName(const base::json::Object& args) {
+  std::string name = compactTimelinePath(textOf(args, "path"));
+  return name.empty() ? "file" : name;
+}
+
+}  // namespace
+
+std::vector<std::string> splitPatchText(std::string_view text) {
+  std::string unified;
+  unified.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    unified += text[i];
+  }
+  std::vector<std::string> lines;
+  if (unified.empty()) return lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = unified.find('\n', start);
+    if (end == std::string::npos) {
+      if (start < unified.size()) lines.push_back(unified.substr(start));
+      return lines;
+    }
+    lines.push_back(unified.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum) {
+  if (maximum < 1 || lines.size() <= static_cast<size_t>(maximum)) return lines;
+  const size_t folded = lines.size() - static_cast<size_t>(maximum);
+  lines.resize(static_cast<size_t>(maximum));
+  lines.push_back("... " + std::to_string(folded) + " more line(s) folded");
+  return lines;
+}
+
+std::vector<timelineEdit> timelineEdits(const base::json::Object& args) {
+  std::vector<timelineEdit> edits;
+  const base::json::Value& list = valueAt(args, "edits");
+  if (list.is_array()) {
+    for (const auto& entry : list) {
+      if (entry.is_object()) edits.push_back(editOf(entry.get<base::json::Object>()));
+    }
+  }
+  if (!edits.empty()) return edits;
+  timelineEdit top = editOf(args);
+  if (!top.oldText.empty() || !top.newText.empty()) edits.push_back(std::move(top));
+  return edits;
+}
+
+std::string timelineEditHunkHeader(int hunk, std::string_view oldText, std::string_view newText, int64_t lineNumber) {
+  std::string line = lineNumber > 0 ? "L" + std::to_string(lineNumber) + " " : "";
+  return "@@ " + line + "hunk " + std::to_string(hunk) + "  -" + std::to_string(splitPatchText(oldText).size()) +
+         " +" + std::to_string(splitPatchText(newText).size()) + " @@";
+}
+
+std::string timelineEditStats(std::string_view oldText, std::string_view newText, int64_t) {
+  const auto a = splitPatchText(oldText);
+  const auto b = splitPatchText(newText);
+  const commonEnds c = commonLines(a, b);
+  const size_t removed = a.size() - c.prefix - c.suffix;
+  const size_t added = b.size() - c.prefix - c.suffix;
+  if (removed == 0 && added == 0) return {};
+  return "-" + std::to_string(removed) + " +" + std::to_string(added);
+}
+
+std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std::string_view newText) {
+  const auto a = splitPatchText(oldText);
+  const auto b = splitPatchText(newText);
+  const commonEnds c = commonLines(a, b);
+  std::vector<std::string> out;
+  for (size_t i = c.prefix - std::min(c.prefix, kContextLines); i < c.prefix; ++i) out.push_back(" " + a[i]);
+  for (size_t i = c.prefix; i < a.size() - c.suffix; ++i) out.push_back("-" + a[i]);
+  for (size_t i = c.prefix; i < b.size() - c.suffix; ++i) out.push_back("+" + b[i]);
+  const size_t suffixStart = a.size() - c.suffix;
+  for (size_t i = 0; i < std::min(c.suffix, kContextLines); ++i) out.push_back(" " + a[suffixStart + i]);
+  if (out.empty()) out.push_back(" (no textual change)");
+  return out;
+}
+
+std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
+  const auto edits = timelineEdits(args);
+  if (edits.empty()) return {};
+  const std::string name = patchFileName(args);
+  std::vector<std::string> lines{"--- a/" + name, "+++ b/" + name};
+  int hunk = 0;
+  for (const auto& edit : edits) {
+    lines.push_back(timelineEditHunkHeader(++hunk, edit.oldText, edit.newText, edit.lineNumber));
+    for (auto& line : timelineReplacementPatch(edit.oldText, edit.newText)) lines.push_back(std::move(line));
+  }
+  return limitTimelineLines(std::move(lines), kPatchLines);
+}
+
+std::vector<std::string> timelineWritePatch(const base::json::Object& args, const protocol::Node* result) {
+  const std::string name = patchFileName(args);
+  std::string oldSide = "/dev/null";
+  if (anyBool(valueAt(args, "append"))) oldSide = "a/" + name;
+  if (result) {
+    const base::json::Value& data = valueAt(result->Content, "data");
+    if (data.is_object()) {
+      const auto action = data.find("action");
+      if (action == data.end() || anyText(*action) != "created") oldSide = "a/" + name;
+    }
+  }
+  std::vector<std::string> lines{"--- " + oldSide, "+++ b/" + name, "@@ write @@"};
+  for (const auto& line : splitPatchText(textOf(args, "content"))) lines.push_back("+" + line);
+  return limitTimelineLines(std::move(lines), kPatchLines);
+}
+
+std::string timelineEditSummary(const base::json::Object& args) {
+  const std::string path = compactTimelinePath(textOf(args, "path"));
+  const auto edits = timelineEdits(args);
+  std::vector<std::string> parts;
+  if (!path.empty()) parts.push_back(path);
+  if (edits.size() > 1) {
+    parts.push_back(std::to_string(edits.size()) + " hunks");
+  } else if (edits.size() == 1) {
+    if (edits[0].lineNumber > 0) parts.push_back("L" + std::to_string(edits[0].lineNumber));
+    if (std::string stats = timelineEditStats(edits[0].oldText, edits[0].newText, edits[0].lineNumber);
+        !stats.empty()) {
+      parts.push_back(std::move(stats));
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "  " : "") + parts[i];
+  return out;
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,73 @@
+// Tool calls in the real ozmira binary in tmux, against the test runtime:
+// their rows, Ctrl+O opening the last one to its patch, and a running
+// tool's spinner turning until its result arrives.
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_client.h"
+
+namespace ozmira::e2e {
+namespace {
+
+using nlohmann::json;
+
+using TimelineE2E = TmuxClientTest;
+
+json step(int afterMs, json node) { return {{"after_ms", afterMs}, {"node", std::move(node)}}; }
+
+// The spinner glyph at the start of the row holding `label`, or "".
+std::string rowGlyph(const std::string& screen, const std::string& label) {
+  const size_t at = screen.find("  " + label);
+  if (at == std::string::npos) return {};
+  const size_t bar = screen.rfind("│ ", at);
+  if (bar == std::string::npos) return {};
+  const size_t from = bar + std::string("│ ").size();
+  return screen.substr(from, at - from);
+}
+
+TEST_F(TimelineE2E, ToolRowsExpandToTheirPatchAndTheSpinnerStopsAtTheResult) {
+  json edit = {{"node_type", "tool_call"},
+               {"content",
+                {{"tool_name", "edit_file"},
+                 {"call_id", "edit-1"},
+                 {"args", {{"path", "/w/src/lexer.go"}, {"old_text", "keep\nold line"}, {"new_text", "keep\nnew line"}}}}}};
+  json edited = {{"node_type", "tool_result"},
+                 {"content", {{"tool_name", "edit_file"}, {"call_id", "edit-1"}, {"output", "applied"}}}};
+  json run = {{"node_type", "tool_call"},
+              {"content", {{"tool_name", "bash"}, {"call_id", "run-1"}, {"args", {{"command", "go test ./..."}}}}}};
+  json ran = {{"node_type", "tool_result"},
+              {"content", {{"tool_name", "bash"}, {"call_id", "run-1"}, {"output", "ok  parser"}}}};
+  start({{"agent_turn", agentTurn("c-tools", json::array({step(200, run), step(200, edit), step(200, edited),
+                                                         step(4000, ran)}))}});
+  send("fix the lexer");
+  expectScreen("EDIT   src/lexer.go  -1 +1   ▸ result");
+  expectScreen("TERMINAL   go test ./...   ▸ running");
+
+  // The spinner turns while the command runs.
+  std::set<std::string> glyphs;
+  auto turning = tmux->waitFor([&](const std::string& screen) {
+    if (shows(screen, "▸ running")) glyphs.insert(rowGlyph(screen, "TERMINAL"));
+    return glyphs.size() >= 3;
+  });
+  ASSERT_TRUE(turning) << turning.error().message();
+
+  // Ctrl+O opens the last entry: the edit, down to its patch.
+  ASSERT_TRUE(tmux->sendKeys({"C-o"}));
+  expectScreen("Tool details expanded · Ctrl+O collapses");
+  expectScreen("EDIT   src/lexer.go  -1 +1   ▾ result");
+  expectScreen("│ PATCH");
+  expectScreen("│ --- a/src/lexer.go");
+  expectScreen("│ @@ hunk 1  -2 +2 @@");
+  expectScreen("│ -old line");
+  expectScreen("│ +new line");
+
+  // The result stops the spinner.
+  expectScreen("✓  TERMINAL   go test ./...   ▸ result");
+  const std::string settled = rowGlyph(*tmux->capture(), "TERMINAL");
+  EXPECT_EQ(settled, "✓");
+}
+
+}  // namespace
+}  // namespace ozmira::e2e
