@@ -41,7 +41,7 @@ void applyHelloSnapshot(Model& m, const protocol::HelloResult& hello) {
   m.toolExpanded.clear();
   m.drafts.clear();
   m.toolFocusKey.clear();
-  m.timelineHits.clear();
+  m.timelineHits = {};
   clearPendingSubmission(m);
   setConversation(m, std::nullopt, "");
   m.sidebarPreviewIndex = 0;
