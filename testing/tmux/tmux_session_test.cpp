@@ -27,7 +27,9 @@ TEST(TmuxSession, RunsTheCommandInItsOwnFolder) {
 }
 
 TEST(TmuxSession, PassesEnvironmentAndReportsTheExitStatus) {
-  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"$GREETING\"; exit 3"},
+  // A program that ends before the tmux server has taken note of its pane
+  // can leave no status behind: the programs here live a moment first.
+  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"$GREETING\"; sleep 0.3; exit 3"},
                                  .width = 40,
                                  .height = 5,
                                  .env = {"GREETING=hello there"}});
@@ -38,7 +40,7 @@ TEST(TmuxSession, PassesEnvironmentAndReportsTheExitStatus) {
 }
 
 TEST(TmuxSession, ReportsASignalAsTheShellWould) {
-  auto session = Session::start({.command = {"/bin/sh", "-c", "kill -TERM $$"}, .width = 40, .height = 5, .env = {}});
+  auto session = Session::start({.command = {"/bin/sh", "-c", "sleep 0.3; kill -TERM $$"}, .width = 40, .height = 5, .env = {}});
   ASSERT_TRUE(session) << session.error().message();
   auto status = (*session)->waitForExit();
   ASSERT_TRUE(status) << status.error().message();
