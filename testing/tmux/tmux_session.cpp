@@ -152,22 +152,6 @@ base::Result<pid_t> Session::panePid() {
   return static_cast<pid_t>(std::atoi(pid->c_str()));
 }
 
-base::Result<int> Session::waitForExit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    // tmux can mark the pane dead when its terminal closes, before it has
-    // reaped the program: the status or signal is known only after that.
-    auto ended = format("#{pane_dead_status}:#{pane_dead_signal}");
-    if (!ended) return base::fail(ended.error());
-    const size_t colon = ended->find(':');
-    const std::string status = ended->substr(0, colon), signal = ended->substr(colon + 1);
-    if (!status.empty()) return std::atoi(status.c_str());
-    if (!signal.empty()) return 128 + std::atoi(signal.c_str());
-    if (std::chrono::steady_clock::now() >= deadline) return base::fail("the program did not end");
-    std::this_thread::sleep_for(kPollInterval);
-  }
-}
-
 std::vector<pid_t> childrenOf(pid_t pid) {
   std::vector<pid_t> out;
   auto listed = base::readFile(fmt::format("/proc/{}/task/{}/children", pid, pid));

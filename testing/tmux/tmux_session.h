@@ -69,10 +69,9 @@ class Session {
   // A tmux format for the pane: "#{pane_pid}", "#{alternate_on}", "#{cursor_flag}", ...
   base::Result<std::string> format(std::string_view format);
   base::Result<pid_t> panePid();
-
-  // Waits until the pane's program has ended and returns its exit status,
-  // 128 + the signal's number for a program a signal ended.
-  base::Result<int> waitForExit(std::chrono::milliseconds timeout = 20s);
+  // There is no wait for the program's exit status: this tmux can miss a
+  // pane's end and leave its program unreaped, so a test has the program's
+  // shell print the status instead.
 
  private:
   Session(std::string dir, std::string socket) : dir_(std::move(dir)), socket_(std::move(socket)) {}

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 
 namespace ozmira::testtmux {
@@ -26,25 +25,14 @@ TEST(TmuxSession, RunsTheCommandInItsOwnFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
-TEST(TmuxSession, PassesEnvironmentAndReportsTheExitStatus) {
-  // A program that ends before the tmux server has taken note of its pane
-  // can leave no status behind: the programs here live a moment first.
-  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"$GREETING\"; sleep 0.3; exit 3"},
+TEST(TmuxSession, PassesTheEnvironment) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"[$GREETING]\"; exec cat"},
                                  .width = 40,
                                  .height = 5,
                                  .env = {"GREETING=hello there"}});
   ASSERT_TRUE(session) << session.error().message();
-  auto status = (*session)->waitForExit();
-  ASSERT_TRUE(status) << status.error().message();
-  EXPECT_EQ(*status, 3);
-}
-
-TEST(TmuxSession, ReportsASignalAsTheShellWould) {
-  auto session = Session::start({.command = {"/bin/sh", "-c", "sleep 0.3; kill -TERM $$"}, .width = 40, .height = 5, .env = {}});
-  ASSERT_TRUE(session) << session.error().message();
-  auto status = (*session)->waitForExit();
-  ASSERT_TRUE(status) << status.error().message();
-  EXPECT_EQ(*status, 128 + SIGTERM);
+  auto screen = (*session)->waitForText("[hello there]");
+  EXPECT_TRUE(screen) << screen.error().message();
 }
 
 TEST(TmuxSession, WaitingGivesUpWithTheLastScreen) {
