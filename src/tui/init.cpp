@@ -31,11 +31,9 @@ Model New(std::shared_ptr<client::Transport> transport, std::string cwd, const p
   m.activitySearch.placeholder = "thinking, tool, result, or message";
   m.activitySearch.charLimit = 512;
 
-  m.settingsSearch.prompt = "";
   m.settingsSearch.placeholder = "key, title, or description";
   m.settingsSearch.charLimit = 256;
 
-  m.settingsInput.prompt = "";
   m.settingsInput.charLimit = 16384;
 
   m.transport = std::move(transport);

@@ -9,6 +9,7 @@
 #include "base/format.h"
 #include "tui/catalog/catalog_requests.h"
 #include "tui/catalog/provider_panel.h"
+#include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/panel_keys.h"
 #include "tui/shell/attachment_collection.h"
@@ -139,6 +140,7 @@ std::optional<term::Cmd> handleMainKey(Model& m, const std::string& key) {
   if (key == "tab") return switchChain(m, +1);
   if (key == "shift+tab") return switchChain(m, -1);
   if (key == "ctrl+r") return openResumePanel(m);
+  if (key == "ctrl+g") return openSettingsPanel(m, "");
   if (key == "ctrl+p") {
     openProviderManager(m);
     return loadCatalogCmd(m.transport);

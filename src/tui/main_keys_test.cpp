@@ -68,6 +68,11 @@ TEST_F(MainKeysTest, EachBindingOfTheMainScreen) {
          EXPECT_EQ(m.resumeIndex, 0);
        }},
       {"ctrl+p", {"loadCatalog"}, [](const Model& m) { EXPECT_EQ(m.mode, modeProvider); }},
+      {"ctrl+g", {"loadSettings"},
+       [](const Model& m) {
+         EXPECT_EQ(m.mode, modeSettings);
+         EXPECT_EQ(m.settingsSearch.value(), "");
+       }},
       {"enter", {}, [](const Model& m) { EXPECT_FALSE(m.busy); }},  // nothing to send
       {"up", {"cursorBlink"}, [](const Model& m) { EXPECT_EQ(m.sidebarPreviewIndex, 0); }},  // attached: the composer's
       {"x", {"cursorBlink"}, [](const Model& m) { EXPECT_EQ(m.input.value(), "x"); }},

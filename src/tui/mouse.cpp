@@ -9,6 +9,8 @@
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
 #include "tui/catalog/runtime_panel.h"
+#include "tui/config/settings_geometry.h"
+#include "tui/config/settings_mouse.h"
 
 namespace ozmira::tui {
 namespace {
@@ -33,6 +35,14 @@ bodyPosition positionIn(const modalRect& rect, const modalRect& frame, const ter
   return {rect, mouse.x - frame.left - 3, mouse.y - frame.top - 5, inside};
 }
 
+// The settings panel's content can be taller than its rectangle (13 lines
+// where 10 fit on 80 x 24): its frame then grows and moves up.
+bodyPosition settingsPanelPosition(const Model& m, const term::MouseMsg& mouse) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  const modalRect rect = settingsModalGeometryFor(width, height);
+  return positionIn(rect, drawnModalRect(width, height, rect, settingsContentLines(rect.height)), mouse);
+}
+
 bodyPosition modelPanelPosition(const Model& m, const term::MouseMsg& mouse) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   return positionIn(modelModalGeometryFor(width, height), modelModalFrameFor(width, height, !m.providers.empty()),
@@ -48,6 +58,9 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
     handleProviderWheel(m, step);  // wherever the pointer is
   } else if (m.mode == modeRuntime) {
     handleRuntimeWheel(m, step);
+  } else if (m.mode == modeSettings) {
+    const bodyPosition at = settingsPanelPosition(m, mouse);
+    if (at.inside) handleSettingsWheel(m, at.rect, at.column, step);
   }
   return {};
 }
@@ -71,6 +84,9 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
     const modalRect rect = runtimeModalGeometryFor(width, height);
     const bodyPosition at = positionIn(rect, rect, mouse);
     if (at.inside) return handleRuntimeMouse(m, at.rect, at.row);
+  } else if (m.mode == modeSettings) {
+    const bodyPosition at = settingsPanelPosition(m, mouse);
+    if (at.inside) return handleSettingsMouse(m, at.rect, at.column, at.row);
   } else if (m.mode == modeProviderForm) {
     const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
     const bodyPosition at = positionIn(rect, rect, mouse);

@@ -8,6 +8,7 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
@@ -77,6 +78,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return {};
     case modeShutdown:
       return handleShutdownKey(m, key.name);
+    case modeSettings:
+      return handleSettingsKey(m, key);
     case modeAttachments:
       handleAttachmentsKey(m, key);
       return {};

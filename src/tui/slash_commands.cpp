@@ -14,6 +14,7 @@
 #include "tui/catalog/update_argument.h"
 #include "tui/catalog/update_commands.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/settings_keys.h"
 #include "tui/model_command.h"
 #include "tui/shell/attachment_collection.h"
 #include "tui/shell/clipboard.h"
@@ -40,6 +41,8 @@ term::Cmd resume(Model& m, const std::string& argument) {
 }
 
 term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
+
+term::Cmd settings(Model& m, const std::string& argument) { return openSettingsPanel(m, argument); }
 
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
 
@@ -178,9 +181,9 @@ const slashCommand commands[] = {
     {"/model", model},
     {"/provider", providers},
     {"/providers", providers},
-    {"/setting", openPanel<modeSettings>},
-    {"/settings", openPanel<modeSettings>},
-    {"/config", openPanel<modeSettings>},
+    {"/setting", settings},
+    {"/settings", settings},
+    {"/config", settings},
     {"/memory", openPanel<modeMemory>},
     {"/runtime", runtime},
     {"/runtimes", runtime},

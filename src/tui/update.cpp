@@ -10,6 +10,7 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_switch.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/settings_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
 #include "tui/runtime_switch_apply.h"
@@ -182,7 +183,9 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<providerAddResultMsg>(m, msg, handleProviderAddResult, cmd) ||
       dispatchResult<providerUpdateResultMsg>(m, msg, handleProviderUpdateResult, cmd) ||
       dispatchResult<runtimeHealthResultMsg>(m, msg, handleRuntimeHealthResult, cmd) ||
-      dispatchResult<runtimeSwitchResultMsg>(m, msg, handleRuntimeSwitchResult, cmd)) {
+      dispatchResult<runtimeSwitchResultMsg>(m, msg, handleRuntimeSwitchResult, cmd) ||
+      dispatchResult<settingsSchemaResultMsg>(m, msg, handleSettingsSchemaResult, cmd) ||
+      dispatchResult<settingUpdateResultMsg>(m, msg, handleSettingUpdateResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);

@@ -16,6 +16,7 @@
 #include "tui/shell/model_suggestions.h"
 #include "tui/shell/path_suggestions.h"
 #include "tui/state/runtime_suggestions.h"
+#include "tui/state/settings_queries.h"
 
 namespace ozmira::tui {
 
@@ -67,6 +68,9 @@ std::vector<commandCompletion> argumentSuggestions(const Model& m, const std::st
   if (command == "/model") return modelCommandSuggestions(m, rawArgument);
   if (command == "/attach") return attachmentArgumentSuggestions(m, rawArgument);
   if (command == "/runtime" || command == "/runtimes") return runtimeCommandSuggestions(query);
+  if (command == "/settings" || command == "/setting" || command == "/config") {
+    return settingArgumentSuggestions(m, query);
+  }
   return {};
 }
 

@@ -40,6 +40,13 @@ class PeerSocket {
     const std::string data = line + "\n";
     EXPECT_EQ(::write(peer_, data.data(), data.size()), static_cast<ssize_t>(data.size()));
   }
+  // Reads one line the client wrote (without its line feed).
+  std::string readLine() {
+    std::string line;
+    char c = 0;
+    while (::read(peer_, &c, 1) == 1 && c != '\n') line.push_back(c);
+    return line;
+  }
   // The runtime hangs up.
   void hangUp() {
     ::close(peer_);

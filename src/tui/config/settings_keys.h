@@ -1,0 +1,36 @@
+#pragma once
+
+// Keys of the settings panel, in three layers: an edit in progress takes
+// every key, then the search input, then the browsing keys.
+
+#include <string_view>
+
+#include "protocol/records.h"
+#include "term/cmd.h"
+#include "term/key.h"
+#include "tui/state/model.h"
+
+namespace ozmira::tui {
+
+term::Cmd handleSettingsKey(Model& m, const term::KeyMsg& key);
+
+// The action of Enter on the selected row: a boolean is toggled and saved
+// at once, a field with choices gets the choice cursor, any other field the
+// text editor. Nothing without a row or while busy.
+term::Cmd beginSettingsEdit(Model& m);
+
+// The keys while a row is edited.
+term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key);
+
+// The empty editor's text: for a secret "enter new secret · empty clears",
+// else the field's placeholder, else one by type.
+std::string settingsInputPlaceholder(const protocol::ConfigField& field);
+
+// Opens the panel with the query as search text and loads the schema
+// (Ctrl+G and the settings commands).
+term::Cmd openSettingsPanel(Model& m, std::string_view query);
+
+// Starts searching: the search input focused, its blink returned.
+term::Cmd startSettingsSearch(Model& m);
+
+}  // namespace ozmira::tui

@@ -1,0 +1,29 @@
+#include "tui/config/settings_results.h"
+
+#include "tui/config/settings_rows.h"
+
+namespace ozmira::tui {
+
+term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& msg) {
+  m.memoryLoading = false;
+  if (msg.err) {
+    m.status = "Settings load failed: " + msg.err->message();
+    return {};
+  }
+  m.settingsModules = msg.modules;
+  clampSettingsSelection(m);
+  return {};
+}
+
+term::Cmd handleSettingUpdateResult(Model& m, const settingUpdateResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Save failed: " + msg.err->message();
+    return {};
+  }
+  applySettingValue(m, msg.key, msg.value);
+  m.status = "Saved · " + msg.key + " applies immediately";
+  return loadSettingsCmd(m.transport);
+}
+
+}  // namespace ozmira::tui

@@ -1,0 +1,61 @@
+#include "tui/config/settings_results.h"
+
+#include <gtest/gtest.h>
+
+#include "tui/config/settings_rows.h"
+#include "tui/config/settings_test_support.h"
+#include "tui/state/model_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using testing::Labels;
+
+class SettingsResultsTest : public ::testing::Test {
+ protected:
+  testing::PeerSocket peer;
+  Model m = testing::newModel(peer.transport());
+};
+
+TEST_F(SettingsResultsTest, ASchemaReplacesTheHeldOneAndClampsTheSelection) {
+  m.busy = true;
+  m.memoryLoading = true;
+  m.settingsModuleIndex = 9;
+  m.settingsFieldIndex = 9;
+  const settingsSchemaResultMsg loaded{testing::settingsSchema(), {}, m.transport};
+  EXPECT_EQ(testing::labels(handleSettingsSchemaResult(m, loaded)), Labels{});
+  EXPECT_EQ(m.settingsModules.size(), 3u);
+  EXPECT_EQ(m.settingsModuleIndex, 3);  // the security module, last
+  EXPECT_EQ(m.settingsFieldIndex, 0);
+  EXPECT_TRUE(m.busy);  // a load leaves busy alone
+  EXPECT_FALSE(m.memoryLoading);
+
+  // A failure keeps the schema and tells why.
+  m.memoryLoading = true;
+  handleSettingsSchemaResult(m, settingsSchemaResultMsg{{}, base::Error("boom"), m.transport});
+  EXPECT_EQ(m.status, "Settings load failed: boom");
+  EXPECT_EQ(m.settingsModules.size(), 3u);
+  EXPECT_FALSE(m.memoryLoading);
+}
+
+TEST_F(SettingsResultsTest, ASaveStoresTheValueAndReloads) {
+  m.settingsModules = testing::settingsSchema();
+  m.busy = true;
+  const settingUpdateResultMsg saved{"general.max_turns", 42.0, {}, m.transport};
+  const term::Cmd cmd = handleSettingUpdateResult(m, saved);
+  EXPECT_EQ(testing::labels(cmd), Labels{"loadSettings"});
+  EXPECT_FALSE(m.busy);
+  EXPECT_EQ(m.status, "Saved · general.max_turns applies immediately");
+  EXPECT_EQ(m.settingsModules[0].Fields[1].Value, 42.0);
+
+  m.busy = true;
+  EXPECT_EQ(testing::labels(handleSettingUpdateResult(
+                m, settingUpdateResultMsg{"general.max_turns", 7.0, base::Error("read only"), m.transport})),
+            Labels{});
+  EXPECT_FALSE(m.busy);
+  EXPECT_EQ(m.status, "Save failed: read only");
+  EXPECT_EQ(m.settingsModules[0].Fields[1].Value, 42.0);  // nothing else changes
+}
+
+}  // namespace
+}  // namespace ozmira::tui
