@@ -1,6 +1,7 @@
 #include "client/config.h"
 
 #include "base/files.h"
+#include "base/scoped_env_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 
 #include <unistd.h>
@@ -348,29 +349,8 @@ TEST_F(ParseConfigTest, AFlagErrorCarriesTheMessageAndTheUsage) {
   }
 }
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
- public:
-  void set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(ParseConfigTest, ParseConfigReadsTheProcessHomeEnvironmentAndDirectory) {
-  ScopedEnv env;
-  env.set("HOME", home_.path());
-  env.set("OZMIRA_API_TOKEN", "process-token");
+  base::ScopedEnvForTests home("HOME", home_.path()), token("OZMIRA_API_TOKEN", "process-token");
   writeData("code/client.json", R"({"daemon_log":"~/log"})");
   std::vector<std::string> args = {"-cwd", "/"};
   auto config = ParseConfig(args);

@@ -23,9 +23,12 @@
 #include <fmt/format.h>
 
 #include "base/local_http_server_for_tests.h"
+#include "base/scoped_env_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 
 namespace ozmira::client::updatetest {
+
+using ScopedEnv = base::ScopedEnvForTests;
 
 using TempDir = base::TempDirForTests;
 
@@ -38,30 +41,6 @@ inline bool exists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0;
 }
-
-// Sets (or with nullopt unsets) an environment variable until the end of
-// the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    set(value);
-  }
-  ~ScopedEnv() { set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // What the registry answers for one path.
 struct Answer {

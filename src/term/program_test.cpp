@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Pty;
 
-std::string describe(const Msg& msg) {
+std::string received(const Msg& msg) {
   if (auto* key = std::any_cast<KeyMsg>(&msg)) return "key:" + key->name;
   if (auto* m = std::any_cast<MouseMsg>(&msg)) {
     return "mouse:" + std::to_string(m->x) + "," + std::to_string(m->y) +
@@ -44,7 +44,7 @@ class Recorder : public Model {
   Cmd Update(Msg msg) override {
     {
       std::lock_guard lock(mutex_);
-      seen_.push_back(describe(msg));
+      seen_.push_back(received(msg));
       changed_.notify_all();
     }
     return update(msg);

@@ -12,6 +12,7 @@
 
 #include "base/files.h"
 #include "base/process.h"
+#include "base/scoped_env_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 #include "desktop/desktop_servers.h"
 #include "term/key.h"
@@ -30,19 +31,7 @@ constexpr std::string_view kPNG{
     "\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     70};
 
-// One environment variable set or unset for a test, put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = base::ScopedEnvForTests;
 
 // One desktop: the programs that put a type (none: plain text) on its clipboard
 // and read the clipboard back, and the writer the client is expected to use.
@@ -106,7 +95,7 @@ class RealClipboard : public ::testing::TestWithParam<Desktop> {
   void pressCtrlV() {
     term::Cmd read = m.Update(term::makeKey("ctrl+v"));
     ASSERT_EQ(m.status, "Reading system clipboard...");
-    ASSERT_EQ(testing::labels(read), testing::Labels{"clipboard"});
+    ASSERT_EQ(testing_model::labels(read), testing_model::Labels{"clipboard"});
     (void)m.Update(read.run());
   }
 
@@ -114,8 +103,8 @@ class RealClipboard : public ::testing::TestWithParam<Desktop> {
   std::unique_ptr<testdesktop::XServer> x_;
   std::unique_ptr<testdesktop::WaylandCompositor> sway_;
   std::unique_ptr<ScopedEnv> display_, other_;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_P(RealClipboard, ACopiedTextReachesTheClipboard) {

@@ -11,7 +11,7 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::PeerSocket;
+using testing_model::PeerSocket;
 
 TEST(New, WorkingDirectory) {
   PeerSocket peer;
@@ -89,7 +89,7 @@ TEST(New, CompletesTheCatalog) {
   std::reverse(purposes.begin(), purposes.end());
   hello.ModelPurposes = purposes;
 
-  const Model m = testing::newModel(peer.transport(), hello);
+  const Model m = testing_model::newModel(peer.transport(), hello);
 
   ASSERT_EQ(m.providers.size(), 1u);
   EXPECT_EQ(m.providers[0].Name, "Lab");
@@ -102,7 +102,7 @@ TEST(New, CompletesTheCatalog) {
 
 TEST(Init, StartsTheBlinkAndTheEventWait) {
   PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  Model m = testing_model::newModel(peer.transport());
   const term::Cmd cmd = m.Init();
   ASSERT_TRUE(cmd.isBatch());
   ASSERT_EQ(cmd.members().size(), 2u);
@@ -112,7 +112,7 @@ TEST(Init, StartsTheBlinkAndTheEventWait) {
 
 TEST(View, BeforeTheFirstWindowSize) {
   PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  Model m = testing_model::newModel(peer.transport());
   EXPECT_EQ(text::strip(m.View()), "Starting Ozmira Rude...");
   m.width = 80;  // height still unknown
   EXPECT_EQ(text::strip(m.View()), "Starting Ozmira Rude...");

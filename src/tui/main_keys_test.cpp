@@ -18,20 +18,20 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 // Session s (root > child) attached at its root; r2 is a second session's
 // root chain, shown among the recent rows while nothing is attached.
 class MainKeysTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing::session("s", "root", "Refactor"), testing::session("s2", "r2", "Other")};
-    m.chains = {testing::chain("root", "s"), testing::chain("child", "s", "root"), testing::chain("r2", "s2")};
+    m.sessions = {testing_conversation::session("s", "root", "Refactor"), testing_conversation::session("s2", "r2", "Other")};
+    m.chains = {testing_conversation::chain("root", "s"), testing_conversation::chain("child", "s", "root"), testing_conversation::chain("r2", "s2")};
     m.promptHistory = {"first prompt", "second prompt"};
     m.historyIndex = 2;
   }
@@ -78,7 +78,7 @@ TEST_F(MainKeysTest, EachBindingOfTheMainScreen) {
       {"x", {"cursorBlink"}, [](const Model& m) { EXPECT_EQ(m.input.value(), "x"); }},
   };
   for (const Case& c : cases) {
-    m = testing::newModel(peer.transport());
+    m = testing_model::newModel(peer.transport());
     SetUp();
     attach();
     m.resumeIndex = 4;
@@ -252,7 +252,7 @@ TEST_F(MainKeysTest, TypingKeepsTheHighlightInsideTheRows) {
 
 TEST_F(MainKeysTest, TheTimelineGivesWayToThePaletteRows) {
   attach();
-  for (int i = 1; i <= 80; ++i) m.nodes["root"].appendNode(testing::node("root", "n" + std::to_string(i), i));
+  for (int i = 1; i <= 80; ++i) m.nodes["root"].appendNode(testing_node::node("root", "n" + std::to_string(i), i));
   refreshViewport(m);
   ASSERT_TRUE(m.viewport.atBottom());
   const int full = m.viewport.height();

@@ -10,10 +10,10 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
-protocol::Model model(uint64_t id, uint64_t channel, std::string name, bool vision = false) {
+protocol::Model channelModel(uint64_t id, uint64_t channel, std::string name, bool vision = false) {
   protocol::Model m;
   m.ID = id;
   m.ChannelID = channel;
@@ -46,8 +46,8 @@ class ModelCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Model 42's label does not hold its digits; model 7's does hold "42".
-    m.models = {model(7, 1, "gpt 42 mini"), model(42, 1, "deep"), model(3, 1, "seer", true),
-                model(9, 2, "gpt other", true), model(11, 1, "gpt disabled")};
+    m.models = {channelModel(7, 1, "gpt 42 mini"), channelModel(42, 1, "deep"), channelModel(3, 1, "seer", true),
+                channelModel(9, 2, "gpt other", true), channelModel(11, 1, "gpt disabled")};
     m.models[4].Enabled = false;
     protocol::Provider acme, other;
     acme.ID = 1;
@@ -55,8 +55,8 @@ class ModelCommandTest : public ::testing::Test {
     m.providers = {acme, other};
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ModelCommandTest, FindByIdThenByLabelWithinTheHighlightedProvider) {

@@ -22,12 +22,12 @@ term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton:
 class SettingsMouseRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.settingsModules = testing::settingsSchema();
+    m.settingsModules = testing_settings::settingsSchema();
     openSettings(m, "");
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 // On 80 x 24 the settings panel's 66 x 18 rectangle starts on row 3, but

@@ -11,13 +11,13 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class PanelKeysTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   Labels press(tui::mode mode, std::string_view key) {
     m.mode = mode;
@@ -66,10 +66,10 @@ TEST_F(PanelKeysTest, CancellingAfterARefusedShutdownLeavesTheReasonInView) {
 }
 
 TEST_F(PanelKeysTest, TheSessionsPanelMovesWrappingAndResumesTheSelection) {
-  protocol::Chain main = testing::chain("main", "s0");
+  protocol::Chain main = testing_conversation::chain("main", "s0");
   main.IsMain = true;
-  m.chains = {testing::chain("a", "s1"), main, testing::chain("loose", ""), testing::chain("b", "s2"),
-              testing::chain("c", "s2", "b")};
+  m.chains = {testing_conversation::chain("a", "s1"), main, testing_conversation::chain("loose", ""), testing_conversation::chain("b", "s2"),
+              testing_conversation::chain("c", "s2", "b")};
   struct Step {
     const char* key;
     int64_t index;
@@ -86,7 +86,7 @@ TEST_F(PanelKeysTest, TheSessionsPanelMovesWrappingAndResumesTheSelection) {
 
   // A selection left past a list that shrank resumes the last row.
   m.busy = false;
-  m.chains = {testing::chain("a", "s1")};
+  m.chains = {testing_conversation::chain("a", "s1")};
   m.resumeIndex = 5;
   EXPECT_EQ(press(modeResume, "enter"), Labels{"resume"});
 

@@ -9,8 +9,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class RuntimeSwitchApplyTest : public ::testing::Test {
  protected:
@@ -44,9 +44,9 @@ class RuntimeSwitchApplyTest : public ::testing::Test {
     return msg;
   }
 
-  testing::PeerSocket peer;
-  testing::PeerSocket next;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  testing_model::PeerSocket next;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(RuntimeSwitchApplyTest, ASwitchInstallsTheNewConnectionAndResetsTheConversations) {

@@ -19,27 +19,27 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class SlashCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing::session("s1", "c1", "Parser work"), testing::session("s2", "c3", "Docs")};
-    m.chains = {testing::chain("c1", "s1"), testing::chain("c2", "s1", "c1"), testing::chain("c3", "s2")};
+    m.sessions = {testing_conversation::session("s1", "c1", "Parser work"), testing_conversation::session("s2", "c3", "Docs")};
+    m.chains = {testing_conversation::chain("c1", "s1"), testing_conversation::chain("c2", "s1", "c1"), testing_conversation::chain("c3", "s2")};
   }
 
   void focus(const std::string& chain) {
     setConversation(m, m.sessions[0], chain);
-    m.nodes[chain] = {testing::node(chain, "n1", 1)};
+    m.nodes[chain] = {testing_node::node(chain, "n1", 1)};
     refreshViewport(m);
   }
 
   Labels run(std::string_view text) { return labels(handleCommand(m, text)); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 // Every name and alias, with what it opens or says when nothing else is set
@@ -207,7 +207,7 @@ TEST_F(SlashCommandsTest, VersionWhileACheckRunsOpensThePanelWithoutASecondCheck
 
 TEST_F(SlashCommandsTest, ClearForgetsOnlyTheChainInView) {
   focus("c1");
-  m.nodes["c2"] = {testing::node("c2", "x", 1)};
+  m.nodes["c2"] = {testing_node::node("c2", "x", 1)};
   m.unread = {{"c1", 3}, {"c2", 1}};
   m.historyOldest = {{"c1", 1}};
   m.historyComplete = {{"c1", true}};

@@ -11,14 +11,14 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::labels;
+using testing_model::labels;
 
-using testing::Labels;
+using testing_model::Labels;
 
 class UpdateTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override {
     EXPECT_TRUE(labels(m.Update(term::WindowSizeMsg{130, 40})).empty());
@@ -66,7 +66,7 @@ TEST_F(UpdateTest, DisconnectionDuringAShutdownQuits) {
 }
 
 TEST_F(UpdateTest, MessagesOfAReplacedTransportAreIgnored) {
-  testing::PeerSocket old;
+  testing_model::PeerSocket old;
   m.busy = true;
   m.working["a"] = true;
   m.spinnerRunning = true;
@@ -181,8 +181,8 @@ TEST_F(UpdateTest, EnterSendsTheTrimmedMessageOnce) {
 }
 
 TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {
-  m.nodes["c"] = {testing::node("c", "a", 10)};
-  EXPECT_EQ(labels(updateInner(m, testing::appended(testing::node("c", "b", 12), peer.transport()))),
+  m.nodes["c"] = {testing_node::node("c", "a", 10)};
+  EXPECT_EQ(labels(updateInner(m, testing_node::appended(testing_node::node("c", "b", 12), peer.transport()))),
             (Labels{"waitEvent", "loadChains", "loadHistory"}));
   EXPECT_EQ(m.nodes["c"].size(), 2u);
   // An event that does not decode is dropped; the wait goes on.
@@ -195,7 +195,7 @@ TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {
 
 TEST_F(UpdateTest, TheScrollingKeysPageAtTheTopAndCtrlEndFollows) {
   m.chainID = "c";
-  for (int i = 40; i < 80; ++i) m.nodes["c"].appendNode(testing::node("c", "n" + std::to_string(i), i));
+  for (int i = 40; i < 80; ++i) m.nodes["c"].appendNode(testing_node::node("c", "n" + std::to_string(i), i));
   m.Update(term::WindowSizeMsg{130, 40});
   EXPECT_FALSE(updateInner(m, term::makeKey("pgup")));  // not at the top yet
   EXPECT_EQ(labels(updateInner(m, term::makeKey("ctrl+home"))), Labels{"loadOlderHistory"});

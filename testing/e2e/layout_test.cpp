@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/tmux_client.h"
 #include "runtime/harness.h"
 #include "text/width.h"
 #include "tmux/tmux_session.h"
@@ -15,8 +16,6 @@ namespace {
 using nlohmann::json;
 using testruntime::TestRuntime;
 using testtmux::Session;
-
-constexpr const char* kReady = "Ready when you are";
 
 std::vector<std::string> linesOf(const std::string& screen) {
   std::vector<std::string> lines;

@@ -18,6 +18,7 @@
 #include "client/methods.h"
 #include "client/transport.h"
 #include "e2e/e2e_support.h"
+#include "e2e/tmux_client.h"
 #include "runtime/harness.h"
 #include "tmux/tmux_session.h"
 
@@ -28,8 +29,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using testruntime::TestRuntime;
 using testtmux::Session;
-
-constexpr const char* kReady = "New session · first message creates a child chain";
 
 class ShellE2E : public ::testing::Test {
  protected:
@@ -49,7 +48,7 @@ class ShellE2E : public ::testing::Test {
                                    .env = {}});
     ASSERT_TRUE(session) << session.error().message();
     tmux = std::move(*session);
-    auto screen = tmux->waitForText(kReady);
+    auto screen = tmux->waitForText(kNewSession);
     ASSERT_TRUE(screen) << screen.error().message();
   }
 
@@ -176,7 +175,7 @@ TEST_F(DemoE2E, TheClientLaunchesTheDemoRuntimeAndAttaches) {
                                  .env = {}});
   ASSERT_TRUE(session) << session.error().message();
   tmux = std::move(*session);
-  auto screen = tmux->waitForText(kReady);
+  auto screen = tmux->waitForText(kNewSession);
   for (const auto& entry : readJsonLines(tmux->dir() + "/.ozmira/logs/ozmira-code-daemon.log")) {
     if (entry.contains("launch")) daemons.push_back(entry["launch"]["pid"].get<pid_t>());
   }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/tmux_client.h"
 #include "runtime/harness.h"
 #include "tmux/tmux_session.h"
 
@@ -23,7 +24,6 @@ using nlohmann::json;
 using testruntime::TestRuntime;
 using testtmux::Session;
 
-constexpr const char* kReady = "New session · first message creates a child chain";
 constexpr const char* kDisconnected = "Disconnected from Ozmira Rude plugin";
 
 class StandardDescriptorsE2E : public ::testing::Test {
@@ -108,7 +108,7 @@ class StandardDescriptorsE2E : public ::testing::Test {
 
 TEST_F(StandardDescriptorsE2E, AClosedStdinReadsNothingAndTheRuntimeIsHeard) {
   start("<&-");
-  auto ready = tmux->waitForText(kReady);
+  auto ready = tmux->waitForText(kNewSession);
   ASSERT_TRUE(ready) << ready.error().message();
   const pid_t pid = clientPid();
   ASSERT_GT(pid, 0);
@@ -149,7 +149,7 @@ TEST_F(StandardDescriptorsE2E, AClosedStdoutSendsTheScreenNowhere) {
 
 TEST_F(StandardDescriptorsE2E, AClosedStderrSendsTheErrorTextNowhere) {
   start("2>&-");
-  auto ready = tmux->waitForText(kReady);
+  auto ready = tmux->waitForText(kNewSession);
   ASSERT_TRUE(ready) << ready.error().message();
   const pid_t pid = clientPid();
   ASSERT_GT(pid, 0);

@@ -21,6 +21,8 @@ namespace ozmira::e2e {
 
 // The first frame's status line, shown once the client has attached.
 inline constexpr const char* kReady = "Ready when you are";
+// What the timeline shows for a new session before its first message.
+inline constexpr const char* kNewSession = "New session · first message creates a child chain";
 
 inline bool shows(const std::string& screen, std::string_view needle) {
   return screen.find(needle) != std::string::npos;

@@ -22,8 +22,8 @@ class CatalogResultTest : public ::testing::Test {
     m.status = "Refreshing model catalog...";
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(CatalogResultTest, AFailureKeepsTheHeldCatalog) {

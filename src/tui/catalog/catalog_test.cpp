@@ -22,8 +22,8 @@ protocol::ModelPurpose purpose(std::string id, std::string label, std::string de
 
 class CatalogTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 std::vector<std::string> purposeNames(const Model& m) {

@@ -13,8 +13,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_catalog::model;
 using testing_catalog::provider;
 
@@ -37,8 +37,8 @@ class ModelRoutesInputTest : public ::testing::Test {
   Labels click(int column, int row) { return labels(handleModelMouse(m, rect(), column, row)); }
   modalRect rect() const { return modelModalGeometryFor(200, 60); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ModelRoutesInputTest, KeysOutsideTheSearch) {

@@ -73,8 +73,8 @@ class ModelRoutesPanelTest : public ::testing::Test {
     }
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 // Body rows at 200 x 60.

@@ -32,8 +32,8 @@ TEST(ApplyModelSelection, LandsOnItsPurposeAndOnlyThinkingMovesTheCurrentModel) 
       {"VISION", "tool_multimodal", false},          // an alias, any case
   };
   for (const Case& c : cases) {
-    testing::PeerSocket peer;
-    Model m = testing::newModel(peer.transport());
+    testing_model::PeerSocket peer;
+    Model m = testing_model::newModel(peer.transport());
     const protocol::Model old = model(1, 5, "old");
     const protocol::Model chosen = model(2, 7, "chosen", true);
     m.models = {old, chosen};
@@ -58,8 +58,8 @@ TEST(ApplyModelSelection, LandsOnItsPurposeAndOnlyThinkingMovesTheCurrentModel) 
 }
 
 TEST(ApplyModelSelection, PointsTheCursorsAtTheSelectedPurposesModel) {
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   m.models = {model(1, 5, "a"), model(3, 7, "b"), model(4, 7, "c")};
   m.providers = {provider(5), provider(7)};
   m.modelPurposeIndex = 0;  // brain_thinking

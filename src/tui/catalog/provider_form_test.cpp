@@ -14,8 +14,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_catalog::provider;
 using testing_cells::rectRows;
 
@@ -46,8 +46,8 @@ class ProviderFormTest : public ::testing::Test {
     for (char c : text) updateProviderForm(m, term::makeKey(std::string(1, c)));
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 std::vector<std::string> values(const Model& m) {

@@ -14,8 +14,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_catalog::model;
 using testing_catalog::provider;
 using testing_cells::rectRows;
@@ -49,8 +49,8 @@ class ProviderPanelTest : public ::testing::Test {
 
   Labels key(const std::string& name) { return labels(handleProviderManagerKey(m, term::makeKey(name))); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ProviderPanelTest, GoldenWithDetailsAndWithoutProviders) {

@@ -9,8 +9,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_catalog::model;
 using testing_catalog::provider;
 
@@ -22,8 +22,8 @@ class ProviderResultsTest : public ::testing::Test {
     m.busy = true;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ProviderResultsTest, EachResultClearsBusyReportsAndReloadsOnSuccess) {

@@ -9,8 +9,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 TEST(ParseRuntimeAddArgs, FlagsAndTheirErrors) {
   struct Case {
@@ -64,8 +64,8 @@ class RuntimeCommandTest : public ::testing::Test {
   Labels run(std::string_view argument) { return labels(handleRuntimeCommand(m, argument)); }
 
   testing_runtime::TemporaryHome home;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(RuntimeCommandTest, SubCommandsAndTheirUsage) {

@@ -8,8 +8,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 std::vector<widgets::TextInput> filled(std::string_view kind, const std::vector<std::string>& values) {
   auto inputs = newRuntimeFormInputs(kind);
@@ -84,8 +84,8 @@ class RuntimeFormTest : public ::testing::Test {
   Labels key(const std::string& name) { return labels(updateRuntimeForm(m, term::makeKey(name))); }
 
   testing_runtime::TemporaryHome home;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(RuntimeFormTest, FieldsKeysAndTheKindSwitch) {

@@ -11,8 +11,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_cells::rectRows;
 using testing_runtime::runtime;
 
@@ -38,8 +38,8 @@ class RuntimePanelTest : public ::testing::Test {
   Labels key(const std::string& name) { return labels(handleRuntimeKey(m, term::makeKey(name))); }
 
   testing_runtime::TemporaryHome home;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(RuntimePanelTest, RowsAndMetaLines) {

@@ -9,8 +9,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_runtime::runtime;
 
 TEST(IsLoopbackAPIBase, SubstringsOfTheWholeText) {
@@ -31,8 +31,8 @@ class RuntimeSwitchTest : public ::testing::Test {
   }
 
   testing_runtime::TemporaryHome home;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(RuntimeSwitchTest, TheConfigurationASwitchConnectsWith) {

@@ -12,8 +12,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using Lines = std::vector<std::string>;
 
 // Lines "line 1" to "line n" joined.
@@ -35,8 +35,8 @@ class UpdatePanelTest : public ::testing::Test {
   Labels press(const std::string& key) { return labels(handleUpdatePanelKey(m, term::makeKey(key))); }
   std::string screen() const { return text::decodeCells(updatePanelModalView(m)).text(); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST(UpdatePanelPageRows, NineRowsLessAtLeastSix) {

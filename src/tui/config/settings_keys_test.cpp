@@ -17,7 +17,7 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
+using testing_model::Labels;
 
 protocol::ConfigField textField(std::string key) {
   protocol::ConfigField f;
@@ -29,13 +29,13 @@ protocol::ConfigField textField(std::string key) {
 class SettingsKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.settingsModules = testing::settingsSchema();
+    m.settingsModules = testing_settings::settingsSchema();
     m.width = 120;
     m.height = 40;  // a 102 x 30 panel with 13 list lines
     openSettings(m, "");
   }
 
-  Labels press(const std::string& name) { return testing::labels(handleSettingsKey(m, term::makeKey(name))); }
+  Labels press(const std::string& name) { return testing_model::labels(handleSettingsKey(m, term::makeKey(name))); }
   void type(const std::string& text) {
     for (char c : text) handleSettingsKey(m, term::makeKey(std::string(1, c)));
   }
@@ -60,8 +60,8 @@ class SettingsKeysTest : public ::testing::Test {
     return request;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(SettingsKeysTest, BrowsingKeys) {
@@ -174,7 +174,7 @@ TEST_F(SettingsKeysTest, ABooleanTogglesAndSavesAtOnce) {
     m.busy = false;
     settingUpdateResultMsg result;
     term::Cmd cmd = handleSettingsKey(m, term::makeKey(key));
-    ASSERT_EQ(testing::labels(cmd), Labels{"updateSetting"}) << key;
+    ASSERT_EQ(testing_model::labels(cmd), Labels{"updateSetting"}) << key;
     EXPECT_TRUE(m.busy);
     EXPECT_FALSE(m.settingsEditing);
     EXPECT_EQ(m.status, "Saving general.stream...");
@@ -344,7 +344,7 @@ TEST_F(SettingsKeysTest, Clicks) {
       {5, 3, 0, 0, false, {}},
   };
   for (const Case& c : cases) {
-    const Labels commands = testing::labels(handleSettingsMouse(m, rect, c.x, c.y));
+    const Labels commands = testing_model::labels(handleSettingsMouse(m, rect, c.x, c.y));
     if (c.editing) {
       EXPECT_FALSE(commands.empty()) << c.x << "," << c.y;  // the editor's blink
     } else {
@@ -355,14 +355,14 @@ TEST_F(SettingsKeysTest, Clicks) {
     EXPECT_EQ(m.settingsEditing, c.editing) << c.x << "," << c.y;
   }
   // The search line starts searching, anywhere across.
-  EXPECT_FALSE(testing::labels(handleSettingsMouse(m, rect, 90, 0)).empty());
+  EXPECT_FALSE(testing_model::labels(handleSettingsMouse(m, rect, 90, 0)).empty());
   EXPECT_TRUE(m.settingsSearching);
 }
 
 TEST_F(SettingsKeysTest, ClicksOnABooleanAndUnderASearch) {
   const modalRect rect = settingsModalGeometryFor(120, 40);
   m.settingsFieldIndex = 3;  // general.stream, the selected row
-  EXPECT_EQ(testing::labels(handleSettingsMouse(m, rect, 40, 6)), Labels{"updateSetting"});
+  EXPECT_EQ(testing_model::labels(handleSettingsMouse(m, rect, 40, 6)), Labels{"updateSetting"});
   EXPECT_TRUE(m.busy);
   m.busy = false;
   m.settingsSearch.setValue("upstream");

@@ -9,12 +9,12 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
+using testing_model::Labels;
 
 class SettingsResultsTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(SettingsResultsTest, ASchemaReplacesTheHeldOneAndClampsTheSelection) {
@@ -22,8 +22,8 @@ TEST_F(SettingsResultsTest, ASchemaReplacesTheHeldOneAndClampsTheSelection) {
   m.memoryLoading = true;
   m.settingsModuleIndex = 9;
   m.settingsFieldIndex = 9;
-  const settingsSchemaResultMsg loaded{testing::settingsSchema(), {}, m.transport};
-  EXPECT_EQ(testing::labels(handleSettingsSchemaResult(m, loaded)), Labels{});
+  const settingsSchemaResultMsg loaded{testing_settings::settingsSchema(), {}, m.transport};
+  EXPECT_EQ(testing_model::labels(handleSettingsSchemaResult(m, loaded)), Labels{});
   EXPECT_EQ(m.settingsModules.size(), 3u);
   EXPECT_EQ(m.settingsModuleIndex, 3);  // the security module, last
   EXPECT_EQ(m.settingsFieldIndex, 0);
@@ -39,17 +39,17 @@ TEST_F(SettingsResultsTest, ASchemaReplacesTheHeldOneAndClampsTheSelection) {
 }
 
 TEST_F(SettingsResultsTest, ASaveStoresTheValueAndReloads) {
-  m.settingsModules = testing::settingsSchema();
+  m.settingsModules = testing_settings::settingsSchema();
   m.busy = true;
   const settingUpdateResultMsg saved{"general.max_turns", 42.0, {}, m.transport};
   const term::Cmd cmd = handleSettingUpdateResult(m, saved);
-  EXPECT_EQ(testing::labels(cmd), Labels{"loadSettings"});
+  EXPECT_EQ(testing_model::labels(cmd), Labels{"loadSettings"});
   EXPECT_FALSE(m.busy);
   EXPECT_EQ(m.status, "Saved · general.max_turns applies immediately");
   EXPECT_EQ(m.settingsModules[0].Fields[1].Value, 42.0);
 
   m.busy = true;
-  EXPECT_EQ(testing::labels(handleSettingUpdateResult(
+  EXPECT_EQ(testing_model::labels(handleSettingUpdateResult(
                 m, settingUpdateResultMsg{"general.max_turns", 7.0, base::Error("read only"), m.transport})),
             Labels{});
   EXPECT_FALSE(m.busy);

@@ -21,12 +21,12 @@ std::vector<std::string> keys(const std::vector<settingsEntry>& rows) {
 
 class SettingsRowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { m.settingsModules = testing::settingsSchema(); }
+  void SetUp() override { m.settingsModules = testing_settings::settingsSchema(); }
 
   void search(const std::string& text) { m.settingsSearch.setValue(text); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(SettingsRowsTest, WithoutASchemaTheSecurityModuleHoldsTheTokenRow) {

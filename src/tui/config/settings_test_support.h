@@ -12,7 +12,7 @@
 #include "base/record.h"
 #include "protocol/records.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_settings {
 
 inline constexpr const char* kSettingsSchemaJSON = R"({"modules": [
   {"module": "general", "title": "General", "description": "Core runtime behaviour", "fields": [
@@ -50,4 +50,4 @@ inline std::vector<protocol::ConfigModule> settingsSchema() {
   return schema ? schema->Modules : std::vector<protocol::ConfigModule>{};
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_settings

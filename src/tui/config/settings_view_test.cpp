@@ -27,7 +27,7 @@ class SettingsViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     text::setDefaultColorProfile(text::ColorProfile::TrueColor);
-    m.settingsModules = testing::settingsSchema();
+    m.settingsModules = testing_settings::settingsSchema();
     openSettings(m, "");
   }
 
@@ -52,8 +52,8 @@ class SettingsViewTest : public ::testing::Test {
     return {module, field, mod.Module, mod.Title, mod.Fields[static_cast<size_t>(field)]};
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(SettingsViewTest, GoldenAt120x40) {

@@ -16,7 +16,7 @@ protocol::Session session(std::string id, std::string chainID, std::string title
   return s;
 }
 
-protocol::Chain chain(std::string id, std::string sessionID, std::optional<std::string> purpose = std::nullopt) {
+protocol::Chain sessionChain(std::string id, std::string sessionID, std::optional<std::string> purpose = std::nullopt) {
   protocol::Chain c;
   c.ID = std::move(id);
   c.SessionID = std::move(sessionID);
@@ -32,24 +32,24 @@ TEST(ShortID, FirstEightBytes) {
 
 TEST(ChainLabel, RootChainShowsTheSessionTitle) {
   const protocol::Session titled = session("s1", "root", "Fix the build");
-  EXPECT_EQ(chainLabel(&titled, chain("root", "s1", "ignored")), "Fix the build");
+  EXPECT_EQ(chainLabel(&titled, sessionChain("root", "s1", "ignored")), "Fix the build");
   // Even an empty title wins for the root chain.
   const protocol::Session untitled = session("s1", "root", "");
-  EXPECT_EQ(chainLabel(&untitled, chain("root", "s1", "purpose")), "");
+  EXPECT_EQ(chainLabel(&untitled, sessionChain("root", "s1", "purpose")), "");
   // The title is drawn, so it is sanitised.
   const protocol::Session hostile = session("s1", "root", "\x1b]0;owned\x07Title\x1b[2J");
-  EXPECT_EQ(chainLabel(&hostile, chain("root", "s1")), "Title");
+  EXPECT_EQ(chainLabel(&hostile, sessionChain("root", "s1")), "Title");
 }
 
 TEST(ChainLabel, PurposeOnOneLineClipped) {
-  EXPECT_EQ(chainLabel({}, chain("c", "s", "  tidy\nimports ")), "tidy imports");
-  EXPECT_EQ(chainLabel({}, chain("c", "s", "a\r\nb")), "a b");
-  EXPECT_EQ(chainLabel({}, chain("c", "s", std::string(60, 'p'))), std::string(49, 'p') + "...");
+  EXPECT_EQ(chainLabel({}, sessionChain("c", "s", "  tidy\nimports ")), "tidy imports");
+  EXPECT_EQ(chainLabel({}, sessionChain("c", "s", "a\r\nb")), "a b");
+  EXPECT_EQ(chainLabel({}, sessionChain("c", "s", std::string(60, 'p'))), std::string(49, 'p') + "...");
 }
 
 TEST(ChainLabel, FallsBackToTheShortID) {
-  EXPECT_EQ(chainLabel({}, chain("abcdefghij", "s")), "chain abcdefgh");
-  EXPECT_EQ(chainLabel({}, chain("abcdefghij", "s", " \n ")), "chain abcdefgh");
+  EXPECT_EQ(chainLabel({}, sessionChain("abcdefghij", "s")), "chain abcdefgh");
+  EXPECT_EQ(chainLabel({}, sessionChain("abcdefghij", "s", " \n ")), "chain abcdefgh");
 }
 
 TEST(ModelName, FirstNonBlank) {
@@ -74,9 +74,9 @@ class LabelsOnOneRow : public testing::TestWithParam<std::string> {};
 TEST_P(LabelsOnOneRow, BreakBecomesABlank) {
   const std::string text = "a" + GetParam() + "b";
   const protocol::Session root = session("s1", "root", text);
-  EXPECT_EQ(chainLabel(&root, chain("root", "s1")), "a b");
-  EXPECT_EQ(chainLabel({}, chain("c", "s", text)), "a b");
-  EXPECT_EQ(chainLabel({}, chain(text, "s")), "chain a b");
+  EXPECT_EQ(chainLabel(&root, sessionChain("root", "s1")), "a b");
+  EXPECT_EQ(chainLabel({}, sessionChain("c", "s", text)), "a b");
+  EXPECT_EQ(chainLabel({}, sessionChain(text, "s")), "chain a b");
   protocol::Model m;
   m.DisplayName = text;
   m.Provider = text;

@@ -49,8 +49,8 @@ class AttachmentCollection : public ::testing::Test {
 
   base::TempDirForTests dir_{"ozmira-attach-", base::TempDirForTests::kShortParent};
   int socket_ = -1;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(AttachmentCollection, ResolvesOneCandidate) {

@@ -56,8 +56,8 @@ TEST(AttachmentAppearance, ByCategory) {
 
 class AttachmentViewTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void hold(int n) {
     m.attachments.clear();

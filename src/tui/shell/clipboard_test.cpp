@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "base/scoped_env_for_tests.h"
 #include "base/temp_dir_for_tests.h"
 
 namespace ozmira::tui {
@@ -20,27 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using Paths = std::vector<std::string>;
 
-constexpr std::string_view kPNG = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR";
+constexpr std::string_view kPNGStart = "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR";
 
-// An environment variable set for one test and put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = base::ScopedEnvForTests;
 
 // The clipboard programs are stand-in scripts in a folder that is the whole
 // search path; each notes how it was called in calls.log.
@@ -131,7 +114,7 @@ TEST_F(StandInClipboard, FilesThatAreGoneLeaveTheTurnToTheText) {
 }
 
 TEST_F(StandInClipboard, AnImageIsSavedToATemporaryPNGFile) {
-  std::ofstream(file("shot.png"), std::ios::binary) << kPNG;
+  std::ofstream(file("shot.png"), std::ios::binary) << kPNGStart;
   readers("case \"$*\" in *image/png*) cat '" + file("shot.png") + "' ;; *) exit 1 ;; esac", "exit 1");
   auto read = readLinuxClipboard(limited());
   ASSERT_TRUE(read) << read.error().message();
@@ -140,7 +123,7 @@ TEST_F(StandInClipboard, AnImageIsSavedToATemporaryPNGFile) {
   EXPECT_EQ(std::filesystem::path(saved).parent_path(), tmp());
   EXPECT_TRUE(std::filesystem::path(saved).filename().string().starts_with("ozmira-code-clipboard-"));
   EXPECT_TRUE(saved.ends_with(".png"));
-  EXPECT_EQ(*base::readFile(saved), kPNG);
+  EXPECT_EQ(*base::readFile(saved), kPNGStart);
   struct stat info{};
   ASSERT_EQ(::stat(saved.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -164,7 +147,7 @@ TEST_F(StandInClipboard, TextIsTakenAsPrinted) {
 }
 
 TEST_F(StandInClipboard, AnImageThatCannotBeSavedEndsTheRead) {
-  std::ofstream(file("shot.png"), std::ios::binary) << kPNG;
+  std::ofstream(file("shot.png"), std::ios::binary) << kPNGStart;
   readers("case \"$*\" in *image/png*) cat '" + file("shot.png") + "' ;; *) printf text ;; esac", "exit 1");
   ScopedEnv missing("TMPDIR", file("missing"));
   auto read = readLinuxClipboard(limited());

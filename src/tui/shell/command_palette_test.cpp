@@ -31,8 +31,8 @@ class CommandPaletteTest : public ::testing::Test {
     return out;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST(CommandNameSuggestions, PrefixOfTheNameInTableOrder) {
@@ -97,13 +97,13 @@ TEST_F(CommandPaletteTest, TheComposerTextPicksTheStage) {
 }
 
 TEST_F(CommandPaletteTest, ResumeRowsAreTheResumableChains) {
-  m.sessions = {testing::session("s1", "c1", "Parser work")};
-  protocol::Chain main = testing::chain("main", "s0");
+  m.sessions = {testing_conversation::session("s1", "c1", "Parser work")};
+  protocol::Chain main = testing_conversation::chain("main", "s0");
   main.IsMain = true;
-  protocol::Chain kid = testing::chain("c2", "s1", "c1");
+  protocol::Chain kid = testing_conversation::chain("c2", "s1", "c1");
   kid.Depth = 3;
   kid.InCurrentCWD = true;
-  m.chains = {testing::chain("c1", "s1"), main, testing::chain("loose", ""), kid};
+  m.chains = {testing_conversation::chain("c1", "s1"), main, testing_conversation::chain("loose", ""), kid};
 
   m.input.setValue("/resume ");
   const auto rows = commandSuggestions(m);
@@ -198,7 +198,7 @@ TEST_F(CommandPaletteTest, ViewStylesTheHighlightedRowAcrossTheWidth) {
 }
 
 TEST_F(CommandPaletteTest, TheWindowKeepsTheHighlightInView) {
-  for (int i = 0; i < 7; ++i) m.chains.push_back(testing::chain("c" + std::to_string(i), "s"));
+  for (int i = 0; i < 7; ++i) m.chains.push_back(testing_conversation::chain("c" + std::to_string(i), "s"));
   m.input.setValue("/resume ");
   struct Case {
     int index;

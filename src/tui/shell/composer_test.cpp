@@ -31,8 +31,8 @@ protocol::Session session(std::string id, std::string chain) {
 
 class ComposerTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   // Focus another conversation the way a chain switch does.
   void focus(const std::string& chainID) {
@@ -139,7 +139,7 @@ TEST_F(ComposerTest, FailedSendRestoresThePromptOnlyIntoAnUntouchedComposer) {
   };
   for (const Case& c : {Case{"untouched", "", "", "fix it"}, Case{"typed since", "new text", "", "new text"},
                         Case{"other chain", "", "elsewhere", ""}}) {
-    Model s = testing::newModel(peer.transport());
+    Model s = testing_model::newModel(peer.transport());
     s.pendingDraftKey = draftKey(s);
     s.pendingPrompt = "fix it";
     s.pendingAttachments = {attachment("/a")};
@@ -175,7 +175,7 @@ TEST_F(ComposerTest, RememberPrompt) {
            Case{"trimmed", {"  a \n"}, {"a"}},
            Case{"blank", {" \t "}, {}},
        }) {
-    Model s = testing::newModel(peer.transport());
+    Model s = testing_model::newModel(peer.transport());
     for (const auto& text : c.sent) rememberPrompt(s, text);
     EXPECT_EQ(s.promptHistory, c.want) << c.name;
     EXPECT_EQ(s.historyIndex, static_cast<int64_t>(c.want.size())) << c.name;

@@ -10,20 +10,20 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 // Session s with the tree root > {child-a, child-b}, attached at the root.
 class ChainFocusTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing::session("s", "root", "Refactor")};
-    m.chains = {testing::chain("child-b", "s", "root"), testing::chain("root", "s"),
-                testing::chain("child-a", "s", "root"), testing::chain("other", "t")};
+    m.sessions = {testing_conversation::session("s", "root", "Refactor")};
+    m.chains = {testing_conversation::chain("child-b", "s", "root"), testing_conversation::chain("root", "s"),
+                testing_conversation::chain("child-a", "s", "root"), testing_conversation::chain("other", "t")};
     setConversation(m, m.sessions[0], "root");
   }
 };
@@ -49,7 +49,7 @@ TEST_F(ChainFocusTest, TabAndShiftTabCycleTheTreeAndWrap) {
 }
 
 TEST_F(ChainFocusTest, ASingleChainFocusesItselfAgainWithoutAReload) {
-  m.chains = {testing::chain("root", "s")};
+  m.chains = {testing_conversation::chain("root", "s")};
   m.followTail = false;
   m.unread["root"] = 4;
   EXPECT_FALSE(switchChain(m, +1));
@@ -70,7 +70,7 @@ TEST_F(ChainFocusTest, SwitchingIsRefusedWhileBusyOrUnattachedAndIdleWithoutChai
   EXPECT_FALSE(switchChain(m, -1));
   EXPECT_EQ(m.status, "Use /resume to attach, or send a message to create a session");
 
-  m.session = testing::session("empty", "none", "Nothing");
+  m.session = testing_conversation::session("empty", "none", "Nothing");
   m.status = "kept";
   EXPECT_FALSE(switchChain(m, +1));
   EXPECT_EQ(m.status, "kept");
@@ -93,7 +93,7 @@ TEST_F(ChainFocusTest, EverySwitchStashesTheDraftAndRestoresTheNextOne) {
 }
 
 TEST_F(ChainFocusTest, StoredNodesAreDrawnAtOnceAndAChangedChainReloads) {
-  m.nodes["child-a"] = {testing::node("child-a", "n1", 1, "transmission", {{"text", "stored answer"}})};
+  m.nodes["child-a"] = {testing_node::node("child-a", "n1", 1, "transmission", {{"text", "stored answer"}})};
   m.historyComplete["child-a"] = true;
   EXPECT_EQ(labels(focusSessionChain(m, m.session, m.chains[2], "")), Labels{"loadHistory"});
   EXPECT_NE(m.viewport.view().find("stored answer"), std::string::npos);

@@ -21,8 +21,8 @@ protocol::Chain chain(std::string id, std::string session, int64_t depth, std::s
 
 class MarqueeTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   // A session "s" whose root chain "root" carries `title`, with a child
   // chain "kid" two levels deep.

@@ -14,7 +14,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-protocol::Model model(uint64_t id, uint64_t channel, std::string name, bool vision = false, bool tools = false) {
+protocol::Model listedModel(uint64_t id, uint64_t channel, std::string name, bool vision = false, bool tools = false) {
   protocol::Model m;
   m.ID = id;
   m.ChannelID = channel;
@@ -27,7 +27,7 @@ protocol::Model model(uint64_t id, uint64_t channel, std::string name, bool visi
   return m;
 }
 
-protocol::Provider provider(uint64_t id) {
+protocol::Provider listedProvider(uint64_t id) {
   protocol::Provider p;
   p.ID = id;
   return p;
@@ -38,10 +38,10 @@ protocol::Provider provider(uint64_t id) {
 class ModelSuggestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.models = {model(1, 1, "gpt fast"), model(2, 1, "gpt deep", false, true), model(3, 1, "seer", true),
-                model(4, 2, "gpt other", true), model(5, 1, "gpt off")};
+    m.models = {listedModel(1, 1, "gpt fast"), listedModel(2, 1, "gpt deep", false, true), listedModel(3, 1, "seer", true),
+                listedModel(4, 2, "gpt other", true), listedModel(5, 1, "gpt off")};
     m.models[4].Enabled = false;
-    m.providers = {provider(1), provider(2)};
+    m.providers = {listedProvider(1), listedProvider(2)};
     m.modelProviderIndex = 5;  // no provider highlighted: every provider's models
     for (auto& entry : m.modelPurposes) {
       if (entry.Purpose == "brain_thinking") {
@@ -58,8 +58,8 @@ class ModelSuggestionsTest : public ::testing::Test {
     return out;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ModelSuggestionsTest, PurposeRowsWhileThePurposeWordIsTyped) {

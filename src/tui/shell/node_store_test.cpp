@@ -9,12 +9,12 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::node;
+using testing_node::node;
 
 class NodeStoreTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override {
     m.Update(term::WindowSizeMsg{100, 30});
@@ -24,12 +24,12 @@ class NodeStoreTest : public ::testing::Test {
   }
 
   std::string reconcileFor(const protocol::Node& n) {
-    auto event = decodeEventMsg(testing::appended(n, peer.transport()));
+    auto event = decodeEventMsg(testing_node::appended(n, peer.transport()));
     EXPECT_TRUE(event);
     return event ? eventHistoryReconcileChain(m, *event) : "";
   }
   bool apply(const protocol::Node& n) {
-    auto event = decodeEventMsg(testing::appended(n, peer.transport()));
+    auto event = decodeEventMsg(testing_node::appended(n, peer.transport()));
     EXPECT_TRUE(event);
     return event && handleEvent(m, std::move(*event));
   }

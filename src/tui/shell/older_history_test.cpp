@@ -15,7 +15,7 @@ namespace {
 std::vector<protocol::Node> messages(int64_t from, int64_t to) {
   std::vector<protocol::Node> out;
   for (int64_t i = from; i <= to; ++i) {
-    out.push_back(testing::node("c", "n" + std::to_string(i), i, "transmission",
+    out.push_back(testing_node::node("c", "n" + std::to_string(i), i, "transmission",
                                 {{"text", "message " + std::to_string(i)}}));
   }
   return out;
@@ -23,8 +23,8 @@ std::vector<protocol::Node> messages(int64_t from, int64_t to) {
 
 class OlderHistoryTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override { m.Update(term::WindowSizeMsg{80, 12}); }  // 2 rows of timeline
 
@@ -54,7 +54,7 @@ TEST_F(OlderHistoryTest, APageIsAskedForOnlyAtTheTopOfAnIncompleteChain) {
       {"no transport", [](Model& m) { m.transport.reset(); }, false},
   };
   for (const auto& c : cases) {
-    m = testing::newModel(peer.transport());
+    m = testing_model::newModel(peer.transport());
     m.Update(term::WindowSizeMsg{80, 12});
     viewChain(40, 45);
     scrollTimelineTop(m);
@@ -123,7 +123,7 @@ TEST_F(OlderHistoryTest, APageEndsWithTheStartOrWaitsWhenItBringsNothingOlder) {
       {"older nodes", messages(5, 9), false, "Loaded 5 earlier node(s) · keep scrolling for more", true},
   };
   for (const auto& c : cases) {
-    m = testing::newModel(peer.transport());
+    m = testing_model::newModel(peer.transport());
     m.Update(term::WindowSizeMsg{80, 40});
     viewChain(10, 12);
     scrollTimelineTop(m);

@@ -43,8 +43,8 @@ class PathSuggestionsTest : public ::testing::Test {
 
   base::TempDirForTests dir;
   const std::string project = dir / "project";
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(PathSuggestionsTest, TheWorkingDirectoryWithoutHiddenEntriesSortedByName) {

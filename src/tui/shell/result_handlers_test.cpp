@@ -16,8 +16,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::labels;
-using testing::Labels;
+using testing_model::labels;
+using testing_model::Labels;
 
 protocol::Session session(std::string id, std::string chain) {
   protocol::Session s;
@@ -34,8 +34,8 @@ protocol::Attachment attachment(std::string path) {
 
 class ResultHandlersTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override { m.Update(term::WindowSizeMsg{100, 30}); }
 
@@ -80,11 +80,11 @@ TEST_F(ResultHandlersTest, EveryStatusTextWithItsPrefix) {
 }
 
 TEST_F(ResultHandlersTest, ResultsOfAReplacedTransportAreIgnored) {
-  testing::PeerSocket old;
+  testing_model::PeerSocket old;
   m.busy = true;
   m.status = "Sending...";
   EXPECT_FALSE(updateInner(m, sendResultMsg{{session("s1", "c"), "c"}, std::nullopt, old.transport()}));
-  EXPECT_FALSE(updateInner(m, historyResultMsg{"c", {testing::node("c", "a", 1)}, std::nullopt, old.transport()}));
+  EXPECT_FALSE(updateInner(m, historyResultMsg{"c", {testing_node::node("c", "a", 1)}, std::nullopt, old.transport()}));
   EXPECT_TRUE(m.busy);
   EXPECT_EQ(m.status, "Sending...");
   EXPECT_FALSE(m.nodes.contains("c"));
@@ -115,8 +115,8 @@ TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
   m.pendingDraftKey = draftKey(m);
   m.busy = true;
   // The runtime pushes the whole turn before it answers the send.
-  m.Update(testing::appended(testing::node("c", "p", 1, "perception"), peer.transport()));
-  m.Update(testing::appended(testing::node("c", "r", 2, "transmission"), peer.transport()));
+  m.Update(testing_node::appended(testing_node::node("c", "p", 1, "perception"), peer.transport()));
+  m.Update(testing_node::appended(testing_node::node("c", "r", 2, "transmission"), peer.transport()));
   EXPECT_FALSE(m.working.contains("c"));
   m.Update(sent("c"));
   EXPECT_FALSE(m.working.contains("c"));
@@ -125,7 +125,7 @@ TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
   // A turn still running when the answer comes stays marked.
   m.pendingDraftKey = draftKey(m);
   m.busy = true;
-  m.Update(testing::appended(testing::node("c", "p2", 3, "perception"), peer.transport()));
+  m.Update(testing_node::appended(testing_node::node("c", "p2", 3, "perception"), peer.transport()));
   m.Update(sent("c"));
   EXPECT_TRUE(m.working["c"]);
 }
@@ -147,7 +147,7 @@ TEST_F(ResultHandlersTest, AFullHistoryPageMergesAndRecordsItsBounds) {
   };
   for (const Case& c : {Case{1, true}, Case{2, false}}) {
     m.nodes.clear();
-    m.Update(historyResultMsg{"h", {testing::node("h", "b", c.first + 1), testing::node("h", "a", c.first)},
+    m.Update(historyResultMsg{"h", {testing_node::node("h", "b", c.first + 1), testing_node::node("h", "a", c.first)},
                               std::nullopt, peer.transport()});
     EXPECT_EQ(m.nodes["h"].front().Sequence, c.first);
     EXPECT_EQ(m.historyComplete["h"], c.complete) << c.first;
@@ -166,7 +166,7 @@ TEST_F(ResultHandlersTest, AReloadAskedForMeanwhileLoadsOnceMore) {
   EXPECT_FALSE(m.historyDirty.contains("c"));
   // That one's answer pages instead (the chain in view, at the top).
   m.chainID = "c";
-  EXPECT_EQ(labels(updateInner(m, historyResultMsg{"c", {testing::node("c", "a", 30)}, std::nullopt, peer.transport()})),
+  EXPECT_EQ(labels(updateInner(m, historyResultMsg{"c", {testing_node::node("c", "a", 30)}, std::nullopt, peer.transport()})),
             Labels{"loadOlderHistory"});
 
   // A failure forgets both marks.
@@ -243,8 +243,8 @@ class ClipboardResultTest : public ::testing::Test {
   }
 
   base::TempDirForTests dir_{"ozmira-clipboard-result-"};
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ClipboardResultTest, EachKindOfRead) {

@@ -26,19 +26,19 @@ class SessionsPanelTest : public ::testing::Test {
   // Two sessions; the first has a subagent two levels down; a main chain
   // and a chain without a session are never offered.
   void twoSessions() {
-    m.sessions = {testing::session("s1", "c1", "Refactor the parser"), testing::session("s2", "c3", "Docs")};
-    protocol::Chain main = testing::chain("main", "s0");
+    m.sessions = {testing_conversation::session("s1", "c1", "Refactor the parser"), testing_conversation::session("s2", "c3", "Docs")};
+    protocol::Chain main = testing_conversation::chain("main", "s0");
     main.IsMain = true;
-    protocol::Chain kid = testing::chain("c2", "s1", "c1");
+    protocol::Chain kid = testing_conversation::chain("c2", "s1", "c1");
     kid.Depth = 3;
-    protocol::Chain docs = testing::chain("c3", "s2");
+    protocol::Chain docs = testing_conversation::chain("c3", "s2");
     docs.InCurrentCWD = true;
-    m.chains = {testing::chain("c1", "s1"), main, kid, testing::chain("loose", ""), docs};
+    m.chains = {testing_conversation::chain("c1", "s1"), main, kid, testing_conversation::chain("loose", ""), docs};
   }
 
   void manyChoices(int count) {
     m.chains.clear();
-    for (int i = 0; i < count; ++i) m.chains.push_back(testing::chain("c" + std::to_string(i), "s"));
+    for (int i = 0; i < count; ++i) m.chains.push_back(testing_conversation::chain("c" + std::to_string(i), "s"));
   }
 
   text::CellGrid screen(int width, int height) {
@@ -48,8 +48,8 @@ class SessionsPanelTest : public ::testing::Test {
     return text::decodeCells(resumeModalView(m));
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(SessionsPanelTest, GoldenAtTwoSizes) {
@@ -124,9 +124,9 @@ TEST_F(SessionsPanelTest, GoldenAtTwoSizes) {
 }
 
 TEST_F(SessionsPanelTest, EmptyListSaysSoAndCountsZero) {
-  protocol::Chain main = testing::chain("main", "s0");
+  protocol::Chain main = testing_conversation::chain("main", "s0");
   main.IsMain = true;
-  m.chains = {main, testing::chain("loose", "")};
+  m.chains = {main, testing_conversation::chain("loose", "")};
   text::CellGrid grid = screen(120, 40);  // a panel of 102 x 30 at (9, 5)
   EXPECT_EQ(columnOf(grid, 10, "No sessions yet. Send a message to create the first one."), 12);
   EXPECT_EQ(testing_cells::cellOf(grid, 10, "No sessions").foreground, text::SgrColor::of(colorMuted));
@@ -160,8 +160,8 @@ TEST_F(SessionsPanelTest, ASelectionPastAShrunkListShowsTheLastChoice) {
 }
 
 TEST_F(SessionsPanelTest, ChoiceLinesAreIndentedByDepthAndCutToTheRow) {
-  m.sessions = {testing::session("s", "root", std::string(200, 'x'))};
-  m.chains = {testing::chain("root", "s"), testing::chain("flat", "s"), testing::chain("deep", "s")};
+  m.sessions = {testing_conversation::session("s", "root", std::string(200, 'x'))};
+  m.chains = {testing_conversation::chain("root", "s"), testing_conversation::chain("flat", "s"), testing_conversation::chain("deep", "s")};
   m.chains[1].Depth = 0;
   m.chains[2].Depth = 4000000000;  // its indentation alone is wider than the row
   m.chains[0].InCurrentCWD = true;
@@ -187,13 +187,13 @@ TEST_F(SessionsPanelTest, AClickResumesTheChoiceDrawnOnItsRow) {
     m.busy = false;
     m.status.clear();
     const int64_t before = m.resumeIndex;
-    const auto commands = testing::labels(handleResumeMouse(m, rect, c.row));
+    const auto commands = testing_model::labels(handleResumeMouse(m, rect, c.row));
     if (c.resumed < 0) {
-      EXPECT_EQ(commands, testing::Labels{}) << c.row;
+      EXPECT_EQ(commands, testing_model::Labels{}) << c.row;
       EXPECT_EQ(m.resumeIndex, before) << c.row;
       EXPECT_FALSE(m.busy) << c.row;
     } else {
-      EXPECT_EQ(commands, testing::Labels{"resume"}) << c.row;
+      EXPECT_EQ(commands, testing_model::Labels{"resume"}) << c.row;
       EXPECT_EQ(m.resumeIndex, c.resumed) << c.row;
       EXPECT_EQ(m.status, "Resuming...");
       EXPECT_TRUE(m.busy);
@@ -202,11 +202,11 @@ TEST_F(SessionsPanelTest, AClickResumesTheChoiceDrawnOnItsRow) {
   }
   // Busy, or a row below a short list: nothing.
   m.busy = true;
-  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 0)), testing::Labels{});
+  EXPECT_EQ(testing_model::labels(handleResumeMouse(m, rect, 0)), testing_model::Labels{});
   m.busy = false;
   manyChoices(3);
-  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 3)), testing::Labels{});
-  EXPECT_EQ(testing::labels(handleResumeMouse(m, rect, 2)), testing::Labels{"resume"});
+  EXPECT_EQ(testing_model::labels(handleResumeMouse(m, rect, 3)), testing_model::Labels{});
+  EXPECT_EQ(testing_model::labels(handleResumeMouse(m, rect, 2)), testing_model::Labels{"resume"});
 }
 
 TEST_F(SessionsPanelTest, FindResumeChoiceTriesIdSessionThenLabel) {

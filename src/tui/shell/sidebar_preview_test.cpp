@@ -9,24 +9,24 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 // Three recent root chains (r1..r3), plus chains that never are recent
 // rows: a child, a main chain, one whose session is unknown.
 class SidebarPreviewTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing::session("s1", "r1", "First"), testing::session("s2", "r2", "Second"),
-                  testing::session("s3", "r3", "Third"), testing::session("s4", "main", "Main")};
-    protocol::Chain main = testing::chain("main", "s4");
+    m.sessions = {testing_conversation::session("s1", "r1", "First"), testing_conversation::session("s2", "r2", "Second"),
+                  testing_conversation::session("s3", "r3", "Third"), testing_conversation::session("s4", "main", "Main")};
+    protocol::Chain main = testing_conversation::chain("main", "s4");
     main.IsMain = true;
-    m.chains = {testing::chain("r1", "s1"), testing::chain("kid", "s1", "r1"), main, testing::chain("r2", "s2"),
-                testing::chain("lost", "gone"), testing::chain("r3", "s3")};
+    m.chains = {testing_conversation::chain("r1", "s1"), testing_conversation::chain("kid", "s1", "r1"), main, testing_conversation::chain("r2", "s2"),
+                testing_conversation::chain("lost", "gone"), testing_conversation::chain("r3", "s3")};
   }
 };
 

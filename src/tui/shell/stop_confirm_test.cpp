@@ -12,16 +12,16 @@ namespace ozmira::tui {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 constexpr const char* kArmed = "Press Esc again to stop this chain · Esc within 2s confirms";
 
 // The chain in view works; the clock moves only when a test moves it.
 class StopConfirmTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   std::chrono::steady_clock::time_point clock = std::chrono::steady_clock::time_point{} + 1h;
 
   void SetUp() override {

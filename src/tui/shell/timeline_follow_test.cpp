@@ -12,8 +12,8 @@ namespace {
 
 class TimelineFollowTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   // The chain in view with `count` one-line messages in a viewport of 2
   // rows: 2 * count - 1 lines.
@@ -21,7 +21,7 @@ class TimelineFollowTest : public ::testing::Test {
     m.Update(term::WindowSizeMsg{80, 12});
     m.chainID = "c";
     m.historyComplete["c"] = true;
-    for (int i = 1; i <= count; ++i) m.nodes["c"].appendNode(testing::node("c", "n" + std::to_string(i), i));
+    for (int i = 1; i <= count; ++i) m.nodes["c"].appendNode(testing_node::node("c", "n" + std::to_string(i), i));
     refreshViewport(m);
   }
 };
@@ -65,7 +65,7 @@ TEST_F(TimelineFollowTest, ScrollingUpReleasesAndReachingTheEndFollowsAgain) {
   EXPECT_EQ(m.viewport.yOffset(), 4);
 
   // While released, a new node keeps the view still and is counted.
-  m.nodes["c"].appendNode(testing::node("c", "n6", 6));
+  m.nodes["c"].appendNode(testing_node::node("c", "n6", 6));
   recordTimelineArrival(m, "c");
   refreshViewport(m);
   EXPECT_EQ(m.viewport.yOffset(), 4);

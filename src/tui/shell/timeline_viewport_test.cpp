@@ -19,8 +19,8 @@ protocol::Node message(std::string chain, int64_t sequence, std::string text) {
 
 class TimelineViewportTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 
   void sized(int64_t width, int64_t height) {
     m.width = width;

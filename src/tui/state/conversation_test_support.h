@@ -7,7 +7,7 @@
 
 #include "protocol/records.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_conversation {
 
 inline protocol::Session session(std::string id, std::string rootChain, std::string title) {
   protocol::Session s;
@@ -30,4 +30,4 @@ inline protocol::Chain chain(std::string id, std::string sessionID, std::optiona
   return c;
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_conversation

@@ -11,11 +11,11 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::PeerSocket;
+using testing_model::PeerSocket;
 
 TEST(SpinnerGlyph, CyclesThroughTenFrames) {
   PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  Model m = testing_model::newModel(peer.transport());
   struct Case {
     int64_t frame;
     std::string_view glyph;

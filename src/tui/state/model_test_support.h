@@ -16,7 +16,7 @@
 #include "term/cmd.h"
 #include "tui/init.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_model {
 
 class PeerSocket {
  public:
@@ -75,4 +75,4 @@ inline Model newModel(const std::shared_ptr<client::Transport>& transport, proto
   return New(transport, "/work/project", hello, cfg);
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_model

@@ -9,7 +9,7 @@
 #include "protocol/records.h"
 #include "tui/state/model.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_node {
 
 inline protocol::Node node(std::string chain, std::string id, int64_t sequence, std::string type = "transmission",
                            base::json::Object content = {{"text", "some text"}}) {
@@ -31,4 +31,4 @@ inline eventMsg appended(const protocol::Node& n, std::shared_ptr<client::Transp
   return event;
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_node

@@ -2,9 +2,11 @@
 
 // Small nodes for the timeline tests.
 
+#include <optional>
 #include <string>
 
 #include "protocol/records.h"
+#include "tui/timeline/timeline_units.h"
 
 namespace ozmira::tui::timeline_testing {
 
@@ -43,6 +45,13 @@ inline protocol::Node commandDone(std::string command, int64_t sequence = 0, bas
   base::json::Object content{{"event_type", "command_complete"}, {"command", std::move(command)}};
   for (auto& [k, v] : extra) content[k] = v;
   return node("system", std::move(content), sequence, "sys-" + std::to_string(sequence));
+}
+
+// A tool of call c, with its result r when given.
+inline timelineTool toolOf(protocol::Node c, std::optional<protocol::Node> r = std::nullopt) {
+  timelineTool t = newTimelineTool(c, nullptr);
+  t.Result = std::move(r);
+  return t;
 }
 
 }  // namespace ozmira::tui::timeline_testing

@@ -16,13 +16,7 @@ using namespace timeline_testing;
 using text::SgrColor;
 using testing_cells::cellOf;
 
-timelineTool toolOf(protocol::Node c, std::optional<protocol::Node> r = std::nullopt) {
-  timelineTool t = newTimelineTool(c, nullptr);
-  t.Result = std::move(r);
-  return t;
-}
-
-std::vector<std::string> plain(const std::vector<std::string>& lines) {
+std::vector<std::string> stripped(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const auto& l : lines) out.push_back(text::strip(l));
   return out;
@@ -39,7 +33,7 @@ class ToolGroups : public ::testing::Test {
 
 TEST_F(ToolGroups, CollapsedHeader) {
   const timelineLines g = renderTimelineToolGroupWithSystem(explore, done, 120, {}, "", "◆");
-  EXPECT_EQ(plain(g.lines), (std::vector<std::string>{
+  EXPECT_EQ(stripped(g.lines), (std::vector<std::string>{
                                 "│ ✓  READ ×2 · TERMINAL ×2   ▸ group   READ · READ · TERMINAL · 3 ok · npm test"}));
   EXPECT_EQ(g.hits, (std::vector<relativeTimelineHit>{{"tool-group:explore:tool:r1", 0, 0}}));
   const text::CellGrid cells = text::decodeCells(g.lines[0]);
@@ -52,7 +46,7 @@ TEST_F(ToolGroups, CollapsedHeader) {
 TEST_F(ToolGroups, ExpandedMembersAndTheirHits) {
   const std::map<std::string, bool> expanded{{"tool-group:explore:tool:r1", true}, {"tool:r2", true}};
   const timelineLines g = renderTimelineToolGroupWithSystem(explore, done, 80, expanded, "tool:r2", "◆");
-  const auto lines = plain(g.lines);
+  const auto lines = stripped(g.lines);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0], "│ ✓  READ ×2 · TERMINAL ×2   ▾ group");
   EXPECT_EQ(lines[1], "  │ ✓  READ   p/a.go   ▸ result");

@@ -20,12 +20,6 @@ using base::json::Value;
 using text::SgrColor;
 using testing_cells::cellOf;
 
-timelineTool toolOf(protocol::Node c, std::optional<protocol::Node> r = std::nullopt) {
-  timelineTool t = newTimelineTool(c, nullptr);
-  t.Result = std::move(r);
-  return t;
-}
-
 // The lines without escapes and without the blanks that fill them.
 std::vector<std::string> plain(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
