@@ -127,7 +127,9 @@ int managersListRows(int panelHeight) {
 }
 
 managerPanel pluginsPanel(const Model& m) {
-  managerPanel panel{"Plugins", "Enable, disable, or reload installed plugins"};
+  managerPanel panel;
+  panel.title = "Plugins";
+  panel.subtitle = "Enable, disable, or reload installed plugins";
   const auto enabled = std::count_if(m.plugins.begin(), m.plugins.end(), [](const auto& p) { return p.IsEnabled; });
   panel.countHeader = fmt::format("{} plugin(s) · {} enabled", m.plugins.size(), enabled);
   for (const protocol::Plugin& plugin : m.plugins) panel.entries.push_back(pluginEntry(plugin));
@@ -141,8 +143,10 @@ managerPanel pluginsPanel(const Model& m) {
 
 managerPanel skillsPanel(const Model& m) {
   const std::string key = skillRoutingKey(m);
-  managerPanel panel{"Skills", "Activate or deactivate skills for " +
-                                   (key.empty() ? std::string("main chain") : "chain " + sanitizeLabelText(key))};
+  managerPanel panel;
+  panel.title = "Skills";
+  panel.subtitle = "Activate or deactivate skills for " +
+                   (key.empty() ? std::string("main chain") : "chain " + sanitizeLabelText(key));
   const auto active = std::count_if(m.skills.begin(), m.skills.end(), [](const auto& s) { return s.IsActive; });
   panel.countHeader = fmt::format("{} skill(s) · {} active", m.skills.size(), active);
   for (const protocol::Skill& skill : m.skills) panel.entries.push_back(skillEntry(skill));
@@ -155,7 +159,9 @@ managerPanel skillsPanel(const Model& m) {
 }
 
 managerPanel appsPanel(const Model& m) {
-  managerPanel panel{"Applications", "Open or close installed applications · /apps install <path>"};
+  managerPanel panel;
+  panel.title = "Applications";
+  panel.subtitle = "Open or close installed applications · /apps install <path>";
   size_t open = 0;
   for (const protocol::Application& app : m.applications) open += app.OpenInstances.size();
   panel.countHeader = fmt::format("{} app(s) · {} open instance(s)", m.applications.size(), open);
