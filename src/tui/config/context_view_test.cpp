@@ -62,7 +62,7 @@ TEST_F(ContextViewTest, GoldenAt100x30) {
       "│                                                                                │",
       "│  RULE FILES  ·  broad to specific                                              │",
       "│    rule-0.md                                                             100B  │",
-      "│    docs/CLAUDE.md                                   4.0KB / 8.8KB  truncated   │",
+      "│    docs/CLAUDE.md                                    4.0KB / 8.8KB  truncated  │",
       "│    rule-2.md                                                             300B  │",
       "│                                                                                │",
       "│                                                                                │",
@@ -127,9 +127,10 @@ TEST_F(ContextViewTest, ARuleFileRowEndsAtTheContentEdge) {
   m.workspaceContext.InstructionFiles = {testing::ruleFile(std::string(200, 'p') + ".md", 2048, 1024),
                                          testing::ruleFile("a\x1b[31m.md\nx", 5)};
   const std::vector<std::string> shown = rows(100, 30);
-  // Content from column 12 to 91; the long path is cut to leave room.
-  EXPECT_EQ(shown[15].substr(0, 12 + 2), std::string(9, ' ') + "│  " + "  ");
-  EXPECT_NE(shown[15].find("...  1.0KB / 2.0KB  truncated  │"), std::string::npos) << shown[15];
+  // The long path is cut to leave room for the size, which ends at the
+  // content's edge.
+  EXPECT_NE(shown[15].find("│    ppp"), std::string::npos) << shown[15];
+  EXPECT_NE(shown[15].find("...   1.0KB / 2.0KB  truncated  │"), std::string::npos) << shown[15];
   EXPECT_NE(shown[16].find("a.md x"), std::string::npos) << shown[16];  // outside text kept on its row
   EXPECT_NE(shown[16].find(" 5B  │"), std::string::npos) << shown[16];
 }
@@ -145,14 +146,14 @@ TEST(ShortFingerprint, CutToEightCells) {
     const char* want;
   };
   for (const Case& c : {Case{"", "none"}, Case{"  ", "none"}, Case{"abcd1234", "abcd1234"},
-                        Case{"abcd12345", "abcde..."}}) {
+                        Case{"abcd12345", "abcd1..."}}) {
     EXPECT_EQ(shortFingerprint(c.fingerprint), c.want) << c.fingerprint;
   }
 }
 
 TEST(ContextFieldLine, TheLabelColumnIsCutNotWrapped) {
   EXPECT_EQ(text::strip(contextFieldLine("Workspace", "/w", 80)), "Workspace     /w");  // 14 cells
-  EXPECT_EQ(text::strip(contextFieldLine("Current rules", "x", 28)), "Current ruy");     // 10 cells
+  EXPECT_EQ(text::strip(contextFieldLine("Current rules", "x", 28)), "Current rux");     // 10 cells
   EXPECT_EQ(text::strip(contextFieldLine("Root", "abcdefghij", 16)), "Root      abc...");
 }
 

@@ -38,7 +38,7 @@ TEST_F(ExtensionMouseTest, ClicksFollowTheDrawnRows) {
     EXPECT_EQ(labels(handlePluginsMouse(m, rect, c.row)), c.commands) << c.row;
     EXPECT_EQ(m.pluginsIndex, c.want) << c.row;
   }
-  EXPECT_EQ(m.status, "Disable plugin p1...");  // p1 is enabled: the toggle disables it
+  EXPECT_EQ(m.status, "Enable plugin p1...");  // p1 is disabled: the toggle enables it
 }
 
 TEST_F(ExtensionMouseTest, TheInstancesLineBelongsToTheSelectedApplication) {

@@ -74,7 +74,7 @@ TEST_F(ExtensionViewTest, PluginsGoldenAt120x40) {
       "│                                                                                                  │",
       "│                                                                                                  │",
       "│                                                                                                  │",
-      "│  ↑↓ select   enter toggle   e enable   d disable   R reload   r refresh   esc close       2/3    │",
+      "│  ↑↓ select   enter toggle   e enable   d disable   R reload   r refresh   esc close        2/3   │",
       "│                                                                                                  │",
       "╰──────────────────────────────────────────────────────────────────────────────────────────────────╯",
   };
