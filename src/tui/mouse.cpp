@@ -55,7 +55,7 @@ bodyPosition contextPanelPosition(const Model& m, const term::MouseMsg& mouse) {
 }
 
 // The plugins, skills and applications panels fit their body in the
-// rectangle but on the smallest screens.
+// rectangle except on the smallest screens.
 bodyPosition managerPanelPosition(const Model& m, const managerPanel& panel, const term::MouseMsg& mouse) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   const modalRect rect = managersModalGeometryFor(width, height);
