@@ -9,10 +9,10 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
-term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton::Left) {
+term::MouseMsg configPanelPress(int x, int y, term::MouseButton button = term::MouseButton::Left) {
   term::MouseMsg msg;
   msg.x = x;
   msg.y = y;
@@ -28,8 +28,8 @@ class ConfigPanelsMouseTest : public ::testing::Test {
     m.height = 24;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 // On 80 x 24 the project context's 66 x 18 rectangle starts on row 3, but
@@ -37,7 +37,7 @@ class ConfigPanelsMouseTest : public ::testing::Test {
 // so the three file rows are screen rows 13 to 15.
 TEST_F(ConfigPanelsMouseTest, ContextClicksLandOnTheFileDrawnUnderThePointer) {
   m.mode = modeWorkspaceContext;
-  m.workspaceContext = testing::contextWithFiles(3);
+  m.workspaceContext = testing_context::contextWithFiles(3);
   struct Case {
     int x, y;
     int64_t want;
@@ -50,39 +50,39 @@ TEST_F(ConfigPanelsMouseTest, ContextClicksLandOnTheFileDrawnUnderThePointer) {
   };
   m.contextIndex = 2;
   for (const Case& c : cases) {
-    EXPECT_EQ(labels(handleMouse(m, mouse(c.x, c.y))), Labels{}) << c.y;
+    EXPECT_EQ(labels(handleMouse(m, configPanelPress(c.x, c.y))), Labels{}) << c.y;
     EXPECT_EQ(m.contextIndex, c.want) << c.x << "," << c.y;
     EXPECT_EQ(m.mode, modeWorkspaceContext);
   }
-  handleMouse(m, mouse(70, 1, term::MouseButton::WheelDown));  // wherever the pointer is
+  handleMouse(m, configPanelPress(70, 1, term::MouseButton::WheelDown));  // wherever the pointer is
   EXPECT_EQ(m.contextIndex, 2);
-  handleMouse(m, mouse(70, 1, term::MouseButton::WheelUp));
+  handleMouse(m, configPanelPress(70, 1, term::MouseButton::WheelUp));
   EXPECT_EQ(m.contextIndex, 0);
 }
 
 // The plugins panel's 66 x 18 rectangle at (7, 3): entries from screen row 10.
 TEST_F(ConfigPanelsMouseTest, ManagerPanelsClickAndWheel) {
   m.mode = modePlugins;
-  m.plugins = testing::plugins(3);
-  EXPECT_EQ(labels(handleMouse(m, mouse(20, 12))), Labels{});
+  m.plugins = testing_extensions::plugins(3);
+  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 12))), Labels{});
   EXPECT_EQ(m.pluginsIndex, 1);
-  EXPECT_EQ(labels(handleMouse(m, mouse(20, 13))), Labels{"pluginAction"});
+  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 13))), Labels{"pluginAction"});
   EXPECT_EQ(m.status, "Enable plugin p1...");
-  EXPECT_EQ(labels(handleMouse(m, mouse(20, 9))), Labels{});  // the blank line under the header
+  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 9))), Labels{});  // the blank line under the header
   EXPECT_EQ(m.pluginsIndex, 1);
 
   m.mode = modeApps;
-  m.applications = {testing::application("a"), testing::application("b")};
+  m.applications = {testing_extensions::application("a"), testing_extensions::application("b")};
   m.busy = false;
-  EXPECT_EQ(labels(handleMouse(m, mouse(20, 10))), Labels{"openApplication"});
-  handleMouse(m, mouse(0, 0, term::MouseButton::WheelDown));
+  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 10))), Labels{"openApplication"});
+  handleMouse(m, configPanelPress(0, 0, term::MouseButton::WheelDown));
   EXPECT_EQ(m.appsIndex, 1);
 
   m.mode = modeSkills;
-  m.skills = std::vector<protocol::Skill>(2, testing::skill("s", false));
-  handleMouse(m, mouse(20, 12));
+  m.skills = std::vector<protocol::Skill>(2, testing_extensions::skill("s", false));
+  handleMouse(m, configPanelPress(20, 12));
   EXPECT_EQ(m.skillsIndex, 1);
-  handleMouse(m, mouse(0, 0, term::MouseButton::WheelUp));
+  handleMouse(m, configPanelPress(0, 0, term::MouseButton::WheelUp));
   EXPECT_EQ(m.skillsIndex, 0);
 }
 

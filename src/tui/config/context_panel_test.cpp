@@ -14,8 +14,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class ContextPanelTest : public ::testing::Test {
  protected:
@@ -23,13 +23,13 @@ class ContextPanelTest : public ::testing::Test {
     // A 120 x 40 screen: the default rectangle is 30 rows, so 15 file rows.
     m.width = 120;
     m.height = 40;
-    m.workspaceContext = testing::contextWithFiles(40);
+    m.workspaceContext = testing_context::contextWithFiles(40);
   }
 
   Labels press(std::string_view key) { return labels(handleContextKey(m, term::makeKey(key))); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ContextPanelTest, OpeningAlwaysRequestsAndKeepsTheSelectionInsideTheFiles) {
@@ -101,7 +101,7 @@ TEST_F(ContextPanelTest, RefreshRunsOnceAtATimeAndCloseKeys) {
 
 TEST_F(ContextPanelTest, AClickSelectsTheFileDrawnOnItsRow) {
   const modalRect rect{0, 0, 102, 30};  // 15 file rows from body row 6
-  m.workspaceContext = testing::contextWithFiles(10);
+  m.workspaceContext = testing_context::contextWithFiles(10);
   struct Case {
     int64_t from;
     int row;
@@ -121,7 +121,7 @@ TEST_F(ContextPanelTest, AClickSelectsTheFileDrawnOnItsRow) {
     EXPECT_EQ(m.contextIndex, c.want) << "row " << c.row;
   }
   // With more files than rows the window follows the selection.
-  m.workspaceContext = testing::contextWithFiles(40);
+  m.workspaceContext = testing_context::contextWithFiles(40);
   m.contextIndex = 20;  // window 13..27
   handleContextMouse(m, rect, 6);
   EXPECT_EQ(m.contextIndex, 13);
@@ -146,10 +146,10 @@ TEST_F(ContextPanelTest, AResultReplacesTheContextOrKeepsIt) {
   m.busy = true;
   m.contextLoading = true;
   m.contextIndex = 5;
-  handleWorkspaceContextResult(m, {testing::contextWithFiles(3), std::nullopt, m.transport});
+  handleWorkspaceContextResult(m, {testing_context::contextWithFiles(3), std::nullopt, m.transport});
   EXPECT_FALSE(m.contextLoading);
   EXPECT_TRUE(m.busy);  // left alone
-  EXPECT_EQ(m.workspaceContext, testing::contextWithFiles(3));
+  EXPECT_EQ(m.workspaceContext, testing_context::contextWithFiles(3));
   EXPECT_EQ(m.contextIndex, 2);
   EXPECT_EQ(m.status, "Project context refreshed");
 
@@ -157,7 +157,7 @@ TEST_F(ContextPanelTest, AResultReplacesTheContextOrKeepsIt) {
   handleWorkspaceContextResult(m, {{}, base::Error("context deadline exceeded"), m.transport});
   EXPECT_FALSE(m.contextLoading);
   EXPECT_EQ(m.status, "Project context refresh failed: context deadline exceeded");
-  EXPECT_EQ(m.workspaceContext, testing::contextWithFiles(3));
+  EXPECT_EQ(m.workspaceContext, testing_context::contextWithFiles(3));
   EXPECT_EQ(m.contextIndex, 2);
 
   handleWorkspaceContextResult(m, {protocol::WorkspaceContext{}, std::nullopt, m.transport});

@@ -7,7 +7,7 @@
 
 #include "protocol/records.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_context {
 
 inline protocol::InstructionSource ruleFile(std::string path, int64_t size, int64_t included = -1) {
   protocol::InstructionSource file;
@@ -31,4 +31,4 @@ inline protocol::WorkspaceContext contextWithFiles(int count) {
   return context;
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_context

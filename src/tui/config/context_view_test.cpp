@@ -38,13 +38,13 @@ class ContextViewTest : public ::testing::Test {
     return false;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ContextViewTest, GoldenAt100x30) {
-  m.workspaceContext = testing::contextWithFiles(3);
-  m.workspaceContext.InstructionFiles[1] = testing::ruleFile("docs/CLAUDE.md", 9000, 4096);
+  m.workspaceContext = testing_context::contextWithFiles(3);
+  m.workspaceContext.InstructionFiles[1] = testing_context::ruleFile("docs/CLAUDE.md", 9000, 4096);
   m.contextIndex = 1;
   const text::CellGrid grid = screen(100, 30);
   // An 82 x 20 rectangle: 5 file rows, so a body of 13 lines, one more than
@@ -103,7 +103,7 @@ TEST_F(ContextViewTest, WorkspaceAndRootFallBack) {
 }
 
 TEST_F(ContextViewTest, TheSummaryLine) {
-  m.workspaceContext = testing::contextWithFiles(2);
+  m.workspaceContext = testing_context::contextWithFiles(2);
   m.workspaceContext.InstructionFingerprint = "";
   m.contextLoading = true;
   m.workspaceContext.InstructionsTruncated = true;
@@ -124,8 +124,8 @@ TEST_F(ContextViewTest, NoRuleFiles) {
 }
 
 TEST_F(ContextViewTest, ARuleFileRowEndsAtTheContentEdge) {
-  m.workspaceContext.InstructionFiles = {testing::ruleFile(std::string(200, 'p') + ".md", 2048, 1024),
-                                         testing::ruleFile("a\x1b[31m.md\nx", 5)};
+  m.workspaceContext.InstructionFiles = {testing_context::ruleFile(std::string(200, 'p') + ".md", 2048, 1024),
+                                         testing_context::ruleFile("a\x1b[31m.md\nx", 5)};
   const std::vector<std::string> shown = rows(100, 30);
   // The long path is cut to leave room for the size, which ends at the
   // content's edge.
@@ -136,8 +136,8 @@ TEST_F(ContextViewTest, ARuleFileRowEndsAtTheContentEdge) {
 }
 
 TEST(InstructionSourceSize, PlainOrTruncated) {
-  EXPECT_EQ(instructionSourceSize(testing::ruleFile("a", 1536)), "1.5KB");
-  EXPECT_EQ(instructionSourceSize(testing::ruleFile("a", 4096, 1024)), "1.0KB / 4.0KB  truncated");
+  EXPECT_EQ(instructionSourceSize(testing_context::ruleFile("a", 1536)), "1.5KB");
+  EXPECT_EQ(instructionSourceSize(testing_context::ruleFile("a", 4096, 1024)), "1.0KB / 4.0KB  truncated");
 }
 
 TEST(ShortFingerprint, CutToEightCells) {
@@ -161,7 +161,7 @@ class SnapshotLineTest : public ContextViewTest {
  protected:
   void SetUp() override {
     ContextViewTest::SetUp();
-    m.workspaceContext = testing::contextWithFiles(2);
+    m.workspaceContext = testing_context::contextWithFiles(2);
   }
 
   // The line's plain text and its colour.

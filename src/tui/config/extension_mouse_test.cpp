@@ -8,18 +8,18 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class ExtensionMouseTest : public ::testing::Test {
  protected:
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   const modalRect rect{10, 7, 100, 26};  // a window of 7 entries
 };
 
 TEST_F(ExtensionMouseTest, ClicksFollowTheDrawnRows) {
-  m.plugins = testing::plugins(4);
+  m.plugins = testing_extensions::plugins(4);
   m.plugins[1].Description = "described";
   m.pluginsIndex = 1;
   // Rows: 0 header, 1 blank, 2-3 p0, 4-6 p1 with its description, 7-8 p2, 9-10 p3.
@@ -42,7 +42,7 @@ TEST_F(ExtensionMouseTest, ClicksFollowTheDrawnRows) {
 }
 
 TEST_F(ExtensionMouseTest, TheInstancesLineBelongsToTheSelectedApplication) {
-  m.applications = {testing::application("a", {testing::instance("a", 1, "a-1")}), testing::application("b")};
+  m.applications = {testing_extensions::application("a", {testing_extensions::instance("a", 1, "a-1")}), testing_extensions::application("b")};
   m.applications[0].Description = "described";
   m.appsIndex = 0;
   EXPECT_EQ(labels(handleAppsMouse(m, rect, 5)), Labels{"closeApplication"});  // the instances line
@@ -55,7 +55,7 @@ TEST_F(ExtensionMouseTest, TheInstancesLineBelongsToTheSelectedApplication) {
 }
 
 TEST_F(ExtensionMouseTest, AWindowBelowTheTopAndEmptyLists) {
-  m.skills = std::vector<protocol::Skill>(20, testing::skill("s", false));
+  m.skills = std::vector<protocol::Skill>(20, testing_extensions::skill("s", false));
   m.skillsIndex = 10;  // window 7..13
   EXPECT_EQ(labels(handleSkillsMouse(m, rect, 2)), Labels{});
   EXPECT_EQ(m.skillsIndex, 7);
@@ -66,7 +66,7 @@ TEST_F(ExtensionMouseTest, AWindowBelowTheTopAndEmptyLists) {
 }
 
 TEST_F(ExtensionMouseTest, TheWheelMovesClamped) {
-  m.plugins = testing::plugins(5);
+  m.plugins = testing_extensions::plugins(5);
   m.pluginsIndex = 1;
   handlePluginsWheel(m, -3);
   EXPECT_EQ(m.pluginsIndex, 0);
@@ -76,7 +76,7 @@ TEST_F(ExtensionMouseTest, TheWheelMovesClamped) {
   m.applications.clear();
   handleAppsWheel(m, +3);
   EXPECT_EQ(m.appsIndex, 0);
-  m.skills = std::vector<protocol::Skill>(2, testing::skill("s", false));
+  m.skills = std::vector<protocol::Skill>(2, testing_extensions::skill("s", false));
   handleSkillsWheel(m, +3);
   EXPECT_EQ(m.skillsIndex, 1);
 }

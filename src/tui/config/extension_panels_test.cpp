@@ -11,8 +11,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class ExtensionPanelsTest : public ::testing::Test {
  protected:
@@ -20,8 +20,8 @@ class ExtensionPanelsTest : public ::testing::Test {
     return labels(handler(m, term::makeKey(key)));
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ExtensionPanelsTest, OpenersLoadAndMarkLoadingOnlyWhileNothingIsHeld) {
@@ -42,9 +42,9 @@ TEST_F(ExtensionPanelsTest, OpenersLoadAndMarkLoadingOnlyWhileNothingIsHeld) {
   EXPECT_EQ(m.status, "kept");
 
   // A panel reopened on a held list shows it at once.
-  m.plugins = testing::plugins(3);
-  m.skills = {testing::skill("s", false)};
-  m.applications = {testing::application("a")};
+  m.plugins = testing_extensions::plugins(3);
+  m.skills = {testing_extensions::skill("s", false)};
+  m.applications = {testing_extensions::application("a")};
   m.pluginsLoading = m.skillsLoading = m.appsLoading = false;
   m.pluginsIndex = 2;
   openPlugins(m);
@@ -72,9 +72,9 @@ TEST_F(ExtensionPanelsTest, MovingWrapsStepwiseAndJumps) {
       {"k", 0, 4},    {"up", 2, 1},  {"j", 4, 0},   {"down", 1, 2},
       {"g", 3, 0},    {"home", 3, 0}, {"G", 1, 4},   {"end", 1, 4},
   };
-  m.plugins = testing::plugins(5);
-  m.skills = std::vector<protocol::Skill>(5, testing::skill("s", false));
-  m.applications = std::vector<protocol::Application>(5, testing::application("a"));
+  m.plugins = testing_extensions::plugins(5);
+  m.skills = std::vector<protocol::Skill>(5, testing_extensions::skill("s", false));
+  m.applications = std::vector<protocol::Application>(5, testing_extensions::application("a"));
   for (const Case& c : cases) {
     m.pluginsIndex = m.skillsIndex = m.appsIndex = c.from;
     EXPECT_EQ(press(handlePluginsKey, c.key), Labels{}) << c.key;
@@ -104,7 +104,7 @@ TEST_F(ExtensionPanelsTest, PluginActions) {
       {"o", true, ""},                         {"x", true, ""},
   };
   for (const Case& c : cases) {
-    m.plugins = {testing::plugin("p0", c.enabled)};
+    m.plugins = {testing_extensions::plugin("p0", c.enabled)};
     m.busy = false;
     m.status.clear();
     const Labels want = *c.status ? Labels{"pluginAction"} : Labels{};
@@ -126,7 +126,7 @@ TEST_F(ExtensionPanelsTest, SkillActions) {
       {"e", true, ""},                               {"R", true, ""},
   };
   for (const Case& c : cases) {
-    m.skills = {testing::skill("review", c.active)};
+    m.skills = {testing_extensions::skill("review", c.active)};
     m.busy = false;
     m.status.clear();
     const Labels want = *c.status ? Labels{"skillAction"} : Labels{};
@@ -136,9 +136,9 @@ TEST_F(ExtensionPanelsTest, SkillActions) {
 }
 
 TEST_F(ExtensionPanelsTest, ApplicationActions) {
-  const protocol::Application closed = testing::application("notes");
+  const protocol::Application closed = testing_extensions::application("notes");
   const protocol::Application open =
-      testing::application("notes", {testing::instance("notes", 2, ""), testing::instance("notes", 3, "n-3")});
+      testing_extensions::application("notes", {testing_extensions::instance("notes", 2, ""), testing_extensions::instance("notes", 3, "n-3")});
   struct Case {
     const char* key;
     const protocol::Application* app;
@@ -165,9 +165,9 @@ TEST_F(ExtensionPanelsTest, ApplicationActions) {
 }
 
 TEST_F(ExtensionPanelsTest, ActionsWaitForBusyAndNeedASelection) {
-  m.plugins = {testing::plugin("p0", true)};
-  m.skills = {testing::skill("s", true)};
-  m.applications = {testing::application("a", {testing::instance("a", 1, "a-1")})};
+  m.plugins = {testing_extensions::plugin("p0", true)};
+  m.skills = {testing_extensions::skill("s", true)};
+  m.applications = {testing_extensions::application("a", {testing_extensions::instance("a", 1, "a-1")})};
   m.busy = true;
   m.status = "kept";
   for (const char* key : {"enter", "e", "d", "R"}) EXPECT_EQ(press(handlePluginsKey, key), Labels{}) << key;

@@ -24,7 +24,7 @@ class ExtensionRequestsTest : public ::testing::Test {
     return std::any_cast<Msg>(running.get());
   }
 
-  testing::PeerSocket peer;
+  testing_model::PeerSocket peer;
 };
 
 TEST_F(ExtensionRequestsTest, WhatEachCommandSends) {

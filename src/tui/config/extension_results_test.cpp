@@ -8,8 +8,8 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
 class ExtensionResultsTest : public ::testing::Test {
  protected:
@@ -18,13 +18,13 @@ class ExtensionResultsTest : public ::testing::Test {
     m.pluginsLoading = m.skillsLoading = m.appsLoading = true;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndClearBusy) {
   m.pluginsIndex = 7;
-  handlePluginsResult(m, {testing::plugins(3), std::nullopt, m.transport});
+  handlePluginsResult(m, {testing_extensions::plugins(3), std::nullopt, m.transport});
   EXPECT_EQ(m.plugins.size(), 3u);
   EXPECT_EQ(m.pluginsIndex, 2);
   EXPECT_FALSE(m.pluginsLoading);
@@ -32,7 +32,7 @@ TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndClearBusy) {
   EXPECT_EQ(m.status, "Plugins · 3 installed");
 
   m.busy = true;
-  handleSkillsResult(m, {{testing::skill("a", true), testing::skill("b", false)}, std::nullopt, m.transport});
+  handleSkillsResult(m, {{testing_extensions::skill("a", true), testing_extensions::skill("b", false)}, std::nullopt, m.transport});
   EXPECT_EQ(m.skills.size(), 2u);
   EXPECT_FALSE(m.skillsLoading);
   EXPECT_FALSE(m.busy);
@@ -49,7 +49,7 @@ TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndClearBusy) {
 }
 
 TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
-  m.plugins = testing::plugins(4);
+  m.plugins = testing_extensions::plugins(4);
   m.pluginsIndex = 3;
   handlePluginsResult(m, {{}, base::Error("transport unavailable"), m.transport});
   EXPECT_EQ(m.status, "Plugins load failed: transport unavailable");
@@ -58,12 +58,12 @@ TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
   EXPECT_FALSE(m.pluginsLoading);
   EXPECT_FALSE(m.busy);
 
-  m.skills = {testing::skill("a", true)};
+  m.skills = {testing_extensions::skill("a", true)};
   handleSkillsResult(m, {{}, base::Error("context deadline exceeded"), m.transport});
   EXPECT_EQ(m.status, "Skills load failed: context deadline exceeded");
   EXPECT_EQ(m.skills.size(), 1u);
 
-  m.applications = {testing::application("a")};
+  m.applications = {testing_extensions::application("a")};
   handleApplicationsResult(m, {{}, base::Error("no"), m.transport});
   EXPECT_EQ(m.status, "Applications load failed: no");
   EXPECT_EQ(m.applications.size(), 1u);

@@ -7,7 +7,7 @@
 
 #include "protocol/records.h"
 
-namespace ozmira::tui::testing {
+namespace ozmira::tui::testing_extensions {
 
 inline protocol::Plugin plugin(std::string id, bool enabled, std::string name = "", std::string status = "") {
   protocol::Plugin p;
@@ -48,4 +48,4 @@ inline std::vector<protocol::Plugin> plugins(int count) {
   return list;
 }
 
-}  // namespace ozmira::tui::testing
+}  // namespace ozmira::tui::testing_extensions

@@ -37,13 +37,13 @@ class ExtensionViewTest : public ::testing::Test {
     return false;
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(ExtensionViewTest, PluginsGoldenAt120x40) {
-  m.plugins = {testing::plugin("git", true, "Git tools"), testing::plugin("web", false, "", "crashed"),
-               testing::plugin("lint", true, "Linter")};
+  m.plugins = {testing_extensions::plugin("git", true, "Git tools"), testing_extensions::plugin("web", false, "", "crashed"),
+               testing_extensions::plugin("lint", true, "Linter")};
   m.plugins[1].Type = "mcp";
   m.plugins[1].Version = "1.2";
   m.plugins[1].Description = "  Fetches pages\n";
@@ -90,15 +90,15 @@ TEST_F(ExtensionViewTest, RowsOfEachPanel) {
     managerEntry got;
     managerEntry want;
   };
-  protocol::Plugin plugin = testing::plugin("p1", false, " ", " ");
+  protocol::Plugin plugin = testing_extensions::plugin("p1", false, " ", " ");
   plugin.Type = "builtin";
-  protocol::Skill skill = testing::skill("review", true);
+  protocol::Skill skill = testing_extensions::skill("review", true);
   skill.Status = "loaded";
   skill.Version = "2";
   skill.WhenToUse = "before merging";
-  protocol::Skill bare = testing::skill("bare", false);
+  protocol::Skill bare = testing_extensions::skill("bare", false);
   protocol::Application app =
-      testing::application("notes", {testing::instance("notes", 2, ""), testing::instance("notes", 3, "n-3")});
+      testing_extensions::application("notes", {testing_extensions::instance("notes", 2, ""), testing_extensions::instance("notes", 3, "n-3")});
   app.Name = "Notes";
   app.Runtime = "python";
   app.Version = "0.1";
@@ -106,7 +106,7 @@ TEST_F(ExtensionViewTest, RowsOfEachPanel) {
   app.Description = "Keeps notes";
   m.plugins = {plugin};
   m.skills = {skill, bare};
-  m.applications = {app, testing::application("calc")};
+  m.applications = {app, testing_extensions::application("calc")};
   const managerPanel plugins = pluginsPanel(m), skills = skillsPanel(m), apps = appsPanel(m);
   const Case cases[] = {
       {plugins.entries[0], {"p1", "off · disabled", "p1 · builtin", {}}},
@@ -153,14 +153,14 @@ TEST_F(ExtensionViewTest, LoadingAndEmptyTexts) {
     EXPECT_TRUE(shows(c.view(m), c.emptyText)) << c.emptyText;
   }
   // A list that loads again keeps showing its rows.
-  m.plugins = testing::plugins(2);
+  m.plugins = testing_extensions::plugins(2);
   m.pluginsLoading = true;
   EXPECT_TRUE(shows(pluginsModalView(m), "2 plugin(s) · 1 enabled"));
   EXPECT_FALSE(shows(pluginsModalView(m), "Loading plugins..."));
 }
 
 TEST_F(ExtensionViewTest, TwentyRowsOnFortyLines) {
-  m.plugins = testing::plugins(20);
+  m.plugins = testing_extensions::plugins(20);
   m.pluginsIndex = 10;
   const std::string view = pluginsModalView(m);
   // Seven entries fit the rectangle, the selection in the middle.
@@ -184,7 +184,7 @@ TEST_F(ExtensionViewTest, TheWindowFitsTheRectangle) {
   }
   // An application with a description and instances, selected in a long list.
   m.applications = std::vector<protocol::Application>(
-      30, testing::application("a", {testing::instance("a", 1, "a-1")}));
+      30, testing_extensions::application("a", {testing_extensions::instance("a", 1, "a-1")}));
   m.applications[15].Description = "described";
   m.appsIndex = 15;
   for (int screen = 22; screen <= 40; ++screen) {
@@ -198,7 +198,7 @@ TEST_F(ExtensionViewTest, TheWindowFitsTheRectangle) {
 }
 
 TEST_F(ExtensionViewTest, OutsideTextStaysOnItsRow) {
-  m.plugins = {testing::plugin("p\x1b[2J1", true, "multi\nline", "st\ratus")};
+  m.plugins = {testing_extensions::plugin("p\x1b[2J1", true, "multi\nline", "st\ratus")};
   m.plugins[0].Description = "one\ntwo";
   const std::vector<std::string> shown = rows(pluginsModalView(m));
   EXPECT_NE(shown[14].find("multi line  on · st atus"), std::string::npos) << shown[14];
