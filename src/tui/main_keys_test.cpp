@@ -216,7 +216,7 @@ TEST_F(MainKeysTest, EnterRunsTheHighlightedRowOrTheSlashText) {
   };
   const Case cases[] = {
       {"/he", 0, modeHelp, ""},                                // the row of the prefix
-      {"/co", 2, modeWorkspaceContext, ""},                    // the highlighted row, not the first
+      {"/co", 2, modeWorkspaceContext, "Refreshing project context..."},  // the highlighted row, not the first
       {"  /HELP  ", 0, modeHelp, ""},
       {"/zzz", 0, modeMain, "Unknown command · /help"},       // no row: the text itself
       {"/", 5, modeMain, ""},                                  // "/" lists every command: row 5 is /memory

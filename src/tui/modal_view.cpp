@@ -6,6 +6,8 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_view.h"
+#include "tui/config/extension_view.h"
 #include "tui/config/settings_view.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
@@ -39,6 +41,14 @@ std::string modalView(const Model& m) {
       return attachmentModalView(m);
     case modeUpdatePanel:
       return updatePanelModalView(m);
+    case modeWorkspaceContext:
+      return workspaceContextModalView(m);
+    case modePlugins:
+      return pluginsModalView(m);
+    case modeSkills:
+      return skillsModalView(m);
+    case modeApps:
+      return appsModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

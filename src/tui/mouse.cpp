@@ -9,6 +9,9 @@
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
 #include "tui/catalog/runtime_panel.h"
+#include "tui/config/context_panel.h"
+#include "tui/config/extension_mouse.h"
+#include "tui/config/extension_view.h"
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_mouse.h"
 
@@ -43,6 +46,22 @@ bodyPosition settingsPanelPosition(const Model& m, const term::MouseMsg& mouse) 
   return positionIn(rect, drawnModalRect(width, height, rect, settingsContentLines(rect.height)), mouse);
 }
 
+// The project context's body is one line taller than its area, so its
+// frame is drawn one row taller.
+bodyPosition contextPanelPosition(const Model& m, const term::MouseMsg& mouse) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  const modalRect rect = modalGeometryFor(width, height);
+  return positionIn(rect, drawnModalRect(width, height, rect, contextBodyLines(rect.height)), mouse);
+}
+
+// The plugins, skills and applications panels fit their body in the
+// rectangle except on the smallest screens.
+bodyPosition managerPanelPosition(const Model& m, const managerPanel& panel, const term::MouseMsg& mouse) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  const modalRect rect = managersModalGeometryFor(width, height);
+  return positionIn(rect, drawnModalRect(width, height, rect, managerBodyLines(panel, rect.height)), mouse);
+}
+
 bodyPosition modelPanelPosition(const Model& m, const term::MouseMsg& mouse) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   return positionIn(modelModalGeometryFor(width, height), modelModalFrameFor(width, height, !m.providers.empty()),
@@ -61,6 +80,14 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
   } else if (m.mode == modeSettings) {
     const bodyPosition at = settingsPanelPosition(m, mouse);
     if (at.inside) handleSettingsWheel(m, at.rect, at.column, step);
+  } else if (m.mode == modeWorkspaceContext) {
+    handleContextWheel(m, step);
+  } else if (m.mode == modePlugins) {
+    handlePluginsWheel(m, step);
+  } else if (m.mode == modeSkills) {
+    handleSkillsWheel(m, step);
+  } else if (m.mode == modeApps) {
+    handleAppsWheel(m, step);
   }
   return {};
 }
@@ -91,6 +118,18 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
     const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
     const bodyPosition at = positionIn(rect, rect, mouse);
     if (at.inside) return handleProviderFormMouse(m, at.rect, at.row, mouse);
+  } else if (m.mode == modeWorkspaceContext) {
+    const bodyPosition at = contextPanelPosition(m, mouse);
+    if (at.inside) handleContextMouse(m, at.rect, at.row);
+  } else if (m.mode == modePlugins) {
+    const bodyPosition at = managerPanelPosition(m, pluginsPanel(m), mouse);
+    if (at.inside) return handlePluginsMouse(m, at.rect, at.row);
+  } else if (m.mode == modeSkills) {
+    const bodyPosition at = managerPanelPosition(m, skillsPanel(m), mouse);
+    if (at.inside) return handleSkillsMouse(m, at.rect, at.row);
+  } else if (m.mode == modeApps) {
+    const bodyPosition at = managerPanelPosition(m, appsPanel(m), mouse);
+    if (at.inside) return handleAppsMouse(m, at.rect, at.row);
   }
   return {};
 }
