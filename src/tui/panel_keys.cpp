@@ -8,6 +8,7 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/attachments_panel.h"
@@ -80,6 +81,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleShutdownKey(m, key.name);
     case modeSettings:
       return handleSettingsKey(m, key);
+    case modeMemory:
+      return handleMemoryKey(m, key);
     case modeAttachments:
       handleAttachmentsKey(m, key);
       return {};

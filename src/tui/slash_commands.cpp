@@ -14,6 +14,7 @@
 #include "tui/catalog/update_argument.h"
 #include "tui/catalog/update_commands.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/model_command.h"
 #include "tui/shell/attachment_collection.h"
@@ -43,6 +44,8 @@ term::Cmd resume(Model& m, const std::string& argument) {
 term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
 
 term::Cmd settings(Model& m, const std::string& argument) { return openSettingsPanel(m, argument); }
+
+term::Cmd memory(Model& m, const std::string&) { return openMemoryPanel(m); }
 
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
 
@@ -184,7 +187,7 @@ const slashCommand commands[] = {
     {"/setting", settings},
     {"/settings", settings},
     {"/config", settings},
-    {"/memory", openPanel<modeMemory>},
+    {"/memory", memory},
     {"/runtime", runtime},
     {"/runtimes", runtime},
     {"/plugins", openPanel<modePlugins>},

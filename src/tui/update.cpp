@@ -10,6 +10,7 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_switch.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/auth_token_results.h"
 #include "tui/config/settings_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
@@ -185,7 +186,9 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<runtimeHealthResultMsg>(m, msg, handleRuntimeHealthResult, cmd) ||
       dispatchResult<runtimeSwitchResultMsg>(m, msg, handleRuntimeSwitchResult, cmd) ||
       dispatchResult<settingsSchemaResultMsg>(m, msg, handleSettingsSchemaResult, cmd) ||
-      dispatchResult<settingUpdateResultMsg>(m, msg, handleSettingUpdateResult, cmd)) {
+      dispatchResult<settingUpdateResultMsg>(m, msg, handleSettingUpdateResult, cmd) ||
+      dispatchResult<authTokenStatusResultMsg>(m, msg, handleAuthTokenStatusResult, cmd) ||
+      dispatchResult<authTokenRegenerateResultMsg>(m, msg, handleAuthTokenRegenerateResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);
