@@ -181,7 +181,8 @@ TEST_F(AuthTokenKeysTest, TheKeysActOnlyOnTheTokenRow) {
   // Searching, the keys are typed.
   m.settingsModuleIndex = 1;
   handleSettingsKey(m, term::makeKey("/"));
-  EXPECT_EQ(testing::labels(handleSettingsKey(m, term::makeKey("g"))).size(), 0u);
+  handleSettingsKey(m, term::makeKey("g"));
+  EXPECT_FALSE(m.authTokenConfirming);
   EXPECT_EQ(m.settingsSearch.value(), "g");
 }
 

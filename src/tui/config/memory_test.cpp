@@ -282,7 +282,7 @@ TEST_F(MemoryPanelTest, EditingText) {
   m.memorySetupFocus = true;
   m.memoryIndex = 3;
   ASSERT_EQ(selectedKey(), kDimensions);
-  EXPECT_EQ(press("enter"), Labels{"blink"});
+  EXPECT_EQ(press("enter"), Labels{"cursorBlink"});
   EXPECT_EQ(m.settingsInput.value(), "1024");
   EXPECT_EQ(m.settingsInput.placeholder, "integer value");
   press("backspace");
@@ -353,7 +353,7 @@ TEST_F(MemoryPanelTest, ClicksLandOnTheRowsDrawn) {
 TEST_F(MemoryPanelTest, TheWindowOfAShortPanel) {
   // h = 17 holds five rows, centred on the selection.
   m.memoryIndex = 6;
-  const std::vector<std::string> rows = rectRows(screen(120, 27), 0, 0, 120, 27);
+  const std::vector<std::string> rows = rectRows(screen(120, 21), 0, 0, 120, 21);
   std::string shown;
   for (const std::string& row : rows) {
     for (const char* title : {"Episodic", "Cognition", "Embedding Model", "Embedding Dimensions", "Vector Backend",
@@ -361,7 +361,7 @@ TEST_F(MemoryPanelTest, TheWindowOfAShortPanel) {
       if (row.find(std::string("· ") + title) != std::string::npos) shown += std::string(title) + ";";
     }
   }
-  EXPECT_EQ(memoryModalGeometryFor(120, 27).height, 17);
+  EXPECT_EQ(memoryModalGeometryFor(120, 21).height, 17);
   EXPECT_EQ(shown, "Embedding Model;Embedding Dimensions;Vector Backend;Embedding API Base;Embedding API Key;");
 }
 
@@ -388,10 +388,42 @@ TEST_F(MemoryPanelTest, LoadingAndEditingViews) {
 TEST_F(MemoryPanelTest, GoldenWithNoSchema) {
   const text::CellGrid grid = screen(120, 40);
   // A 96 x 26 panel at (12, 7): 11 list rows, 90 content cells.
-  const std::vector<std::string> want = {};
-  const std::vector<std::string> got = rectRows(grid, 12, 7, 96, 26);
-  for (const auto& row : got) std::printf("      \"%s\",\n", row.c_str());
-  EXPECT_EQ(got, want);
+  const std::vector<std::string> want = {
+      "╭──────────────────────────────────────────────────────────────────────────────────────────────╮",
+      "│                                                                                              │",
+      "│  Memory                                                                                      │",
+      "│  Episodic & cognition learning                                                               │",
+      "│                                                                                              │",
+      "│  Vector setup incomplete · missing embedding model                                           │",
+      "│                                                                                              │",
+      "│    Learning · Episodic Learning                                                    OFF       │",
+      "│      从近期经历提炼情景记忆。 · needs embedding model                                        │",
+      "│    Learning · Cognition Learning                                                   OFF       │",
+      "│    Setup · Embedding Model                                                            -      │",
+      "│    Setup · Embedding Dimensions                                                    1536      │",
+      "│    Setup · Vector Backend                                                    in-process      │",
+      "│    Setup · Embedding API Base                                                         -      │",
+      "│    Setup · Embedding API Key                                                     EMPTY       │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│                                                                                              │",
+      "│  ↑↓ select   enter toggle/edit   s setup   r refresh   esc close                             │",
+      "│                                                                                              │",
+      "╰──────────────────────────────────────────────────────────────────────────────────────────────╯",
+  };
+  EXPECT_EQ(rectRows(grid, 12, 7, 96, 26), want);
+  // The selected row is highlighted, the others dim; the setup line in the
+  // accent colour; the badges in their own.
+  EXPECT_EQ(cellOf(grid, 14, "Learning").background, text::SgrColor::of(colorSelectionBackground));
+  EXPECT_EQ(cellOf(grid, 16, "Learning").foreground, text::SgrColor::of(colorDim));
+  EXPECT_EQ(cellOf(grid, 12, "Vector").foreground, text::SgrColor::of(colorAccent));
+  EXPECT_EQ(cellOf(grid, 15, "从").foreground, text::SgrColor::of(colorMuted));
+  EXPECT_EQ(cellOf(grid, 21, "EMPTY").background, text::SgrColor::of(colorSelectionBackground));
 }
 
 }  // namespace
