@@ -27,8 +27,7 @@ void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::stri
       {.command = {"/bin/sh", "-c",
                    "if [ -n \"$PATH_PREFIX\" ]; then PATH=\"$PATH_PREFIX:$PATH\"; export PATH; fi; "
                    "\"$0\" \"$@\"; echo \"exit status $?\"; exec cat",
-                   OZMIRA_BINARY, "--socket",
-                   runtime->socketPath(), "--no-start", "--cwd", "/w"},
+                   OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start", "--cwd", "/w"},
        .width = 130,
        .height = 40,
        .env = std::move(env)});
