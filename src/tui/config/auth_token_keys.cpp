@@ -26,7 +26,7 @@ term::Cmd loadTokenStatus(Model& m, std::string_view status) {
   return loadAuthTokenStatusCmd(m.transport);
 }
 
-term::Cmd copyKey(Model& m) {
+term::Cmd tokenCopyKey(Model& m) {
   auto [copy, found] = copyAuthTokenCmd(m, kCopyLabel);
   if (found) return std::move(copy);
   if (!authTokenConfigured(m)) {
@@ -37,7 +37,7 @@ term::Cmd copyKey(Model& m) {
   return loadTokenStatus(m, "Loading API auth token to copy...");
 }
 
-term::Cmd regenerateKey(Model& m) {
+term::Cmd tokenRegenerateKey(Model& m) {
   if (m.busy) return {};
   if (m.authTokenConfirming) return startRegeneration(m);
   m.authTokenConfirming = true;
@@ -70,8 +70,8 @@ term::Cmd beginAuthTokenAction(Model& m) {
 std::optional<term::Cmd> handleAuthTokenKeys(Model& m, std::string_view key) {
   if (!tokenRowSelected(m)) return std::nullopt;
   if (key == "enter" || key == " ") return beginAuthTokenAction(m);
-  if (key == "c" || key == "y") return copyKey(m);
-  if (key == "g") return regenerateKey(m);
+  if (key == "c" || key == "y") return tokenCopyKey(m);
+  if (key == "g") return tokenRegenerateKey(m);
   if (key == "v") {
     if (m.busy) return term::Cmd();
     return loadTokenStatus(m, "Refreshing API auth token...");

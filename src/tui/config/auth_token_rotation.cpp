@@ -9,9 +9,9 @@
 namespace ozmira::tui {
 namespace {
 
-std::string saveFailed(std::string_view error) { return std::string(kTokenSaveFailedPrefix) + std::string(error); }
+std::string tokenSaveFailed(std::string_view error) { return std::string(kTokenSaveFailedPrefix) + std::string(error); }
 
-std::string firstNonBlank(std::string_view first, std::string_view second) {
+std::string tokenFirstNonBlank(std::string_view first, std::string_view second) {
   const std::string_view a = base::trimSpace(first);
   return std::string(a.empty() ? base::trimSpace(second) : a);
 }
@@ -24,8 +24,8 @@ std::optional<std::string> applyAuthTokenRotation(Model& m, const protocol::Auth
   protocol::AuthTokenStatus& status = m.authTokenStatus;
   status.Configured = result.Configured || !token.empty();
   status.Required = result.Required || status.Required;
-  status.TokenPreview = firstNonBlank(result.TokenPreview, status.TokenPreview);
-  status.Source = firstNonBlank(result.Source, "runtime");
+  status.TokenPreview = tokenFirstNonBlank(result.TokenPreview, status.TokenPreview);
+  status.Source = tokenFirstNonBlank(result.Source, "runtime");
   status.PersistAvailable = result.Persisted;
   status.Token.clear();
   if (token.empty()) return std::nullopt;
@@ -43,19 +43,19 @@ std::optional<std::string> syncActiveRuntimeAPIToken(Model& m, std::string_view 
   if (profileName.empty()) return std::string(kTokenNotSavedStatus);
   // Checked apart from the reload, which keeps only its own status text.
   if (auto readable = client::LoadRuntimeStore(client::DefaultRuntimesPath()); !readable) {
-    return saveFailed(readable.error().message());
+    return tokenSaveFailed(readable.error().message());
   }
   reloadRuntimeStore(m);
   std::optional<client::Runtime> profile = m.runtimeStore.Get(profileName);
-  if (!profile) return saveFailed(fmt::format("runtime {} not found", base::quote(profileName)));
+  if (!profile) return tokenSaveFailed(fmt::format("runtime {} not found", base::quote(profileName)));
   profile->APIToken = token;
   if (base::trimSpace(profile->APIBase).empty()) {
-    profile->APIBase = firstNonBlank(m.attachAPIBase, m.attachConfig.APIBase);
+    profile->APIBase = tokenFirstNonBlank(m.attachAPIBase, m.attachConfig.APIBase);
   }
-  if (auto added = m.runtimeStore.Add(*profile); !added) return saveFailed(added.error().message());
-  if (auto active = m.runtimeStore.SetActive(profile->Name); !active) return saveFailed(active.error().message());
+  if (auto added = m.runtimeStore.Add(*profile); !added) return tokenSaveFailed(added.error().message());
+  if (auto active = m.runtimeStore.SetActive(profile->Name); !active) return tokenSaveFailed(active.error().message());
   if (auto saved = client::SaveRuntimeStore(client::DefaultRuntimesPath(), m.runtimeStore); !saved) {
-    return saveFailed(saved.error().message());
+    return tokenSaveFailed(saved.error().message());
   }
   reloadRuntimeStore(m);
   return std::nullopt;

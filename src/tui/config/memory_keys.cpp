@@ -36,8 +36,8 @@ term::Cmd toggleLearning(Model& m, const memoryEntry& row) {
   return saveMemorySetting(m, row.Key, base::json::Value(!on));
 }
 
-term::Cmd handleOptionKey(Model& m, const memoryEntry& row, const std::vector<base::json::Value>& options,
-                          const std::string& name) {
+term::Cmd handleMemoryOptionKey(Model& m, const memoryEntry& row, const std::vector<base::json::Value>& options,
+                                const std::string& name) {
   const int n = static_cast<int>(options.size());
   if (name == " " || name == "j" || name == "l" || name == "tab" || name == "down" || name == "right") {
     m.settingsEnumIndex = wrapIndex(static_cast<int>(m.settingsEnumIndex), +1, n);
@@ -54,7 +54,7 @@ term::Cmd handleOptionKey(Model& m, const memoryEntry& row, const std::vector<ba
   return {};
 }
 
-term::Cmd handleTextKey(Model& m, const memoryEntry& row, const term::KeyMsg& key) {
+term::Cmd handleMemoryTextKey(Model& m, const memoryEntry& row, const term::KeyMsg& key) {
   if (key.name == "esc") {
     endMemoryEdit(m);
     return {};
@@ -113,8 +113,8 @@ term::Cmd handleMemoryEditKey(Model& m, const term::KeyMsg& key) {
     return {};
   }
   const std::vector<base::json::Value> options = memoryFieldOptions(row->Field);
-  if (!options.empty()) return handleOptionKey(m, *row, options, key.name);
-  return handleTextKey(m, *row, key);
+  if (!options.empty()) return handleMemoryOptionKey(m, *row, options, key.name);
+  return handleMemoryTextKey(m, *row, key);
 }
 
 term::Cmd handleMemoryKey(Model& m, const term::KeyMsg& key) {

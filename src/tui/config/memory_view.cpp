@@ -23,7 +23,7 @@
 namespace ozmira::tui {
 namespace {
 
-std::string setupLine(const Model& m, int width) {
+std::string memorySetupLine(const Model& m, int width) {
   const std::map<std::string, protocol::ConfigField> fields = memoryFieldMap(m);
   const memoryReadiness readiness = memoryVectorReady(fields);
   std::string line;
@@ -61,7 +61,7 @@ std::vector<std::string> memoryBody(const Model& m, const modalRect& rect) {
   const std::vector<memoryEntry> entries = memoryEntries(m);
   const int selected = static_cast<int>(m.memoryIndex);
   const int detailWidth = std::max(12, w - 10);
-  std::vector<std::string> body = {setupLine(m, w - 6), ""};
+  std::vector<std::string> body = {memorySetupLine(m, w - 6), ""};
   const listWindow window = visibleWindow(selected, static_cast<int>(entries.size()), rows);
   for (int i = window.start; i < window.end; ++i) {
     const memoryEntry& row = entries[static_cast<size_t>(i)];
@@ -74,7 +74,7 @@ std::vector<std::string> memoryBody(const Model& m, const modalRect& rect) {
   return body;
 }
 
-std::string optionChips(const Model& m, const std::vector<base::json::Value>& options) {
+std::string memoryOptionChips(const Model& m, const std::vector<base::json::Value>& options) {
   const auto chosen = static_cast<size_t>(std::clamp<int64_t>(m.settingsEnumIndex, 0, options.size() - 1));
   const text::Style chip = text::Style().bold(true).foreground(colorText).background(colorBlue).padding(0, 1);
   std::string out;
@@ -90,7 +90,7 @@ std::string optionChips(const Model& m, const std::vector<base::json::Value>& op
 
 std::string memoryEditingDetail(const Model& m, int width, const protocol::ConfigField& field) {
   const std::vector<base::json::Value> options = memoryFieldOptions(field);
-  if (!options.empty()) return "    " + text::truncate(optionChips(m, options), width, "...");
+  if (!options.empty()) return "    " + text::truncate(memoryOptionChips(m, options), width, "...");
   widgets::TextInput editor = m.settingsInput;
   editor.width = std::max(12, width - 2);
   const std::string box = text::Style()
