@@ -68,7 +68,7 @@ TEST_F(MainKeysTest, EachBindingOfTheMainScreen) {
          EXPECT_EQ(m.resumeIndex, 0);
        }},
       {"ctrl+p", {"loadCatalog"}, [](const Model& m) { EXPECT_EQ(m.mode, modeProvider); }},
-      {"ctrl+g", {"loadSettings"},
+      {"ctrl+g", {"loadSettings", "loadAuthTokenStatus"},
        [](const Model& m) {
          EXPECT_EQ(m.mode, modeSettings);
          EXPECT_EQ(m.settingsSearch.value(), "");

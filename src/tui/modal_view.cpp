@@ -8,6 +8,7 @@
 #include "tui/catalog/update_panel.h"
 #include "tui/config/context_view.h"
 #include "tui/config/extension_view.h"
+#include "tui/config/memory_view.h"
 #include "tui/config/settings_view.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
@@ -25,6 +26,8 @@ std::string modalView(const Model& m) {
       return shutdownModalView(m);
     case modeSettings:
       return settingsModalView(m);
+    case modeMemory:
+      return memoryModalView(m);
     case modeModel:
       return modelModalView(m);
     case modeProvider:

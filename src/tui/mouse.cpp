@@ -12,6 +12,8 @@
 #include "tui/config/context_panel.h"
 #include "tui/config/extension_mouse.h"
 #include "tui/config/extension_view.h"
+#include "tui/config/memory_geometry.h"
+#include "tui/config/memory_mouse.h"
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_mouse.h"
 
@@ -62,6 +64,14 @@ bodyPosition managerPanelPosition(const Model& m, const managerPanel& panel, con
   return positionIn(rect, drawnModalRect(width, height, rect, managerBodyLines(panel, rect.height)), mouse);
 }
 
+// A short screen makes the memory panel's body taller than its rectangle
+// too.
+bodyPosition memoryPanelPosition(const Model& m, const term::MouseMsg& mouse) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  const modalRect rect = memoryModalGeometryFor(width, height);
+  return positionIn(rect, drawnModalRect(width, height, rect, memoryBodyLines(m, rect.height)), mouse);
+}
+
 bodyPosition modelPanelPosition(const Model& m, const term::MouseMsg& mouse) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   return positionIn(modelModalGeometryFor(width, height), modelModalFrameFor(width, height, !m.providers.empty()),
@@ -88,6 +98,8 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
     handleSkillsWheel(m, step);
   } else if (m.mode == modeApps) {
     handleAppsWheel(m, step);
+  } else if (m.mode == modeMemory) {
+    handleMemoryWheel(m, step);  // wherever the pointer is
   }
   return {};
 }
@@ -114,6 +126,9 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
   } else if (m.mode == modeSettings) {
     const bodyPosition at = settingsPanelPosition(m, mouse);
     if (at.inside) return handleSettingsMouse(m, at.rect, at.column, at.row);
+  } else if (m.mode == modeMemory) {
+    const bodyPosition at = memoryPanelPosition(m, mouse);
+    if (at.inside) return handleMemoryMouse(m, at.rect, at.row);
   } else if (m.mode == modeProviderForm) {
     const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
     const bodyPosition at = positionIn(rect, rect, mouse);

@@ -10,6 +10,7 @@
 #include "tui/catalog/update_panel.h"
 #include "tui/config/context_panel.h"
 #include "tui/config/extension_panels.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/attachments_panel.h"
@@ -82,6 +83,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleShutdownKey(m, key.name);
     case modeSettings:
       return handleSettingsKey(m, key);
+    case modeMemory:
+      return handleMemoryKey(m, key);
     case modeAttachments:
       handleAttachmentsKey(m, key);
       return {};

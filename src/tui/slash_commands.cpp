@@ -17,6 +17,7 @@
 #include "tui/config/context_panel.h"
 #include "tui/config/extension_panels.h"
 #include "tui/config/extension_requests.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/model_command.h"
 #include "tui/shell/attachment_collection.h"
@@ -46,6 +47,8 @@ term::Cmd resume(Model& m, const std::string& argument) {
 term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
 
 term::Cmd settings(Model& m, const std::string& argument) { return openSettingsPanel(m, argument); }
+
+term::Cmd memory(Model& m, const std::string&) { return openMemoryPanel(m); }
 
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
 
@@ -200,7 +203,7 @@ const slashCommand commands[] = {
     {"/setting", settings},
     {"/settings", settings},
     {"/config", settings},
-    {"/memory", openPanel<modeMemory>},
+    {"/memory", memory},
     {"/runtime", runtime},
     {"/runtimes", runtime},
     {"/plugins", plugins},

@@ -61,10 +61,10 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/model", modeModel, "", {"loadCatalog"}},
       {"/provider", modeProvider, "", {"loadCatalog"}},
       {"/providers", modeProvider, "", {"loadCatalog"}},
-      {"/setting", modeSettings, "", {"loadSettings"}},
-      {"/settings", modeSettings, "", {"loadSettings"}},
-      {"/config", modeSettings, "", {"loadSettings"}},
-      {"/memory", modeMemory, "", {}},
+      {"/setting", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/settings", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/config", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/memory", modeMemory, "", {"loadSettings"}},
       {"/runtime", modeRuntime, "", {}},
       {"/runtimes", modeRuntime, "", {}},
       {"/plugins", modePlugins, "", {"loadPlugins"}},
@@ -98,6 +98,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
     m.mode = modeMain;
     m.status.clear();
     m.busy = false;
+    m.authTokenLoading = false;  // each opening asks for the token's status
     EXPECT_EQ(run(c.text), c.commands) << c.text;
     EXPECT_EQ(m.mode, c.mode) << c.text;
     EXPECT_EQ(m.status, c.status) << c.text;

@@ -12,6 +12,7 @@
 #include "tui/catalog/update_panel.h"
 #include "tui/config/context_requests.h"
 #include "tui/config/extension_results.h"
+#include "tui/config/auth_token_results.h"
 #include "tui/config/settings_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
@@ -194,7 +195,9 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<applicationsResultMsg>(m, msg, handleApplicationsResult, cmd) ||
       dispatchResult<pluginActionResultMsg>(m, msg, handlePluginActionResult, cmd) ||
       dispatchResult<skillActionResultMsg>(m, msg, handleSkillActionResult, cmd) ||
-      dispatchResult<applicationActionResultMsg>(m, msg, handleApplicationActionResult, cmd)) {
+      dispatchResult<applicationActionResultMsg>(m, msg, handleApplicationActionResult, cmd) ||
+      dispatchResult<authTokenStatusResultMsg>(m, msg, handleAuthTokenStatusResult, cmd) ||
+      dispatchResult<authTokenRegenerateResultMsg>(m, msg, handleAuthTokenRegenerateResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);
