@@ -38,8 +38,8 @@ class AuthTokenSaveTest : public ::testing::Test {
   }
 
   testing_runtime::TemporaryHome home;
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(AuthTokenSaveTest, TheConnectedProfileGetsTheTokenAndTheOthersStayAsTheyWere) {

@@ -81,7 +81,7 @@ TEST_F(UpdateTest, MessagesOfAReplacedTransportAreIgnored) {
 }
 
 TEST_F(UpdateTest, TheTokensResultsAreTheCurrentConnectionsOnly) {
-  testing::PeerSocket old;
+  testing_model::PeerSocket old;
   protocol::AuthTokenStatus status;
   status.Configured = true;
   status.Token = "late-token";

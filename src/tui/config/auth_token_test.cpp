@@ -20,7 +20,7 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
+using testing_model::Labels;
 
 constexpr const char* kToken = "tok-3f9c2a";
 
@@ -63,8 +63,8 @@ TEST(AuthTokenRow, TheTokenToCopyAndWhetherOneExists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PeerSocket peer;
-    Model m = testing::newModel(peer.transport());
+    testing_model::PeerSocket peer;
+    Model m = testing_model::newModel(peer.transport());
     m.authTokenStatus.Configured = c.configured;
     m.authTokenRevealed = c.revealed;
     m.authTokenStatus.Token = c.statusToken;
@@ -73,13 +73,13 @@ TEST(AuthTokenRow, TheTokenToCopyAndWhetherOneExists) {
     EXPECT_EQ(authTokenConfigured(m), c.counts);
     const auto [copy, found] = copyAuthTokenCmd(m, "  ");
     EXPECT_EQ(found, !c.current.empty());
-    EXPECT_EQ(testing::labels(copy), found ? Labels{"copyText"} : Labels{});
+    EXPECT_EQ(testing_model::labels(copy), found ? Labels{"copyText"} : Labels{});
   }
 }
 
 TEST(AuthTokenRow, TheDescriptionNeverHoldsTheToken) {
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   m.authTokenStatus = tokenStatus(true, true, "ab…yz");
   m.authTokenStatus.Source = " env ";
   m.authTokenStatus.BindHost = "0.0.0.0";
@@ -104,8 +104,8 @@ class AuthTokenKeysTest : public ::testing::Test {
     ASSERT_EQ(selectedSetting(m)->Field.Key, kAuthTokenKey);
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(AuthTokenKeysTest, KeysOfTheTokenRow) {
@@ -152,7 +152,7 @@ TEST_F(AuthTokenKeysTest, KeysOfTheTokenRow) {
     m.authTokenRevealed = c.token;
     m.authTokenLoading = false;
     m.status = "before";
-    EXPECT_EQ(testing::labels(handleSettingsKey(m, term::makeKey(c.key))), c.cmds);
+    EXPECT_EQ(testing_model::labels(handleSettingsKey(m, term::makeKey(c.key))), c.cmds);
     EXPECT_EQ(m.status, c.status.empty() ? "before" : c.status);
     EXPECT_EQ(m.authTokenConfirming, c.confirmingAfter);
     EXPECT_EQ(m.busy, c.busyAfter);
@@ -175,8 +175,8 @@ TEST_F(AuthTokenKeysTest, TheKeysActOnlyOnTheTokenRow) {
   m.settingsModules = {general};
   m.settingsModuleIndex = 0;
   m.authTokenRevealed = kToken;
-  EXPECT_EQ(testing::labels(handleSettingsKey(m, term::makeKey("c"))), Labels{});
-  EXPECT_EQ(testing::labels(handleSettingsKey(m, term::makeKey("g"))), Labels{});  // the first row
+  EXPECT_EQ(testing_model::labels(handleSettingsKey(m, term::makeKey("c"))), Labels{});
+  EXPECT_EQ(testing_model::labels(handleSettingsKey(m, term::makeKey("g"))), Labels{});  // the first row
   EXPECT_FALSE(m.authTokenConfirming);
   // Searching, the keys are typed.
   m.settingsModuleIndex = 1;
@@ -188,9 +188,9 @@ TEST_F(AuthTokenKeysTest, TheKeysActOnlyOnTheTokenRow) {
 
 TEST_F(AuthTokenKeysTest, OpeningAsksForTheStatusOnceAtATime) {
   m.mode = modeMain;
-  EXPECT_EQ(testing::labels(openSettingsPanel(m, "")), (Labels{"loadSettings", "loadAuthTokenStatus"}));
+  EXPECT_EQ(testing_model::labels(openSettingsPanel(m, "")), (Labels{"loadSettings", "loadAuthTokenStatus"}));
   EXPECT_TRUE(m.authTokenLoading);
-  EXPECT_EQ(testing::labels(openSettingsPanel(m, "")), Labels{"loadSettings"});
+  EXPECT_EQ(testing_model::labels(openSettingsPanel(m, "")), Labels{"loadSettings"});
 }
 
 TEST(AuthTokenRotation, TheMergeIntoTheHeldStatus) {
@@ -247,8 +247,8 @@ TEST(AuthTokenRotation, TheMergeIntoTheHeldStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PeerSocket peer;
-    Model m = testing::newModel(peer.transport());
+    testing_model::PeerSocket peer;
+    Model m = testing_model::newModel(peer.transport());
     m.authTokenStatus = c.held;
     m.authTokenRevealed = "stale";
     m.attachAPIToken = "attach";
@@ -277,8 +277,8 @@ TEST(AuthTokenResults, TheStatusResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::PeerSocket peer;
-    Model m = testing::newModel(peer.transport());
+    testing_model::PeerSocket peer;
+    Model m = testing_model::newModel(peer.transport());
     m.mode = c.panel;
     m.status = "before";
     m.busy = m.authTokenLoading = true;
@@ -300,8 +300,8 @@ TEST(AuthTokenResults, TheStatusResult) {
 }
 
 TEST(AuthTokenResults, TheRegenerateResult) {
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   m.busy = m.authTokenLoading = m.authTokenConfirming = true;
   m.attachAPIToken = "old";
   handleAuthTokenRegenerateResult(m, {{}, base::Error("context deadline exceeded"), peer.transport()});

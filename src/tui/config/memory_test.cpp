@@ -15,6 +15,7 @@
 #include "tui/config/memory_mouse.h"
 #include "tui/config/memory_rows.h"
 #include "tui/config/memory_view.h"
+#include "tui/config/settings_test_support.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
 #include "tui/state/model_test_support.h"
@@ -23,7 +24,8 @@ namespace ozmira::tui {
 namespace {
 
 using base::json::Value;
-using testing::Labels;
+using testing_settings::field;
+using testing_model::Labels;
 using testing_cells::cellOf;
 using testing_cells::rectRows;
 
@@ -33,15 +35,6 @@ constexpr const char* kModel = "memory.embedding.model";
 constexpr const char* kDimensions = "memory.embedding.dimensions";
 constexpr const char* kBackend = "vector_store.backend";
 constexpr const char* kAPIKey = "memory.embedding.api_key";
-
-protocol::ConfigField field(std::string key, std::string type, Value value, Value fallback = Value()) {
-  protocol::ConfigField f;
-  f.Key = std::move(key);
-  f.Type = std::move(type);
-  f.Value = std::move(value);
-  f.Default = std::move(fallback);
-  return f;
-}
 
 std::vector<std::string> rowKeys(const Model& m) {
   std::vector<std::string> keys;
@@ -88,7 +81,7 @@ class MemoryPanelTest : public ::testing::Test {
             field(kBackend, "string", Value("milvus"))});
   }
 
-  Labels press(const std::string& name) { return testing::labels(handleMemoryKey(m, term::makeKey(name))); }
+  Labels press(const std::string& name) { return testing_model::labels(handleMemoryKey(m, term::makeKey(name))); }
   std::string selectedKey() {
     auto row = selectedMemoryEntry(m);
     return row ? row->Key : "";
@@ -100,8 +93,8 @@ class MemoryPanelTest : public ::testing::Test {
     return text::decodeCells(memoryModalView(m));
   }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(MemoryPanelTest, RowsAndReadiness) {
@@ -175,14 +168,14 @@ TEST_F(MemoryPanelTest, TheRowTextsAndMadeUpFields) {
 TEST_F(MemoryPanelTest, OpeningAndMoving) {
   m.memoryIndex = 4;
   m.memoryEditing = m.settingsEditing = m.memorySetupFocus = true;
-  EXPECT_EQ(testing::labels(openMemoryPanel(m)), Labels{"loadSettings"});
+  EXPECT_EQ(testing_model::labels(openMemoryPanel(m)), Labels{"loadSettings"});
   EXPECT_EQ(m.mode, modeMemory);
   EXPECT_EQ(m.memoryIndex, 0);
   EXPECT_FALSE(m.memoryEditing || m.settingsEditing || m.memorySetupFocus);
   EXPECT_TRUE(m.memoryLoading);  // no schema held
 
   readySchema();
-  EXPECT_EQ(testing::labels(openMemoryPanel(m)), Labels{"loadSettings"});
+  EXPECT_EQ(testing_model::labels(openMemoryPanel(m)), Labels{"loadSettings"});
   EXPECT_FALSE(m.memoryLoading);
   struct Case {
     std::string key;
@@ -228,7 +221,7 @@ TEST_F(MemoryPanelTest, SwitchingLearning) {
   readySchema();
   m.memoryIndex = 1;
   auto cmd = handleMemoryKey(m, term::makeKey("enter"));
-  ASSERT_EQ(testing::labels(cmd), Labels{"updateSetting"});
+  ASSERT_EQ(testing_model::labels(cmd), Labels{"updateSetting"});
   auto running = std::async(std::launch::async, [&cmd] { return cmd.run(); });
   auto request = base::json::parse(peer.readLine());
   ASSERT_TRUE(request);
@@ -258,7 +251,7 @@ TEST_F(MemoryPanelTest, EditingWithOptions) {
   m.settingsEnumIndex = 5;  // options went fewer under the edit
   m.busy = true;            // no edit key looks at busy
   auto cmd = handleMemoryKey(m, term::makeKey("enter"));
-  EXPECT_EQ(testing::labels(cmd), Labels{"updateSetting"});
+  EXPECT_EQ(testing_model::labels(cmd), Labels{"updateSetting"});
   EXPECT_FALSE(m.memoryEditing || m.settingsEditing);
   auto running = std::async(std::launch::async, [&cmd] { return cmd.run(); });
   auto request = base::json::parse(peer.readLine());
@@ -330,7 +323,7 @@ TEST_F(MemoryPanelTest, ClicksLandOnTheRowsDrawn) {
     SCOPED_TRACE(c.name);
     m.memoryIndex = c.from;
     m.memoryEditing = m.settingsEditing = c.editing;
-    EXPECT_EQ(testing::labels(handleMemoryMouse(m, rect, c.y)), Labels{});
+    EXPECT_EQ(testing_model::labels(handleMemoryMouse(m, rect, c.y)), Labels{});
     EXPECT_EQ(m.memoryIndex, c.to);
     EXPECT_EQ(m.memoryEditing, c.editingAfter);
     EXPECT_EQ(m.settingsEditing, c.editingAfter);

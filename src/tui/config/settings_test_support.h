@@ -14,6 +14,17 @@
 
 namespace ozmira::tui::testing_settings {
 
+// A field of the schema with its value and default.
+inline protocol::ConfigField field(std::string key, std::string type, base::json::Value value = nullptr,
+                                   base::json::Value def = nullptr) {
+  protocol::ConfigField f;
+  f.Key = std::move(key);
+  f.Type = std::move(type);
+  f.Value = std::move(value);
+  f.Default = std::move(def);
+  return f;
+}
+
 inline constexpr const char* kSettingsSchemaJSON = R"({"modules": [
   {"module": "general", "title": "General", "description": "Core runtime behaviour", "fields": [
     {"key": "general.log_level", "type": "string", "description": "Log verbosity, one of the levels",

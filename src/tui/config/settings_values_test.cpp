@@ -4,25 +4,19 @@
 
 #include <string>
 
+#include "tui/config/settings_test_support.h"
+
 namespace ozmira::tui {
 namespace {
 
 using base::json::Value;
+using testing_settings::field;
 
 Value json(const char* text) {
   auto parsed = base::json::parse(text);
   EXPECT_TRUE(parsed.has_value()) << text;
   base::json::numbersThroughDouble(*parsed);
   return *parsed;
-}
-
-protocol::ConfigField field(std::string key, std::string type, Value value = nullptr, Value def = nullptr) {
-  protocol::ConfigField f;
-  f.Key = std::move(key);
-  f.Type = std::move(type);
-  f.Value = std::move(value);
-  f.Default = std::move(def);
-  return f;
 }
 
 TEST(SettingsValuesTest, TheThreeNumberForms) {
