@@ -81,6 +81,21 @@ std::expected<void, FlagError> applyFlags(Config& config, std::span<const std::s
   return flags.parse(args);
 }
 
+// The profile the layered settings connect with: the active one, unless the
+// environment or the flags moved the socket or the API base away from where
+// it points (a token given there still reaches the same runtime); with no
+// profile stored, the one the interface seeds from these very settings.
+std::string attachedProfile(const RuntimeStore& store, const Config& profiled, const Config& layered) {
+  if (store.Runtimes.empty()) {
+    RuntimeStore seeded = store;
+    EnsureLocalRuntime(&seeded, layered);
+    return seeded.Active;
+  }
+  auto active = store.ActiveRuntime();
+  if (!active || layered.SocketPath != profiled.SocketPath || layered.APIBase != profiled.APIBase) return "";
+  return active->Name;
+}
+
 std::unexpected<ConfigError> configError(base::Error error, std::string flagOutput = {}) {
   return std::unexpected(ConfigError{std::move(error), std::move(flagOutput)});
 }
@@ -108,7 +123,9 @@ std::expected<Config, ConfigError> parseConfigFrom(const ConfigSources& sources)
   if (auto read = applyConfigFile(config, sources.home); !read) return configError(read.error());
 
   // A profile file that cannot be read only means no profile applies.
-  if (auto store = LoadRuntimeStore(runtimesPathUnder(sources.home))) store->ApplyToConfig(&config);
+  auto store = LoadRuntimeStore(runtimesPathUnder(sources.home));
+  if (store) store->ApplyToConfig(&config);
+  const Config profiled = config;
 
   for (const TextSetting& setting : kEnvironment) {
     if (std::string value = sources.env(std::string(setting.name)); !value.empty()) {
@@ -119,6 +136,8 @@ std::expected<Config, ConfigError> parseConfigFrom(const ConfigSources& sources)
   if (auto parsed = applyFlags(config, sources.args); !parsed) {
     return configError(base::Error(parsed.error().message), std::move(parsed.error().output));
   }
+
+  if (store) config.RuntimeProfile = attachedProfile(*store, profiled, config);
 
   if (config.CWD.empty()) {
     auto current = sources.currentDir();

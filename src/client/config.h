@@ -23,6 +23,9 @@ struct Config {
   bool AutoStart = false;     // the client may launch the daemon
   std::string CWD;            // never stored in a file
   bool NoStart = false;       // launching is forbidden for this run; never stored
+  // The runtime profile these settings connect with; empty when they are no
+  // profile's. Never stored.
+  std::string RuntimeProfile;
 
   bool operator==(const Config&) const = default;
 };

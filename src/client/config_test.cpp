@@ -59,6 +59,9 @@ class ParseConfigTest : public ::testing::Test {
     c.DaemonLog = data("logs/ozmira-code-daemon.log");
     c.AutoStart = true;
     c.CWD = kCurrentDir;
+    // No profile file: the settings are those of the profile the interface
+    // seeds from them.
+    c.RuntimeProfile = "local";
     return c;
   }
 
@@ -126,6 +129,7 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
          c.APIBase = "http://profile";
          c.APIToken = "profile-token";
          c.SocketPath = "/p/sock";
+         c.RuntimeProfile = "r";
        }},
       {"a profile without token or socket clears the token and keeps the socket", fullFile,
        R"({"runtimes":[{"name":"r","api_base":"http://profile"}]})", {}, {},
@@ -133,17 +137,42 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
          fileValues(c);
          c.APIBase = "http://profile";
          c.APIToken = "";
+         c.RuntimeProfile = "r";
        }},
       {"environment over profile", fullFile, profile, fullEnv, {},
        [&](Config& c) {
          fileValues(c);
          envValues(c);
+         c.RuntimeProfile = "";  // the connection leads elsewhere
+       }},
+      {"a token from the environment still reaches the profile's runtime", "", profile,
+       {{"OZMIRA_API_TOKEN", "env-token"}}, {},
+       [](Config& c) {
+         c.APIBase = "http://profile";
+         c.APIToken = "env-token";
+         c.SocketPath = "/p/sock";
+         c.RuntimeProfile = "r";
+       }},
+      {"a flag naming the profile's own socket keeps it", "", profile, {}, {"-socket", "/p/sock"},
+       [](Config& c) {
+         c.APIBase = "http://profile";
+         c.APIToken = "profile-token";
+         c.SocketPath = "/p/sock";
+         c.RuntimeProfile = "r";
+       }},
+      {"an API base flag leads away from the profile", "", profile, {}, {"-api-base", "http://flag"},
+       [](Config& c) {
+         c.APIBase = "http://flag";
+         c.APIToken = "profile-token";
+         c.SocketPath = "/p/sock";
+         c.RuntimeProfile = "";
        }},
       {"an empty variable is not set", "", profile, {{"OZMIRA_API_TOKEN", ""}, {"OZMIRA_API_BASE", ""}}, {},
        [](Config& c) {
          c.APIBase = "http://profile";
          c.APIToken = "profile-token";
          c.SocketPath = "/p/sock";
+         c.RuntimeProfile = "r";
        }},
       {"flags over environment", fullFile, profile, fullEnv,
        {"-socket", "/a/sock", "--daemon=/a/bin", "-config", "/a/conf", "-api-base=http://flag", "--api-token",
@@ -157,6 +186,7 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
          c.APIBase = "http://flag";
          c.APIToken = "flag-token";
          c.CWD = "/a/cwd";
+         c.RuntimeProfile = "";
        }},
       {"no-start by flag alone", "", "", {}, {"-no-start=true"}, [](Config& c) { c.NoStart = true; }},
       {"no-start=false cannot undo auto_start false", R"({"auto_start":false})", "", {}, {"-no-start=false"},
@@ -167,7 +197,8 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
       {"arguments after a non-flag are ignored", "", "", {}, {"-api-token", "t", "chat", "-bogus", "-cwd", "/x"},
        [](Config& c) { c.APIToken = "t"; }},
       {"arguments after -- are ignored", "", "", {}, {"--", "-bogus"}, [](Config&) {}},
-      {"a broken profile file is ignored", "", R"({"runtimes":)", {}, {}, [](Config&) {}},
+      {"a broken profile file is ignored", "", R"({"runtimes":)", {}, {},
+       [](Config& c) { c.RuntimeProfile = ""; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

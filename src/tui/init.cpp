@@ -51,6 +51,7 @@ Model New(std::shared_ptr<client::Transport> transport, std::string cwd, const p
   m.attachAPIToken = cfg.APIToken;
   m.attachSocket = cfg.SocketPath;
   m.attachConfig = cfg;
+  m.attachProfile = cfg.RuntimeProfile;
   m.historyIndex = static_cast<int64_t>(m.promptHistory.size());
 
   ensureProviders(m);

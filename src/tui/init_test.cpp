@@ -36,6 +36,7 @@ TEST(New, StartsOnTheMainScreenWithANewSessionPrepared) {
   cfg.APIBase = "http://127.0.0.1:9";
   cfg.APIToken = "tok";
   cfg.SocketPath = "/run/sock";
+  cfg.RuntimeProfile = "work";
   const Model m = New(peer.transport(), "/work/project", hello, cfg);
 
   EXPECT_EQ(m.transport, peer.transport());
@@ -56,6 +57,7 @@ TEST(New, StartsOnTheMainScreenWithANewSessionPrepared) {
   EXPECT_EQ(m.attachAPIToken, "tok");
   EXPECT_EQ(m.attachSocket, "/run/sock");
   EXPECT_EQ(m.attachConfig, cfg);
+  EXPECT_EQ(m.attachProfile, "work");  // the profile the start configuration came from
   EXPECT_TRUE(m.runtimeStore.Runtimes.empty());
 
   EXPECT_TRUE(m.input.focused());

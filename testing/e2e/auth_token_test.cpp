@@ -5,6 +5,7 @@
 // written. The token itself never reaches the screen.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,7 +54,7 @@ class AuthTokenE2E : public TmuxClientTest {
             {{"config.schema", {{"result", {{"modules", json::array()}}}}},
              {"auth.token.status", {{"result", status}}},
              {"auth.token.regenerate", {{"result", rotated}}}}}},
-          {"HOME=" + dir_ + "/home", "PATH_PREFIX=" + dir_ + "/bin"});
+          {"HOME=" + dir_ + "/home", "PATH=" + dir_ + "/bin:" + std::getenv("PATH")});
   }
 
   std::string profileFile() const { return dir_ + "/home/.ozmira/code/runtimes.json"; }

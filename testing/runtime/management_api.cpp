@@ -55,6 +55,7 @@ ManagementApi::ManagementApi(ManagementSettings settings, std::function<void()> 
     }
     logRequest(json{{"method", request.method},
                     {"path", request.path},
+                    {"host", request.get_header_value("Host")},
                     {"authorization", request.has_header("Authorization")},
                     {"x_ozmira_token", request.has_header("X-Ozmira-Token")},
                     {"authorized", allowed},

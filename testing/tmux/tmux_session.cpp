@@ -45,6 +45,7 @@ base::Result<std::unique_ptr<Session>> Session::start(SessionOptions options) {
                                    "-x", std::to_string(options.width), "-y", std::to_string(options.height),
                                    "-c", pattern};
   for (const auto& entry : options.env) {
+    if (entry.starts_with("PATH=")) session->path_ = entry;
     args.push_back("-e");
     args.push_back(entry);
   }
@@ -66,6 +67,7 @@ base::Result<std::string> Session::tmux(std::vector<std::string> args, std::stri
   for (auto& arg : args) spawn.argv.push_back(std::move(arg));
   // The server takes its environment from the command that starts it.
   spawn.env = {"HOME=" + dir_, "TMPDIR=" + dir_, "TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  if (!path_.empty()) spawn.env.push_back(path_);
   spawn.dir = dir_;
   auto ctx = base::Context::background().withTimeout(kCommandLimit);
   auto ran = base::run(ctx, spawn, input, base::Capture::Separate);

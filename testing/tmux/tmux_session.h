@@ -31,7 +31,7 @@ struct SessionOptions {
   std::vector<std::string> command;  // run without a shell
   int width = 80;
   int height = 24;
-  std::vector<std::string> env;  // "NAME=value" entries for the program
+  std::vector<std::string> env;  // "NAME=value" entries for the program, PATH too
 };
 
 class Session {
@@ -79,6 +79,9 @@ class Session {
 
   std::string dir_;
   std::string socket_;
+  // A PATH the program is given: tmux hands a new pane the PATH of the
+  // command that makes the session, whatever -e says.
+  std::string path_;
 };
 
 // The pids of pid's children, for finding the program under a wrapper.

@@ -26,12 +26,12 @@ TEST(TmuxSession, RunsTheCommandInItsOwnFolder) {
 }
 
 TEST(TmuxSession, PassesTheEnvironment) {
-  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"[$GREETING]\"; exec cat"},
+  auto session = Session::start({.command = {"/bin/sh", "-c", "echo \"[$GREETING]\"; echo \"[$PATH]\"; exec cat"},
                                  .width = 40,
                                  .height = 5,
-                                 .env = {"GREETING=hello there"}});
+                                 .env = {"GREETING=hello there", "PATH=/ozmira-first:/usr/bin:/bin"}});
   ASSERT_TRUE(session) << session.error().message();
-  auto screen = (*session)->waitForText("[hello there]");
+  auto screen = (*session)->waitForText("[hello there]\n[/ozmira-first:/usr/bin:/bin]");
   EXPECT_TRUE(screen) << screen.error().message();
 }
 

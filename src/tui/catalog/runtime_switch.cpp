@@ -137,6 +137,7 @@ client::Config runtimeSwitchConfig(const Model& m, const client::Runtime& runtim
   if (!base::trimSpace(runtime.SocketPath).empty()) cfg.SocketPath = runtime.SocketPath;
   if (base::trimSpace(cfg.SocketPath).empty()) cfg.SocketPath = defaultOzmiraCodeSocket();
   if (base::trimSpace(cfg.CWD).empty()) cfg.CWD = m.cwd;
+  cfg.RuntimeProfile = runtime.Name;
   if (!isLoopbackAPIBase(cfg.APIBase) || !base::trimSpace(runtime.SSHHost).empty()) cfg.NoStart = true;
   return cfg;
 }

@@ -65,6 +65,7 @@ TEST_F(RuntimeSwitchTest, TheConfigurationASwitchConnectsWith) {
     EXPECT_EQ(cfg.SocketPath, c.socket) << c.name;
     EXPECT_EQ(cfg.NoStart, c.noStart) << c.name;
     EXPECT_EQ(cfg.CWD, "/work/project") << c.name;  // the state's, when the configuration has none
+    EXPECT_EQ(cfg.RuntimeProfile, c.profile.Name) << c.name;
   }
   m.attachConfig.SocketPath = "";
   EXPECT_EQ(runtimeSwitchConfig(m, runtime("l", "http://127.0.0.1:1"), "").SocketPath, defaultOzmiraCodeSocket());
