@@ -7,6 +7,7 @@
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
 #include "tui/config/settings_view.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
@@ -39,6 +40,8 @@ std::string modalView(const Model& m) {
       return attachmentModalView(m);
     case modeUpdatePanel:
       return updatePanelModalView(m);
+    case modeActivity:
+      return activityModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

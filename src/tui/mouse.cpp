@@ -11,6 +11,7 @@
 #include "tui/catalog/runtime_panel.h"
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_mouse.h"
+#include "tui/shell/activity_panel.h"
 
 namespace ozmira::tui {
 namespace {
@@ -61,6 +62,8 @@ term::Cmd handleWheel(Model& m, const term::MouseMsg& mouse) {
   } else if (m.mode == modeSettings) {
     const bodyPosition at = settingsPanelPosition(m, mouse);
     if (at.inside) handleSettingsWheel(m, at.rect, at.column, step);
+  } else if (m.mode == modeActivity) {
+    handleActivityWheel(m, step);
   }
   return {};
 }
@@ -87,6 +90,9 @@ term::Cmd handlePress(Model& m, const term::MouseMsg& mouse) {
   } else if (m.mode == modeSettings) {
     const bodyPosition at = settingsPanelPosition(m, mouse);
     if (at.inside) return handleSettingsMouse(m, at.rect, at.column, at.row);
+  } else if (m.mode == modeActivity) {
+    const bodyPosition at = positionIn(modalGeometryFor(width, height), activityModalFrameFor(m), mouse);
+    if (at.inside) handleActivityMouse(m, at.rect, at.row);
   } else if (m.mode == modeProviderForm) {
     const modalRect rect = providerFormModalGeometryFor(width, height, m.providerForm.size());
     const bodyPosition at = positionIn(rect, rect, mouse);

@@ -10,6 +10,7 @@
 #include "tui/catalog/update_panel.h"
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
@@ -88,6 +89,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return {};
     case modeUpdatePanel:
       return handleUpdatePanelKey(m, key);
+    case modeActivity:
+      return handleActivityKey(m, key);
     default:
       // A mode without a panel of its own shows the help panel (modalView),
       // so it takes that panel's keys; a value outside the modes takes none.
