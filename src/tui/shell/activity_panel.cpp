@@ -195,12 +195,6 @@ void handleActivityWheel(Model& m, int step) {
   m.activityIndex = moveClamped(static_cast<int>(m.activityIndex), step, count(activityEntries(m)));
 }
 
-modalRect activityModalFrameFor(const Model& m) {
-  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
-  const modalRect rect = modalGeometryFor(width, height);
-  return drawnModalRect(width, height, rect, static_cast<int>(activityBody(m, rect).size()));
-}
-
 std::string activityModalView(const Model& m) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   const modalRect rect = modalGeometryFor(width, height);

@@ -39,9 +39,6 @@ void handleActivityMouse(Model& m, const modalRect& rect, int row);
 // The wheel: the selection moves by `step` rows, clamped.
 void handleActivityWheel(Model& m, int step);
 
-// The frame as drawn for the panel's body, which a long detail pane makes
-// taller than the default rectangle.
-modalRect activityModalFrameFor(const Model& m);
 std::string activityModalView(const Model& m);
 
 // The copy target of the chain in view (copyTargetIn over its nodes).

@@ -76,9 +76,12 @@ class ActivityPanelTest : public ::testing::Test {
 
   std::vector<std::string> screen() const {
     const text::CellGrid grid = text::decodeCells(activityModalView(m));
-    const modalRect frame = activityModalFrameFor(m);
+    const modalRect frame = drawnModalFrame(activityModalView(m), modalGeometryFor(width(), height()));
     return rectRows(grid, frame.left, frame.top, frame.width, frame.height);
   }
+
+  int width() const { return static_cast<int>(m.width); }
+  int height() const { return static_cast<int>(m.height); }
 
   testing::PeerSocket peer;
   Model m = testing::newModel(peer.transport());
@@ -307,8 +310,7 @@ TEST_F(ActivityPanelTest, ViewOfAToolAndAReply) {
   };
   EXPECT_EQ(rows, want);
   const text::CellGrid grid = text::decodeCells(activityModalView(m));
-  const modalRect frame = activityModalFrameFor(m);
-  EXPECT_EQ(frame, (modalRect{7, 2, 66, 19}));
+  EXPECT_EQ(drawnModalFrame(activityModalView(m), modalGeometryFor(80, 24)), (modalRect{7, 2, 66, 19}));
   EXPECT_EQ(cellOf(grid, 9, "●").foreground, text::SgrColor::of(colorGreen));  // a tool that succeeded
   // The selected row keeps its marker's colour on the selection background.
   EXPECT_EQ(cellOf(grid, 10, "Ozmira").foreground, text::SgrColor::of(colorAccent));
