@@ -113,8 +113,8 @@ TEST_F(MainKeysTest, CtrlVReadsTheClipboard) {
 
 TEST_F(MainKeysTest, CtrlYCopiesTheLatestReply) {
   attach();
-  m.nodes["root"] = {testing::node("root", "n1", 1, "transmission", {{"text", "the answer"}}),
-                     testing::node("root", "n2", 2, "perception", {{"text", "thanks"}})};
+  m.nodes["root"] = {testing_node::node("root", "n1", 1, "transmission", {{"text", "the answer"}}),
+                     testing_node::node("root", "n2", 2, "perception", {{"text", "thanks"}})};
   EXPECT_EQ(press("ctrl+y"), Labels{"copyText"});
   EXPECT_EQ(m.status, "Copying latest response...");
   EXPECT_EQ(m.input.value(), "");

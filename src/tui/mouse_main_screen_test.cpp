@@ -18,10 +18,10 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
-term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton::Left,
+term::MouseMsg mainScreenMouse(int x, int y, term::MouseButton button = term::MouseButton::Left,
                      term::MouseAction action = term::MouseAction::Press) {
   term::MouseMsg msg;
   msg.x = x;
@@ -31,13 +31,13 @@ term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton:
   return msg;
 }
 
-protocol::Node toolCall(const std::string& chain, int64_t sequence) {
-  return testing::node(chain, "t" + std::to_string(sequence), sequence, "tool_call",
+protocol::Node mainScreenToolCall(const std::string& chain, int64_t sequence) {
+  return testing_node::node(chain, "t" + std::to_string(sequence), sequence, "tool_call",
                        {{"tool_name", "bash"}, {"call_id", "k" + std::to_string(sequence)},
                         {"args", base::json::Object{{"command", "make"}}}});
 }
 
-protocol::Attachment file(std::string name) {
+protocol::Attachment mainScreenAttachment(std::string name) {
   protocol::Attachment a;
   a.Kind = "file";
   a.Category = "code";
@@ -53,14 +53,16 @@ class MainScreenMouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing::session("s1", "c1", "Parser work"), testing::session("s2", "c3", "Docs")};
-    m.chains = {testing::chain("c1", "s1"), testing::chain("c2", "s1", "c1"), testing::chain("c3", "s2")};
+    m.sessions = {testing_conversation::session("s1", "c1", "Parser work"),
+                  testing_conversation::session("s2", "c3", "Docs")};
+    m.chains = {testing_conversation::chain("c1", "s1"), testing_conversation::chain("c2", "s1", "c1"),
+                testing_conversation::chain("c3", "s2")};
   }
 
-  Labels click(int x, int y) { return labels(handleMouse(m, mouse(x, y))); }
+  Labels click(int x, int y) { return labels(handleMouse(m, mainScreenMouse(x, y))); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(MainScreenMouseTest, TheGeometryTheTablesAssume) {
@@ -87,7 +89,7 @@ TEST_F(MainScreenMouseTest, OnlyALeftPressClicks) {
   };
   m.status = "before";
   for (const Case& c : cases) {
-    EXPECT_EQ(labels(handleMouse(m, mouse(10, 4, c.button, c.action))), Labels{});  // the "New session" row
+    EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(10, 4, c.button, c.action))), Labels{});  // the "New session" row
     EXPECT_EQ(m.status, "before");
     EXPECT_EQ(m.mode, modeMain);
   }
@@ -158,7 +160,7 @@ TEST_F(MainScreenMouseTest, SidebarRowsOfTheAttachedSession) {
 
 TEST_F(MainScreenMouseTest, TimelineRowsToggleTheEntryUnderThem) {
   setConversation(m, m.sessions[0], "c1");
-  m.nodes["c1"] = {toolCall("c1", 1)};
+  m.nodes["c1"] = {mainScreenToolCall("c1", 1)};
   refreshViewport(m);
   ASSERT_FALSE(m.timelineHits.empty());
   const int64_t line = m.timelineHits.all().front().StartLine;
@@ -190,7 +192,7 @@ TEST_F(MainScreenMouseTest, PaletteRowsCompleteTheSuggestionDrawnThere) {
 }
 
 TEST_F(MainScreenMouseTest, AttachmentRowsAndTheComposerBox) {
-  m.attachments = {file("a.go"), file("b.go"), file("c.go"), file("d.go"), file("e.go")};
+  for (const char* name : {"a.go", "b.go", "c.go", "d.go", "e.go"}) m.attachments.push_back(mainScreenAttachment(name));
   const mainGeometry g = mainGeometryOf(m);
   const int a = g.composerTop;  // no palette rows
   click(40, a + 1);
@@ -219,26 +221,26 @@ TEST_F(MainScreenMouseTest, AttachmentRowsAndTheComposerBox) {
 TEST_F(MainScreenMouseTest, TheWheelScrollsTheTimelineOnly) {
   setConversation(m, m.sessions[0], "c1");
   nodeList list;
-  for (int i = 101; i <= 160; ++i) list.appendNode(testing::node("c1", "n" + std::to_string(i), i));
+  for (int i = 101; i <= 160; ++i) list.appendNode(testing_node::node("c1", "n" + std::to_string(i), i));
   m.nodes["c1"] = list;
   refreshViewport(m);
   const int bottom = m.viewport.yOffset();
   ASSERT_GT(bottom, 6);
-  EXPECT_EQ(labels(handleMouse(m, mouse(40, 10, term::MouseButton::WheelUp))), Labels{});
+  EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(40, 10, term::MouseButton::WheelUp))), Labels{});
   EXPECT_EQ(m.viewport.yOffset(), bottom - 3);
-  handleMouse(m, mouse(40, 2, term::MouseButton::WheelUp));  // the frame's top border counts
+  handleMouse(m, mainScreenMouse(40, 2, term::MouseButton::WheelUp));  // the frame's top border counts
   EXPECT_EQ(m.viewport.yOffset(), bottom - 6);
   for (const auto& [x, y] : {std::pair{10, 10}, {40, 0}, {40, 35}, {40, 39}}) {
-    handleMouse(m, mouse(x, y, term::MouseButton::WheelDown));  // sidebar, header, composer, footer
+    handleMouse(m, mainScreenMouse(x, y, term::MouseButton::WheelDown));  // sidebar, header, composer, footer
     EXPECT_EQ(m.viewport.yOffset(), bottom - 6) << x << "," << y;
   }
-  handleMouse(m, mouse(40, 33, term::MouseButton::WheelDown, term::MouseAction::Release));
+  handleMouse(m, mainScreenMouse(40, 33, term::MouseButton::WheelDown, term::MouseAction::Release));
   EXPECT_EQ(m.viewport.yOffset(), bottom - 3);
   // At the top of a chain whose history is incomplete, a notch up loads the
   // older page.
   m.historyComplete["c1"] = false;
   m.viewport.gotoTop();
-  EXPECT_EQ(labels(handleMouse(m, mouse(40, 10, term::MouseButton::WheelUp))), Labels{"loadOlderHistory"});
+  EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(40, 10, term::MouseButton::WheelUp))), Labels{"loadOlderHistory"});
 }
 
 TEST_F(MainScreenMouseTest, SmallScreensAndClicksOutsideEveryRegion) {
@@ -246,8 +248,8 @@ TEST_F(MainScreenMouseTest, SmallScreensAndClicksOutsideEveryRegion) {
     m.Update(term::WindowSizeMsg{width, height});
     for (int y = -1; y <= height; ++y) {
       for (int x = -1; x <= width; x += 3) {
-        handleMouse(m, mouse(x, y));
-        handleMouse(m, mouse(x, y, term::MouseButton::WheelDown));
+        handleMouse(m, mainScreenMouse(x, y));
+        handleMouse(m, mainScreenMouse(x, y, term::MouseButton::WheelDown));
         m.mode = modeMain;
         m.busy = false;
       }

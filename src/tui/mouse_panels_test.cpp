@@ -17,10 +17,10 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 
-term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton::Left) {
+term::MouseMsg panelMouse(int x, int y, term::MouseButton button = term::MouseButton::Left) {
   term::MouseMsg msg;
   msg.x = x;
   msg.y = y;
@@ -29,7 +29,7 @@ term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton:
   return msg;
 }
 
-protocol::Attachment file(std::string name) {
+protocol::Attachment panelAttachment(std::string name) {
   protocol::Attachment a;
   a.Kind = "file";
   a.Category = "code";
@@ -43,14 +43,16 @@ class PanelMouseTest : public ::testing::Test {
   void SetUp() override {
     m.width = 100;
     m.height = 40;
-    m.sessions = {testing::session("s1", "c1", "Parser work"), testing::session("s2", "c3", "Docs")};
-    m.chains = {testing::chain("c1", "s1"), testing::chain("c2", "s1", "c1"), testing::chain("c3", "s2")};
+    m.sessions = {testing_conversation::session("s1", "c1", "Parser work"),
+                  testing_conversation::session("s2", "c3", "Docs")};
+    m.chains = {testing_conversation::chain("c1", "s1"), testing_conversation::chain("c2", "s1", "c1"),
+                testing_conversation::chain("c3", "s2")};
   }
 
-  Labels click(int x, int y) { return labels(handleMouse(m, mouse(x, y))); }
+  Labels click(int x, int y) { return labels(handleMouse(m, panelMouse(x, y))); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
 };
 
 TEST_F(PanelMouseTest, TheSessionsPanelInContentCoordinates) {
@@ -67,19 +69,19 @@ TEST_F(PanelMouseTest, TheSessionsPanelInContentCoordinates) {
 
 TEST_F(PanelMouseTest, TheWheelMovesListsClampedWhereverThePointerIs) {
   m.mode = modeResume;
-  handleMouse(m, mouse(0, 0, term::MouseButton::WheelDown));
+  handleMouse(m, panelMouse(0, 0, term::MouseButton::WheelDown));
   EXPECT_EQ(m.resumeIndex, 2);  // three choices: clamped at the last
-  handleMouse(m, mouse(50, 20, term::MouseButton::WheelUp));
+  handleMouse(m, panelMouse(50, 20, term::MouseButton::WheelUp));
   EXPECT_EQ(m.resumeIndex, 0);
   m.mode = modeAttachments;
-  m.attachments = {file("a"), file("b"), file("c"), file("d"), file("e")};
-  handleMouse(m, mouse(99, 39, term::MouseButton::WheelDown));
+  for (const char* name : {"a", "b", "c", "d", "e"}) m.attachments.push_back(panelAttachment(name));
+  handleMouse(m, panelMouse(99, 39, term::MouseButton::WheelDown));
   EXPECT_EQ(m.attachmentIndex, 3);
-  handleMouse(m, mouse(99, 39, term::MouseButton::WheelDown));
+  handleMouse(m, panelMouse(99, 39, term::MouseButton::WheelDown));
   EXPECT_EQ(m.attachmentIndex, 4);
   for (const mode panel : {modeHelp, modeShutdown, modeAttachment}) {
     m.mode = panel;
-    EXPECT_EQ(labels(handleMouse(m, mouse(50, 20, term::MouseButton::WheelDown))), Labels{});
+    EXPECT_EQ(labels(handleMouse(m, panelMouse(50, 20, term::MouseButton::WheelDown))), Labels{});
     EXPECT_EQ(m.mode, panel);
   }
 }
@@ -113,7 +115,7 @@ TEST_F(PanelMouseTest, HelpAndUpdatePanelsCloseOnAClickInside) {
 }
 
 TEST_F(PanelMouseTest, AttachmentsListAndDetails) {
-  m.attachments = {file("a"), file("b"), file("c")};
+  m.attachments = {panelAttachment("a"), panelAttachment("b"), panelAttachment("c")};
   m.mode = modeAttachments;
   const modalRect list = modalGeometryFor(100, 40);
   click(list.left + 3, list.top + 5 + 1);  // body row 1
@@ -144,7 +146,8 @@ TEST_F(PanelMouseTest, AGrownFrameIsHitWhereItIsDrawn) {
   m.height = 24;
   m.chainID = "c1";
   // The reply's three lines take the detail pane's two.
-  m.nodes["c1"] = {testing::node("c1", "n1", 1), testing::node("c1", "n2", 2, "transmission", {{"text", "a\n\nb"}})};
+  m.nodes["c1"] = {testing_node::node("c1", "n1", 1),
+                   testing_node::node("c1", "n2", 2, "transmission", {{"text", "a\n\nb"}})};
   openActivity(m, "");
   ASSERT_EQ(m.activityIndex, 1);
   const modalRect rect = modalGeometryFor(80, 24);

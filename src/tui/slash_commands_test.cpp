@@ -294,8 +294,8 @@ TEST_F(SlashCommandsTest, SearchWithoutAQueryIsReadyForTyping) {
 
 TEST_F(SlashCommandsTest, CopyNamesItsTarget) {
   focus("c1");
-  m.nodes["c1"] = {testing::node("c1", "n1", 1, "transmission", {{"text", "reply\n```\ncode\n```"}}),
-                   testing::node("c1", "n2", 2, "perception", {{"text", "question"}})};
+  m.nodes["c1"] = {testing_node::node("c1", "n1", 1, "transmission", {{"text", "reply\n```\ncode\n```"}}),
+                   testing_node::node("c1", "n2", 2, "perception", {{"text", "question"}})};
   struct Case {
     const char* text;
     const char* status;
@@ -310,7 +310,7 @@ TEST_F(SlashCommandsTest, CopyNamesItsTarget) {
     EXPECT_EQ(run(c.text), Labels{"copyText"}) << c.text;
     EXPECT_EQ(m.status, c.status) << c.text;
   }
-  m.nodes["c1"] = {testing::node("c1", "n1", 1, "perception", {{"text", "question"}})};
+  m.nodes["c1"] = {testing_node::node("c1", "n1", 1, "perception", {{"text", "question"}})};
   EXPECT_EQ(run("/copy code"), Labels{});
   EXPECT_EQ(m.status, "Nothing available to copy");
 }

@@ -21,9 +21,9 @@ namespace {
 
 using nlohmann::json;
 
-json step(int afterMs, json node) { return {{"after_ms", afterMs}, {"node", std::move(node)}}; }
+json activityStep(int afterMs, json node) { return {{"after_ms", afterMs}, {"node", std::move(node)}}; }
 
-const std::string kReply = "The lexer keeps positions now.\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
+const std::string kActivityReply = "The lexer keeps positions now.\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
 
 // A read's output longer than the three lines of a folded detail pane.
 std::string readOutput() {
@@ -43,9 +43,10 @@ class ActivityE2E : public TmuxClientTest {
                  {"content", {{"tool_name", "read_file"}, {"call_id", "r1"}, {"args", {{"path", "/w/lexer.go"}}}}}};
     json readResult = {{"node_type", "tool_result"},
                        {"content", {{"tool_name", "read_file"}, {"call_id", "r1"}, {"output", readOutput()}}}};
-    json reply = {{"node_type", "transmission"}, {"content", {{"text", kReply}}}};
+    json reply = {{"node_type", "transmission"}, {"content", {{"text", kActivityReply}}}};
     // Only X11 is offered, so the client copies with xclip.
-    const json steps = json::array({step(50, thinking), step(50, read), step(50, readResult), step(50, reply)});
+    const json steps = json::array(
+        {activityStep(50, thinking), activityStep(50, read), activityStep(50, readResult), activityStep(50, reply)});
     start({{"agent_turn", agentTurn("c-act", steps)}},
           {"DISPLAY=" + x_->display(), "WAYLAND_DISPLAY="});
     send("fix the lexer");
@@ -99,7 +100,7 @@ TEST_F(ActivityE2E, CtrlFSearchesExpandsAndCopiesARow) {
 TEST_F(ActivityE2E, CtrlYCopiesTheLatestReplyAndCopyCodeItsCodeBlock) {
   press({"C-y"});
   expectScreen("Copied latest response · xclip");
-  EXPECT_EQ(clipboard(), kReply);
+  EXPECT_EQ(clipboard(), kActivityReply);
   send("/copy code");
   expectScreen("Copied latest code block · xclip");
   EXPECT_EQ(clipboard(), "pos := start\nskip()");

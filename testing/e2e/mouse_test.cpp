@@ -41,13 +41,14 @@ class MouseE2E : public TmuxClientTest {
   }
 };
 
-json alpha() { return {{"id", "s-alpha"}, {"chain_id", "c-alpha"}, {"cwd", "/w"}, {"title", "Alpha talk"}}; }
+json alphaSession() { return {{"id", "s-alpha"}, {"chain_id", "c-alpha"}, {"cwd", "/w"}, {"title", "Alpha talk"}}; }
 
 // Alpha's root chain holds a long reply, numbered line by line.
-json sessions() {
+json mouseScenario() {
   std::string text;
   for (int i = 1; i <= 200; ++i) text += fmt::format("{}line {:03}", i > 1 ? "\n" : "", i);
-  return {{"sessions", {alpha(), {{"id", "s-beta"}, {"chain_id", "c-beta"}, {"cwd", "/w"}, {"title", "Beta talk"}}}},
+  const json beta{{"id", "s-beta"}, {"chain_id", "c-beta"}, {"cwd", "/w"}, {"title", "Beta talk"}};
+  return {{"sessions", {alphaSession(), beta}},
           {"chains",
            {{{"id", "c-alpha"}, {"session_id", "s-alpha"}, {"status", "open"}, {"depth", 1}},
             {{"id", "c-kid"},
@@ -61,11 +62,11 @@ json sessions() {
            {{"c-alpha", {messageNode("c-alpha", 1, text)}},
             {"c-kid", {messageNode("c-kid", 1, "kid history")}},
             {"c-beta", {messageNode("c-beta", 1, "beta history")}}}},
-          {"methods", {{"session.resume", {{"result", {{"session", alpha()}, {"chain_id", "c-alpha"}}}}}}}};
+          {"methods", {{"session.resume", {{"result", {{"session", alphaSession()}, {"chain_id", "c-alpha"}}}}}}}};
 }
 
 TEST_F(MouseE2E, SidebarRowsResumeAndFocusAndTheWheelScrollsTheTimeline) {
-  start(sessions());
+  start(mouseScenario());
   // Sidebar row 5 (screen row 7) is the first recent session.
   const int first = rowOf("Alpha talk");
   ASSERT_EQ(first, 7);
@@ -99,7 +100,7 @@ TEST_F(MouseE2E, SidebarRowsResumeAndFocusAndTheWheelScrollsTheTimeline) {
 }
 
 TEST_F(MouseE2E, APaletteRowCompletesItsCommand) {
-  start(sessions());
+  start(mouseScenario());
   ASSERT_TRUE(tmux->sendText("/hel"));
   const int row = rowOf("/help");
   ASSERT_GT(row, 0);
@@ -127,7 +128,7 @@ TEST_F(MouseE2E, AClickOnAToolRowOpensIt) {
 }
 
 TEST_F(MouseE2E, AClickInTheSessionsPanelResumesTheRowUnderIt) {
-  start(sessions());
+  start(mouseScenario());
   press({"C-r"});
   // The panel's rectangle is (9, 5, 112, 30): its body starts on row 10.
   expectScreen("Kid errand");

@@ -17,12 +17,12 @@
 namespace ozmira::tui {
 namespace {
 
-using testing::Labels;
-using testing::labels;
+using testing_model::Labels;
+using testing_model::labels;
 using testing_cells::cellOf;
 using testing_cells::rectRows;
 
-protocol::Node textNode(std::string type, std::string text, int64_t sequence) {
+protocol::Node activityTextNode(std::string type, std::string text, int64_t sequence) {
   protocol::Node n;
   n.ID = "n" + std::to_string(sequence);
   n.ChainID = "c";
@@ -32,8 +32,8 @@ protocol::Node textNode(std::string type, std::string text, int64_t sequence) {
   return n;
 }
 
-protocol::Node toolNode(std::string type, std::string callID, base::json::Object extra, int64_t sequence) {
-  protocol::Node n = textNode(std::move(type), "", sequence);
+protocol::Node activityToolNode(std::string type, std::string callID, base::json::Object extra, int64_t sequence) {
+  protocol::Node n = activityTextNode(std::move(type), "", sequence);
   n.Content = std::move(extra);
   n.Content["tool_name"] = "bash";
   n.Content["call_id"] = std::move(callID);
@@ -63,7 +63,7 @@ class ActivityPanelTest : public ::testing::Test {
   void fortyRows() {
     nodeList list;
     for (int i = 0; i < 40; ++i) {
-      list.appendNode(textNode(i % 2 == 0 ? "perception" : "transmission",
+      list.appendNode(activityTextNode(i % 2 == 0 ? "perception" : "transmission",
                                i == 10 ? "please edit the lexer" : "row " + std::to_string(i + 1), i + 1));
     }
     m.nodes["c"] = list;
@@ -83,8 +83,8 @@ class ActivityPanelTest : public ::testing::Test {
   int width() const { return static_cast<int>(m.width); }
   int height() const { return static_cast<int>(m.height); }
 
-  testing::PeerSocket peer;
-  Model m = testing::newModel(peer.transport());
+  testing_model::PeerSocket peer;
+  Model m = testing_model::newModel(peer.transport());
   term::Cmd lastCmd;
 };
 
@@ -193,8 +193,8 @@ TEST_F(ActivityPanelTest, EnterAndSpaceFlipTheSelectedRow) {
 
 TEST_F(ActivityPanelTest, CopyKeysCopyTheSelectedRowsDetails) {
   nodeList list;
-  list.appendNode(toolNode("tool_call", "b1", {{"args", base::json::Object{{"command", "make"}}}}, 1));
-  list.appendNode(toolNode("tool_call", "b2", {}, 2));
+  list.appendNode(activityToolNode("tool_call", "b1", {{"args", base::json::Object{{"command", "make"}}}}, 1));
+  list.appendNode(activityToolNode("tool_call", "b2", {}, 2));
   m.nodes["c"] = list;
   for (const std::string key : {"c", "ctrl+y"}) {
     openActivity(m, "");
@@ -248,8 +248,8 @@ TEST_F(ActivityPanelTest, ClicksOnTheSearchLineAndTheList) {
 
 TEST_F(ActivityPanelTest, AClickBelowTheLastRowDoesNothing) {
   nodeList list;
-  list.appendNode(textNode("perception", "one", 1));
-  list.appendNode(textNode("transmission", "two", 2));
+  list.appendNode(activityTextNode("perception", "one", 1));
+  list.appendNode(activityTextNode("transmission", "two", 2));
   m.nodes["c"] = list;
   openActivity(m, "");
   const modalRect rect = modalGeometryFor(100, 40);
@@ -280,9 +280,9 @@ TEST_F(ActivityPanelTest, ViewOfAToolAndAReply) {
   m.width = 80;
   m.height = 24;
   nodeList list;
-  list.appendNode(toolNode("tool_call", "b1", {{"args", base::json::Object{{"command", "make test"}}}}, 1));
-  list.appendNode(toolNode("tool_result", "b1", {{"output", "ok  parser\nok  lexer"}}, 2));
-  list.appendNode(textNode("transmission", "All **green** now.\n\nSecond paragraph.", 3));
+  list.appendNode(activityToolNode("tool_call", "b1", {{"args", base::json::Object{{"command", "make test"}}}}, 1));
+  list.appendNode(activityToolNode("tool_result", "b1", {{"output", "ok  parser\nok  lexer"}}, 2));
+  list.appendNode(activityTextNode("transmission", "All **green** now.\n\nSecond paragraph.", 3));
   m.nodes["c"] = list;
   openActivity(m, "");
   const std::vector<std::string> rows = screen();
@@ -342,8 +342,8 @@ TEST_F(ActivityPanelTest, AnOpenedToolRowShowsMoreOfItsWrappedText) {
   std::string output;
   for (int i = 0; i < 200; ++i) output += "word" + std::to_string(i) + "\n";
   nodeList list;
-  list.appendNode(toolNode("tool_call", "b1", {}, 1));
-  list.appendNode(toolNode("tool_result", "b1", {{"output", output}}, 2));
+  list.appendNode(activityToolNode("tool_call", "b1", {}, 1));
+  list.appendNode(activityToolNode("tool_result", "b1", {{"output", output}}, 2));
   m.nodes["c"] = list;
   openActivity(m, "");
   // The rows under "DETAIL" that hold the text.

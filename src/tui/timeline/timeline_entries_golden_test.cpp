@@ -19,7 +19,7 @@ using namespace timeline_testing;
 using base::json::Object;
 using Lines = std::vector<std::string>;
 
-std::vector<protocol::Node> everyEntry() {
+std::vector<protocol::Node> conversationOfEveryEntry() {
   auto sys = [](int64_t sequence, Object content) {
     return node("system", std::move(content), sequence, "sys-" + std::to_string(sequence));
   };
@@ -46,7 +46,7 @@ std::vector<protocol::Node> everyEntry() {
 }
 
 // The rendered text as plain lines without the blanks that end them.
-Lines plainLines(const std::string& text) {
+Lines goldenPlainLines(const std::string& text) {
   Lines out;
   const std::string stripped = text::strip(text);
   for (std::string_view line : text::splitLines(stripped)) {
@@ -58,14 +58,14 @@ Lines plainLines(const std::string& text) {
 }
 
 // The lines with every expandable entry of a first render opened.
-Lines openedLines(const std::vector<protocol::Node>& nodes, int width, timelineViewMode view) {
+Lines goldenOpenLines(const std::vector<protocol::Node>& nodes, int width, timelineViewMode view) {
   std::map<std::string, bool> open;
   for (const auto& hit : renderTimelineStateMode(nodes, width, {}, "", "", view).hits) open[hit.Key] = true;
-  return plainLines(renderTimelineStateMode(nodes, width, open, "", "", view).text);
+  return goldenPlainLines(renderTimelineStateMode(nodes, width, open, "", "", view).text);
 }
 
-Lines foldedLines(const std::vector<protocol::Node>& nodes, int width, timelineViewMode view) {
-  return plainLines(renderTimelineStateMode(nodes, width, {}, "", "", view).text);
+Lines goldenFoldedLines(const std::vector<protocol::Node>& nodes, int width, timelineViewMode view) {
+  return goldenPlainLines(renderTimelineStateMode(nodes, width, {}, "", "", view).text);
 }
 
 TEST(TimelineEntriesGolden, FullViewFoldedAt72) {
@@ -103,7 +103,7 @@ TEST(TimelineEntriesGolden, FullViewFoldedAt72) {
       "│ ○  SYSTEM   chain-12 · 13",
       "  │ Model switched",
   };
-  EXPECT_EQ(foldedLines(everyEntry(), 72, timelineViewFull), want);
+  EXPECT_EQ(goldenFoldedLines(conversationOfEveryEntry(), 72, timelineViewFull), want);
 }
 
 TEST(TimelineEntriesGolden, FullViewOpenAt72) {
@@ -157,7 +157,7 @@ TEST(TimelineEntriesGolden, FullViewOpenAt72) {
       "│ ○  SYSTEM   chain-12 · 13",
       "  │ Model switched",
   };
-  EXPECT_EQ(openedLines(everyEntry(), 72, timelineViewFull), want);
+  EXPECT_EQ(goldenOpenLines(conversationOfEveryEntry(), 72, timelineViewFull), want);
 }
 
 TEST(TimelineEntriesGolden, CompactViewFoldedAt72) {
@@ -174,7 +174,7 @@ TEST(TimelineEntriesGolden, CompactViewFoldedAt72) {
       "",
       "│ ◈  COMPRESSED   9 folded   ▸ summary   Turn one: flag added.",
   };
-  EXPECT_EQ(foldedLines(everyEntry(), 72, timelineViewCompact), want);
+  EXPECT_EQ(goldenFoldedLines(conversationOfEveryEntry(), 72, timelineViewCompact), want);
 }
 
 TEST(TimelineEntriesGolden, CompactViewOpenAt72) {
@@ -192,7 +192,7 @@ TEST(TimelineEntriesGolden, CompactViewOpenAt72) {
       "│ ◈  COMPRESSED   9 folded   ▾ summary",
       "  │ Turn one: flag added.",
   };
-  EXPECT_EQ(openedLines(everyEntry(), 72, timelineViewCompact), want);
+  EXPECT_EQ(goldenOpenLines(conversationOfEveryEntry(), 72, timelineViewCompact), want);
 }
 
 TEST(TimelineEntriesGolden, FullViewFoldedAt40) {
@@ -230,7 +230,7 @@ TEST(TimelineEntriesGolden, FullViewFoldedAt40) {
       "│ ○  SYSTEM   chain-12 · 13",
       "  │ Model switched",
   };
-  EXPECT_EQ(foldedLines(everyEntry(), 40, timelineViewFull), want);
+  EXPECT_EQ(goldenFoldedLines(conversationOfEveryEntry(), 40, timelineViewFull), want);
 }
 
 TEST(TimelineEntriesGolden, FullViewOpenAt40) {
@@ -284,7 +284,7 @@ TEST(TimelineEntriesGolden, FullViewOpenAt40) {
       "│ ○  SYSTEM   chain-12 · 13",
       "  │ Model switched",
   };
-  EXPECT_EQ(openedLines(everyEntry(), 40, timelineViewFull), want);
+  EXPECT_EQ(goldenOpenLines(conversationOfEveryEntry(), 40, timelineViewFull), want);
 }
 
 TEST(TimelineEntriesGolden, CompactViewFoldedAt40) {
@@ -301,7 +301,7 @@ TEST(TimelineEntriesGolden, CompactViewFoldedAt40) {
       "",
       "│ ◈  COMPRESSED   9 folded   ▸ summa...",
   };
-  EXPECT_EQ(foldedLines(everyEntry(), 40, timelineViewCompact), want);
+  EXPECT_EQ(goldenFoldedLines(conversationOfEveryEntry(), 40, timelineViewCompact), want);
 }
 
 TEST(TimelineEntriesGolden, CompactViewOpenAt40) {
@@ -319,7 +319,7 @@ TEST(TimelineEntriesGolden, CompactViewOpenAt40) {
       "│ ◈  COMPRESSED   9 folded   ▾ summary",
       "  │ Turn one: flag added.",
   };
-  EXPECT_EQ(openedLines(everyEntry(), 40, timelineViewCompact), want);
+  EXPECT_EQ(goldenOpenLines(conversationOfEveryEntry(), 40, timelineViewCompact), want);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using testing_cells::cellOf;
 using Lines = std::vector<std::string>;
 
 // The lines without escapes and without the blanks that fill them.
-Lines plain(const Lines& lines) {
+Lines entryLines(const Lines& lines) {
   Lines out;
   for (const auto& l : lines) {
     std::string s = text::strip(l);
@@ -32,7 +32,7 @@ Lines plain(const Lines& lines) {
   return out;
 }
 
-protocol::Node event(Object content, int64_t sequence = 5) {
+protocol::Node entrySystemNode(Object content, int64_t sequence = 5) {
   return node("system", std::move(content), sequence, "sys-" + std::to_string(sequence));
 }
 
@@ -61,7 +61,7 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
   };
   for (const Case& c : cases) {
     const Lines lines = renderRegularTimelineNode(60, c.node);
-    EXPECT_EQ(plain(lines), c.want) << c.node.NodeType;
+    EXPECT_EQ(entryLines(lines), c.want) << c.node.NodeType;
     const text::CellGrid g = text::decodeCells(lines[0]);
     EXPECT_EQ(g.at(0, 0).foreground, SgrColor::of(c.color));
     EXPECT_TRUE(g.at(0, 0).bold);
@@ -75,14 +75,14 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
 
 TEST_F(TimelineEntries, MessageHeaderIsCutAndBodyWraps) {
   const protocol::Node n = message("transmission", std::string(30, 'w') + " " + std::string(10, 'v'), 123456);
-  const Lines lines = plain(renderRegularTimelineNode(20, n));
+  const Lines lines = entryLines(renderRegularTimelineNode(20, n));
   EXPECT_EQ(lines, (Lines{"●  OZMIRA   chain...", std::string(18, 'w'), std::string(12, 'w'), std::string(10, 'v')}));
 }
 
 TEST_F(TimelineEntries, ThoughtsShareOneHeaderWithTheirSequenceRange) {
-  const Lines one = plain(renderTimelineThoughts({message("thinking", "alpha", 3)}, 60));
+  const Lines one = entryLines(renderTimelineThoughts({message("thinking", "alpha", 3)}, 60));
   EXPECT_EQ(one, (Lines{"◌  THINKING   chain-12 · 3", "│ alpha"}));
-  const Lines three = plain(renderTimelineThoughts(
+  const Lines three = entryLines(renderTimelineThoughts(
       {message("thinking", "alpha", 3), message("thinking", "  ", 4), message("thinking", "beta\ngamma", 7)}, 60));
   // The blank thought adds nothing, not even a separator.
   EXPECT_EQ(three, (Lines{"◌  THINKING   chain-12 · 3-7", "│ alpha", "│", "│ beta", "│ gamma"}));
@@ -92,7 +92,7 @@ TEST_F(TimelineEntries, ThoughtsShareOneHeaderWithTheirSequenceRange) {
   EXPECT_TRUE(cellOf(g, 0, "THINKING").bold);
   EXPECT_EQ(cellOf(g, 1, "│").foreground, SgrColor::of(colorBorder));
   EXPECT_EQ(cellOf(g, 1, "alpha").foreground, SgrColor::of(colorMuted));
-  EXPECT_EQ(plain(renderTimelineThoughts({message("thinking", "x", 123456789)}, 20))[0], "◌  THINKING   cha...");
+  EXPECT_EQ(entryLines(renderTimelineThoughts({message("thinking", "x", 123456789)}, 20))[0], "◌  THINKING   cha...");
 }
 
 TEST_F(TimelineEntries, SummaryFoldsItsText) {
@@ -101,7 +101,7 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
                           50, "sum-1");
   n.Metadata["span_node_count"] = 37.0;
   const timelineLines folded = renderTimelineSummaryNode(80, {}, "", n);
-  EXPECT_EQ(plain(folded.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▸ summary   First line"}));
+  EXPECT_EQ(entryLines(folded.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▸ summary   First line"}));
   EXPECT_EQ(folded.hits, (std::vector<relativeTimelineHit>{{"summary:sum-1", 0, 0}}));
   const text::CellGrid g = text::decodeCells(folded.lines[0]);
   EXPECT_EQ(cellOf(g, 0, "│").foreground, SgrColor::of(colorBorder));
@@ -110,7 +110,7 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
   EXPECT_EQ(cellOf(g, 0, "▸").foreground, SgrColor::of(colorDim));
 
   const timelineLines open = renderTimelineSummaryNode(80, {{"summary:sum-1", true}}, "summary:sum-1", n);
-  EXPECT_EQ(plain(open.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▾ summary", "  │ First line",
+  EXPECT_EQ(entryLines(open.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▾ summary", "  │ First line",
                                       "  │ second line"}));
   EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"summary:sum-1", 0, 2}}));
   const text::CellGrid og = text::decodeCells(text::joinLines(open.lines));
@@ -122,8 +122,8 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
   empty.CreatedAt = "2025-01-01T00:00:00Z";
   const timelineLines bare = renderTimelineSummaryNode(80, {}, "", empty);
   ASSERT_EQ(bare.lines.size(), 1u);
-  EXPECT_TRUE(plain(bare.lines)[0].starts_with("│ ◈  COMPRESSED   ")) << plain(bare.lines)[0];
-  EXPECT_TRUE(plain(bare.lines)[0].ends_with("   ▸ summary")) << plain(bare.lines)[0];
+  EXPECT_TRUE(entryLines(bare.lines)[0].starts_with("│ ◈  COMPRESSED   ")) << entryLines(bare.lines)[0];
+  EXPECT_TRUE(entryLines(bare.lines)[0].ends_with("   ▸ summary")) << entryLines(bare.lines)[0];
   EXPECT_EQ(bare.hits, (std::vector<relativeTimelineHit>{{"summary:chain-1234567890:9", 0, 0}}));
 }
 
@@ -243,19 +243,19 @@ TEST_F(TimelineEntries, SystemEventsByKind) {
        {"│ ○  SYSTEM   chain-12 · 5   ▾ details", "  │ first", "  │ second", "  │ third"}},
   };
   for (const systemCase& c : cases) {
-    const protocol::Node n = event(c.content);
+    const protocol::Node n = entrySystemNode(c.content);
     const timelineLines folded = renderSystemTimelineNode(100, {}, "", n);
-    EXPECT_EQ(plain(folded.lines), c.folded) << c.name;
+    EXPECT_EQ(entryLines(folded.lines), c.folded) << c.name;
     const timelineLines open = renderSystemTimelineNode(100, {{"system:sys-5", true}}, "system:sys-5", n);
     if (c.open.empty()) {
       EXPECT_TRUE(folded.hits.empty()) << c.name;
-      EXPECT_EQ(plain(open.lines), c.folded) << c.name;
+      EXPECT_EQ(entryLines(open.lines), c.folded) << c.name;
       EXPECT_TRUE(open.hits.empty()) << c.name;
       // A fixed entry is never focused.
       EXPECT_EQ(text::decodeCells(open.lines[0]).at(0, 0).foreground, SgrColor::of(colorBorder)) << c.name;
     } else {
       EXPECT_EQ(folded.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 0}})) << c.name;
-      EXPECT_EQ(plain(open.lines), c.open) << c.name;
+      EXPECT_EQ(entryLines(open.lines), c.open) << c.name;
       const auto last = static_cast<int64_t>(open.lines.size()) - 1;
       EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, last}})) << c.name;
       EXPECT_EQ(text::decodeCells(open.lines[0]).at(0, 0).foreground, SgrColor::of(colorAccent)) << c.name;
@@ -278,7 +278,7 @@ TEST_F(TimelineEntries, SystemEventColours) {
       {{{"event_type", "other"}, {"message", "why"}}, "SYSTEM", colorPurple, colorMuted},
   };
   for (const Case& c : cases) {
-    const timelineLines r = renderSystemTimelineNode(60, {}, "", event(c.content));
+    const timelineLines r = renderSystemTimelineNode(60, {}, "", entrySystemNode(c.content));
     ASSERT_EQ(r.lines.size(), 2u) << c.title;
     const text::CellGrid g = text::decodeCells(text::joinLines(r.lines));
     EXPECT_EQ(cellOf(g, 0, c.title).foreground, SgrColor::of(c.title_color)) << c.title;
@@ -288,29 +288,31 @@ TEST_F(TimelineEntries, SystemEventColours) {
   }
   // The foldable entries open in the text colour.
   const timelineLines finished = renderSystemTimelineNode(
-      60, {{"system:sys-5", true}}, "", event({{"event_type", "chain.finished"}, {"summary", "why"}}));
+      60, {{"system:sys-5", true}}, "", entrySystemNode({{"event_type", "chain.finished"}, {"summary", "why"}}));
   const text::CellGrid g = text::decodeCells(text::joinLines(finished.lines));
   EXPECT_EQ(cellOf(g, 0, "CHAIN FINISHED").foreground, SgrColor::of(colorGreen));
   EXPECT_EQ(cellOf(g, 1, "why").foreground, SgrColor::of(colorText));
 }
 
 TEST_F(TimelineEntries, WorkspaceContextIsOneDimLine) {
-  const timelineLines r = renderSystemTimelineNode(60, {}, "", event({{"event_type", "ozmira_code_context"}}));
-  EXPECT_EQ(plain(r.lines), (Lines{"·  workspace context attached   chain-12 · 5"}));
+  const protocol::Node context = entrySystemNode({{"event_type", "ozmira_code_context"}});
+  const timelineLines r = renderSystemTimelineNode(60, {}, "", context);
+  EXPECT_EQ(entryLines(r.lines), (Lines{"·  workspace context attached   chain-12 · 5"}));
   EXPECT_TRUE(r.hits.empty());
   EXPECT_EQ(text::decodeCells(r.lines[0]).at(0, 0).foreground, SgrColor::of(colorDim));
-  const timelineLines narrow = renderSystemTimelineNode(20, {}, "", event({{"event_type", "ozmira_code_context"}}));
-  EXPECT_EQ(plain(narrow.lines), (Lines{"·  workspace cont..."}));
+  const timelineLines narrow = renderSystemTimelineNode(20, {}, "", context);
+  EXPECT_EQ(entryLines(narrow.lines), (Lines{"·  workspace cont..."}));
 }
 
 TEST_F(TimelineEntries, BlankGenericEventDrawsNothing) {
-  const timelineLines r = renderSystemTimelineNode(60, {{"system:sys-5", true}}, "", event({{"message", " \n "}}));
+  const protocol::Node blank = entrySystemNode({{"message", " \n "}});
+  const timelineLines r = renderSystemTimelineNode(60, {{"system:sys-5", true}}, "", blank);
   EXPECT_TRUE(r.lines.empty());
   EXPECT_TRUE(r.hits.empty());
 }
 
 TEST_F(TimelineEntries, HeaderTextsFromTheRuntimeAreSanitised) {
-  const protocol::Node n = event({{"event_type", "chain.closed"},
+  const protocol::Node n = entrySystemNode({{"event_type", "chain.closed"},
                                   {"child_chain_id", "ab\x1b[31mcdefgh"},
                                   {"reason", "evil\x1b]0;title\x07\treason"}});
   const timelineLines r = renderSystemTimelineNode(80, {}, "", n);
@@ -319,7 +321,7 @@ TEST_F(TimelineEntries, HeaderTextsFromTheRuntimeAreSanitised) {
     EXPECT_EQ(line.find('\t'), std::string::npos);
     EXPECT_EQ(line.find('\x07'), std::string::npos);
   }
-  EXPECT_EQ(plain(r.lines)[0], "│ ○  CHAIN CLOSED   abc   chain-12 · 5   evil    reason");
+  EXPECT_EQ(entryLines(r.lines)[0], "│ ○  CHAIN CLOSED   abc   chain-12 · 5   evil    reason");
 }
 
 struct completionCase {
@@ -352,27 +354,28 @@ TEST_F(TimelineEntries, CommandCompletionStatus) {
     Object content = c.content;
     content["event_type"] = "terminal_complete";
     content["command"] = "make";
-    const timelineLines r = renderSystemTimelineNode(100, {}, "", event(content));
-    EXPECT_EQ(plain(r.lines), (Lines{c.header})) << c.name;
+    const timelineLines r = renderSystemTimelineNode(100, {}, "", entrySystemNode(content));
+    EXPECT_EQ(entryLines(r.lines), (Lines{c.header})) << c.name;
     EXPECT_EQ(r.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 0}})) << c.name;
     EXPECT_EQ(cellOf(text::decodeCells(r.lines[0]), 0, "TERMINAL").foreground, SgrColor::of(c.color)) << c.name;
   }
 }
 
 TEST_F(TimelineEntries, CommandCompletionOpened) {
-  const protocol::Node n = event({{"event_type", "command_complete"},
+  const protocol::Node n = entrySystemNode({{"event_type", "command_complete"},
                                   {"cmd", "npm test\n--watch"},
                                   {"session_id", "sess-0123456789"},
                                   {"status", "success"},
                                   {"output", "12 passed"}});
   const timelineLines open = renderCommandCompleteTimelineNode(80, {{"system:sys-5", true}}, "", n);
-  EXPECT_EQ(plain(open.lines),
+  EXPECT_EQ(entryLines(open.lines),
             (Lines{"│ ✓  TERMINAL DONE   npm test · sess-012   chain-12 · 5   ▾ success", "  │ Command: npm test",
                    "  │ --watch", "  │", "  │ Session: sess-0123456789 · Status: success", "  │", "  │ 12 passed"}));
   EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 6}}));
   // Without a command the subtitle names a background command.
-  const timelineLines bare = renderCommandCompleteTimelineNode(80, {}, "", event({{"event", "command_complete"}}));
-  EXPECT_EQ(plain(bare.lines), (Lines{"│ ✓  TERMINAL DONE   background command   chain-12 · 5   ▸ success"}));
+  const protocol::Node unnamed = entrySystemNode({{"event", "command_complete"}});
+  const timelineLines bare = renderCommandCompleteTimelineNode(80, {}, "", unnamed);
+  EXPECT_EQ(entryLines(bare.lines), (Lines{"│ ✓  TERMINAL DONE   background command   chain-12 · 5   ▸ success"}));
 }
 
 TEST_F(TimelineEntries, OpenBodiesStopAt120Lines) {
@@ -381,9 +384,9 @@ TEST_F(TimelineEntries, OpenBodiesStopAt120Lines) {
   const timelineLines summary =
       renderTimelineSummaryNode(60, {{"summary:s", true}}, "", node("summary", {{"summary", many}}, 1, "s"));
   ASSERT_EQ(summary.lines.size(), 1u + 121u);
-  EXPECT_EQ(plain(summary.lines).back(), "  │ ... 80 more line(s) folded");
-  const timelineLines system = renderSystemTimelineNode(60, {{"system:sys-5", true}}, "",
-                                                        event({{"event_type", "chain.finished"}, {"summary", many}}));
+  EXPECT_EQ(entryLines(summary.lines).back(), "  │ ... 80 more line(s) folded");
+  const protocol::Node finished = entrySystemNode({{"event_type", "chain.finished"}, {"summary", many}});
+  const timelineLines system = renderSystemTimelineNode(60, {{"system:sys-5", true}}, "", finished);
   EXPECT_EQ(system.lines.size(), 1u + 121u);
   EXPECT_EQ(system.hits.back().EndLine, 121);
 }
@@ -393,10 +396,10 @@ TEST_F(TimelineEntries, EveryLineFitsItsWidth) {
   const std::vector<protocol::Node> nodes{
       message("perception", wide, 1),
       message("transmission", "| a | b |\n|---|---|\n| " + wide + " | 2 |\n```go\n" + wide + "\n```", 2),
-      event({{"event_type", "chain.finished"}, {"child_chain_id", wide}, {"summary", wide}}),
-      event({{"event_type", "chain_message_received"}, {"from_chain_id", wide}, {"message", wide}}),
-      event({{"event_type", "command_complete"}, {"command", wide}, {"duration", wide}, {"output", wide}}),
-      event({{"event_type", "ozmira_code_context"}}),
+      entrySystemNode({{"event_type", "chain.finished"}, {"child_chain_id", wide}, {"summary", wide}}),
+      entrySystemNode({{"event_type", "chain_message_received"}, {"from_chain_id", wide}, {"message", wide}}),
+      entrySystemNode({{"event_type", "command_complete"}, {"command", wide}, {"duration", wide}, {"output", wide}}),
+      entrySystemNode({{"event_type", "ozmira_code_context"}}),
       node("summary", {{"summary", wide}, {"span_node_count", wide}}, 3, "s"),
   };
   std::map<std::string, bool> open{{"system:sys-5", true}, {"summary:s", true}};
