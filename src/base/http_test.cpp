@@ -95,7 +95,7 @@ int unusedLoopbackPort() {
   return ntohs(addr.sin_port);
 }
 
-std::string readFile(const std::string& path) {
+std::string contentsOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -391,7 +391,7 @@ TEST_F(ConcurrentHttpDownload, StreamsASuccessfulBodyIntoTheFile) {
     auto response = httpDownload(Context::background(), get(server_.url(c.path)), path_, c.mode);
     ASSERT_TRUE(response) << response.error().message();
     EXPECT_EQ(response->body, "");
-    EXPECT_EQ(readFile(path_), c.content);
+    EXPECT_EQ(contentsOf(path_), c.content);
     EXPECT_EQ(fileMode(path_), c.mode);
   }
 }
@@ -401,7 +401,7 @@ TEST_F(ConcurrentHttpDownload, ReplacesAnExistingFileAndItsMode) {
   ::chmod(path_.c_str(), 0644);
   auto response = httpDownload(Context::background(), get(server_.url("/echo?n=2")), path_);
   ASSERT_TRUE(response) << response.error().message();
-  EXPECT_EQ(readFile(path_), "hello 2");
+  EXPECT_EQ(contentsOf(path_), "hello 2");
   EXPECT_EQ(fileMode(path_), 0600);
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +26,13 @@ class HealthServer {
       std::lock_guard guard(mu_);
       seen_.push_back({request.path, request.headers});
       response.status = status_;
-      if (status_ != 204) response.set_content(body_, "text/plain");
+      if (status_ == 204) return;
+      // Streamed from the one copy, a slice at a time: a large body costs
+      // nothing before the headers, and nothing once the client hangs up.
+      response.set_content_provider(body_->size(), "text/plain",
+                                    [body = body_](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      return sink.write(body->data() + offset, std::min<size_t>(length, 64 << 10));
+                                    });
     });
     server_.start();
   }
@@ -42,14 +50,14 @@ class HealthServer {
   void answerWith(int status, std::string body = "{\"ok\":true}") {
     std::lock_guard guard(mu_);
     status_ = status;
-    body_ = std::move(body);
+    body_ = std::make_shared<const std::string>(std::move(body));
   }
 
  private:
   mutable std::mutex mu_;
   std::vector<SeenRequest> seen_;
   int status_ = 200;
-  std::string body_ = "{\"ok\":true}";
+  std::shared_ptr<const std::string> body_ = std::make_shared<const std::string>("{\"ok\":true}");
   base::LocalHttpServerForTests server_;  // last: it stops before the rest goes
 };
 

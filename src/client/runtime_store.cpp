@@ -152,6 +152,13 @@ void EnsureLocalRuntime(RuntimeStore* store, const Config& config) {
   static_cast<void>(store->Add(local));
 }
 
+std::string ConfigProfileName(const RuntimeStore& store, const Config& config) {
+  if (store.Runtimes.empty()) return "local";
+  const std::optional<Runtime> active = store.ActiveRuntime();
+  if (!active || active->APIBase != config.APIBase || active->APIToken != config.APIToken) return "";
+  return active->Name;
+}
+
 std::string firstNonEmptyString(std::initializer_list<std::string_view> texts) {
   for (std::string_view text : texts) {
     if (auto t = base::trimSpace(text); !t.empty()) return std::string(t);

@@ -100,6 +100,13 @@ inline constexpr auto jsonFields(std::type_identity<RuntimeStore>) {
 // Seeds an empty store with the profile "local" made from config, active.
 void EnsureLocalRuntime(RuntimeStore* store, const Config& config);
 
+// The profile a configuration was made from: the active one when the
+// configuration holds its API base and token (the environment and the flags
+// changed neither), "local" when the store holds no profile (the in-memory
+// one EnsureLocalRuntime makes comes from the configuration itself), else
+// empty.
+std::string ConfigProfileName(const RuntimeStore& store, const Config& config);
+
 // The first text that is not blank, trimmed; empty when all are blank.
 std::string firstNonEmptyString(std::initializer_list<std::string_view> texts);
 

@@ -429,6 +429,32 @@ TEST(RuntimeStore, ApplyToConfigCopiesTheActiveProfile) {
   store.ApplyToConfig(nullptr);
 }
 
+TEST(RuntimeStore, TheProfileAConfigurationCameFrom) {
+  RuntimeStore store;
+  Runtime work = profile("work", "http://work.test");
+  work.APIToken = "work-token";
+  ASSERT_TRUE(store.Add(work));
+  ASSERT_TRUE(store.Add(profile("other", "http://other.test")));
+  struct Case {
+    std::string name;
+    std::string apiBase, apiToken;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"the active profile's base and token", "http://work.test", "work-token", "work"},
+      {"a token from the environment or a flag", "http://work.test", "flag-token", ""},
+      {"another base", "http://other.test", "work-token", ""},
+  };
+  for (const Case& c : cases) {
+    Config config;
+    config.APIBase = c.apiBase;
+    config.APIToken = c.apiToken;
+    config.SocketPath = "/flag.sock";  // the plugin socket does not name the runtime's API
+    EXPECT_EQ(ConfigProfileName(store, config), c.want) << c.name;
+  }
+  EXPECT_EQ(ConfigProfileName(RuntimeStore{}, Config{}), "local");
+}
+
 TEST(Runtime, DerivedTexts) {
   Runtime r = tunnel("t", " box ", 0, 0);
   r.APIBase = "http://127.0.0.1:8000";

@@ -68,7 +68,7 @@ TEST_F(MainKeysTest, EachBindingOfTheMainScreen) {
          EXPECT_EQ(m.resumeIndex, 0);
        }},
       {"ctrl+p", {"loadCatalog"}, [](const Model& m) { EXPECT_EQ(m.mode, modeProvider); }},
-      {"ctrl+g", {"loadSettings"},
+      {"ctrl+g", {"loadSettings", "loadAuthTokenStatus"},
        [](const Model& m) {
          EXPECT_EQ(m.mode, modeSettings);
          EXPECT_EQ(m.settingsSearch.value(), "");
@@ -232,7 +232,7 @@ TEST_F(MainKeysTest, EnterRunsTheHighlightedRowOrTheSlashText) {
   };
   const Case cases[] = {
       {"/he", 0, modeHelp, ""},                                // the row of the prefix
-      {"/co", 2, modeWorkspaceContext, ""},                    // the highlighted row, not the first
+      {"/co", 2, modeWorkspaceContext, "Refreshing project context..."},  // the highlighted row, not the first
       {"  /HELP  ", 0, modeHelp, ""},
       {"/zzz", 0, modeMain, "Unknown command · /help"},       // no row: the text itself
       {"/", 5, modeMain, ""},                                  // "/" lists every command: row 5 is /memory

@@ -6,6 +6,9 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_view.h"
+#include "tui/config/extension_view.h"
+#include "tui/config/memory_view.h"
 #include "tui/config/settings_view.h"
 #include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
@@ -24,6 +27,8 @@ std::string modalView(const Model& m) {
       return shutdownModalView(m);
     case modeSettings:
       return settingsModalView(m);
+    case modeMemory:
+      return memoryModalView(m);
     case modeModel:
       return modelModalView(m);
     case modeProvider:
@@ -42,6 +47,14 @@ std::string modalView(const Model& m) {
       return updatePanelModalView(m);
     case modeActivity:
       return activityModalView(m);
+    case modeWorkspaceContext:
+      return workspaceContextModalView(m);
+    case modePlugins:
+      return pluginsModalView(m);
+    case modeSkills:
+      return skillsModalView(m);
+    case modeApps:
+      return appsModalView(m);
     case modeHelp:
     default:
       return helpModalView(m);

@@ -12,6 +12,11 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_panel.h"
+#include "tui/config/extension_mouse.h"
+#include "tui/config/extension_view.h"
+#include "tui/config/memory_geometry.h"
+#include "tui/config/memory_mouse.h"
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_mouse.h"
 #include "tui/kit/list_rules.h"
@@ -69,6 +74,12 @@ modalRect panelRect(const Model& m) {
       return shutdownModalGeometryFor(width, height);
     case modeSettings:
       return settingsModalGeometryFor(width, height);
+    case modeMemory:
+      return memoryModalGeometryFor(width, height);
+    case modePlugins:
+    case modeSkills:
+    case modeApps:
+      return managersModalGeometryFor(width, height);
     case modeRuntime:
       return runtimeModalGeometryFor(width, height);
     case modeRuntimeForm:
@@ -127,6 +138,21 @@ term::Cmd handleMouseWheel(Model& m, const term::MouseMsg& mouse) {
       break;
     case modeRuntime:
       handleRuntimeWheel(m, step);
+      break;
+    case modeWorkspaceContext:
+      handleContextWheel(m, step);
+      break;
+    case modeMemory:
+      handleMemoryWheel(m, step);
+      break;
+    case modePlugins:
+      handlePluginsWheel(m, step);
+      break;
+    case modeSkills:
+      handleSkillsWheel(m, step);
+      break;
+    case modeApps:
+      handleAppsWheel(m, step);
       break;
     case modeUpdatePanel:
       m.updatePanelOffset = moved(m.updatePanelOffset, step, std::max<size_t>(updatePanelLines(m).size(), 1));
@@ -268,12 +294,18 @@ term::Cmd handleModalMouse(Model& m, const term::MouseMsg& mouse) {
       return handleSettingsMouse(m, at.rect, at.column, at.row);
     case modeRuntime:
       return handleRuntimeMouse(m, at.rect, at.row);
-    case modeRuntimeForm:
+    case modeWorkspaceContext:
+      handleContextMouse(m, at.rect, at.row);
       return {};
+    case modeMemory:
+      return handleMemoryMouse(m, at.rect, at.row);
+    case modePlugins:
+      return handlePluginsMouse(m, at.rect, at.row);
+    case modeSkills:
+      return handleSkillsMouse(m, at.rect, at.row);
+    case modeApps:
+      return handleAppsMouse(m, at.rect, at.row);
     default:
-      // A mode without a panel of its own shows the help panel, and closes
-      // like it.
-      if (m.mode > modeMain && m.mode <= modeUpdatePanel) m.mode = modeMain;
       return {};
   }
 }

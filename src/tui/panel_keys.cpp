@@ -8,6 +8,9 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_panel.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_panel.h"
+#include "tui/config/extension_panels.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/shell/activity_panel.h"
@@ -81,6 +84,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleShutdownKey(m, key.name);
     case modeSettings:
       return handleSettingsKey(m, key);
+    case modeMemory:
+      return handleMemoryKey(m, key);
     case modeAttachments:
       handleAttachmentsKey(m, key);
       return {};
@@ -91,6 +96,14 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return handleUpdatePanelKey(m, key);
     case modeActivity:
       return handleActivityKey(m, key);
+    case modeWorkspaceContext:
+      return handleContextKey(m, key);
+    case modePlugins:
+      return handlePluginsKey(m, key);
+    case modeSkills:
+      return handleSkillsKey(m, key);
+    case modeApps:
+      return handleAppsKey(m, key);
     default:
       // A mode without a panel of its own shows the help panel (modalView),
       // so it takes that panel's keys; a value outside the modes takes none.

@@ -14,6 +14,10 @@
 #include "tui/catalog/update_argument.h"
 #include "tui/catalog/update_commands.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_panel.h"
+#include "tui/config/extension_panels.h"
+#include "tui/config/extension_requests.h"
+#include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/model_command.h"
 #include "tui/shell/activity_panel.h"
@@ -45,6 +49,8 @@ term::Cmd chains(Model& m, const std::string&) { return openResumePanel(m); }
 
 term::Cmd settings(Model& m, const std::string& argument) { return openSettingsPanel(m, argument); }
 
+term::Cmd memory(Model& m, const std::string&) { return openMemoryPanel(m); }
+
 term::Cmd model(Model& m, const std::string& argument) { return runModelCommand(m, argument); }
 
 term::Cmd runtime(Model& m, const std::string& argument) { return handleRuntimeCommand(m, argument); }
@@ -61,17 +67,30 @@ term::Cmd openPanel(Model& m, const std::string&) {
   return {};
 }
 
-// "install" (lower case) and a path installs an application; anything else
-// opens the applications panel.
+term::Cmd plugins(Model& m, const std::string&) { return openPlugins(m); }
+
+term::Cmd skills(Model& m, const std::string&) { return openSkills(m); }
+
+// "install" (lower case) and a path installs an application, the path sent
+// as typed; anything else opens the applications panel and loads the list.
 term::Cmd apps(Model& m, const std::string& argument) {
   const bool install = argument == "install" || argument.starts_with("install ") || argument.starts_with("install\t");
-  if (install && base::trimSpace(std::string_view(argument).substr(7)).empty()) {
+  if (!install) {
+    openApps(m);
+    return loadApplicationsCmd(m.transport);
+  }
+  const std::string path(base::trimSpace(std::string_view(argument).substr(7)));
+  if (path.empty()) {
     m.status = "Usage · /apps install <path>";
     return {};
   }
-  m.mode = modeApps;
-  return {};
+  openApps(m);
+  m.busy = true;  // not refused while busy
+  m.status = "Installing application...";
+  return installApplicationCmd(m.transport, path);
 }
+
+term::Cmd context(Model& m, const std::string&) { return openWorkspaceContext(m); }
 
 term::Cmd newSession(Model& m, const std::string&) {
   setConversation(m, std::nullopt, "");
@@ -191,13 +210,13 @@ const slashCommand commands[] = {
     {"/setting", settings},
     {"/settings", settings},
     {"/config", settings},
-    {"/memory", openPanel<modeMemory>},
+    {"/memory", memory},
     {"/runtime", runtime},
     {"/runtimes", runtime},
-    {"/plugins", openPanel<modePlugins>},
-    {"/plugin", openPanel<modePlugins>},
-    {"/skills", openPanel<modeSkills>},
-    {"/skill", openPanel<modeSkills>},
+    {"/plugins", plugins},
+    {"/plugin", plugins},
+    {"/skills", skills},
+    {"/skill", skills},
     {"/apps", apps},
     {"/applications", apps},
     {"/app", apps},
@@ -214,8 +233,8 @@ const slashCommand commands[] = {
     {"/commands", openPanel<modeHelp>},
     {"/version", version},
     {"/update", update},
-    {"/context", openPanel<modeWorkspaceContext>},
-    {"/rules", openPanel<modeWorkspaceContext>},
+    {"/context", context},
+    {"/rules", context},
     {"/stop", stop},
     {"/shutdown", openPanel<modeShutdown>},
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "base/temp_dir_for_tests.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/conversation_focus.h"
@@ -59,19 +61,19 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/model", modeModel, "", {"loadCatalog"}},
       {"/provider", modeProvider, "", {"loadCatalog"}},
       {"/providers", modeProvider, "", {"loadCatalog"}},
-      {"/setting", modeSettings, "", {"loadSettings"}},
-      {"/settings", modeSettings, "", {"loadSettings"}},
-      {"/config", modeSettings, "", {"loadSettings"}},
-      {"/memory", modeMemory, "", {}},
+      {"/setting", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/settings", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/config", modeSettings, "", {"loadSettings", "loadAuthTokenStatus"}},
+      {"/memory", modeMemory, "", {"loadSettings"}},
       {"/runtime", modeRuntime, "", {}},
       {"/runtimes", modeRuntime, "", {}},
-      {"/plugins", modePlugins, "", {}},
-      {"/plugin", modePlugins, "", {}},
-      {"/skills", modeSkills, "", {}},
-      {"/skill", modeSkills, "", {}},
-      {"/apps", modeApps, "", {}},
-      {"/applications", modeApps, "", {}},
-      {"/app", modeApps, "", {}},
+      {"/plugins", modePlugins, "", {"loadPlugins"}},
+      {"/plugin", modePlugins, "", {"loadPlugins"}},
+      {"/skills", modeSkills, "", {"loadSkills"}},
+      {"/skill", modeSkills, "", {"loadSkills"}},
+      {"/apps", modeApps, "", {"loadApplications"}},
+      {"/applications", modeApps, "", {"loadApplications"}},
+      {"/app", modeApps, "", {"loadApplications"}},
       {"/new", modeMain, "New session · first message creates a child chain", {}},
       {"/clear", modeMain, "", {}},
       {"/attach", modeMain, "Usage · /attach <file path>", {}},
@@ -84,8 +86,8 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/help", modeHelp, "", {}},
       {"/commands", modeHelp, "", {}},
       {"/version", modeUpdatePanel, "Version panel open · press c to check updates", {}},
-      {"/context", modeWorkspaceContext, "", {}},
-      {"/rules", modeWorkspaceContext, "", {}},
+      {"/context", modeWorkspaceContext, "Refreshing project context...", {"loadWorkspaceContext"}},
+      {"/rules", modeWorkspaceContext, "Refreshing project context...", {"loadWorkspaceContext"}},
       {"/stop", modeMain, "No chain selected", {}},
       {"/shutdown", modeShutdown, "", {}},
       {"/", modeMain, "Unknown command · /help", {}},
@@ -96,6 +98,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
     m.mode = modeMain;
     m.status.clear();
     m.busy = false;
+    m.authTokenLoading = false;  // each opening asks for the token's status
     EXPECT_EQ(run(c.text), c.commands) << c.text;
     EXPECT_EQ(m.mode, c.mode) << c.text;
     EXPECT_EQ(m.status, c.status) << c.text;
@@ -147,22 +150,44 @@ TEST_F(SlashCommandsTest, AppsInstallNeedsAPath) {
     const char* text;
     tui::mode mode;
     const char* status;
+    Labels commands;
+    bool busy;
   };
   const Case cases[] = {
-      {"/apps install", modeMain, "Usage · /apps install <path>"},
-      {"/app install   ", modeMain, "Usage · /apps install <path>"},
-      {"/applications install\t", modeMain, "Usage · /apps install <path>"},
-      {"/apps install ./tool", modeApps, ""},
-      {"/apps INSTALL", modeApps, ""},  // only lower case is the install form
-      {"/apps installer", modeApps, ""},
+      {"/apps install", modeMain, "Usage · /apps install <path>", {}, false},
+      {"/app install   ", modeMain, "Usage · /apps install <path>", {}, false},
+      {"/applications install\t", modeMain, "Usage · /apps install <path>", {}, false},
+      {"/apps install ./tool", modeApps, "Installing application...", {"installApplication"}, true},
+      {"/apps install\t~/my app ", modeApps, "Installing application...", {"installApplication"}, true},
+      {"/apps INSTALL ./tool", modeApps, "", {"loadApplications"}, false},  // only lower case is the install form
+      {"/apps installer", modeApps, "", {"loadApplications"}, false},
   };
   for (const Case& c : cases) {
     m.mode = modeMain;
     m.status.clear();
-    EXPECT_EQ(run(c.text), Labels{}) << c.text;
+    m.busy = false;
+    EXPECT_EQ(run(c.text), c.commands) << c.text;
     EXPECT_EQ(m.mode, c.mode) << c.text;
     EXPECT_EQ(m.status, c.status) << c.text;
+    EXPECT_EQ(m.busy, c.busy) << c.text;
   }
+  // Not refused while busy; the panel opens on its loading text.
+  m.mode = modeMain;
+  m.busy = true;
+  EXPECT_EQ(run("/apps install /opt/app"), Labels{"installApplication"});
+  EXPECT_EQ(m.mode, modeApps);
+  EXPECT_TRUE(m.appsLoading);
+}
+
+TEST_F(SlashCommandsTest, TheInstallSendsThePathAsTyped) {
+  term::Cmd cmd = handleCommand(m, "/apps install  ../tools/my app\t");
+  auto running = std::async(std::launch::async, [&cmd] { return cmd.run(); });
+  auto request = base::json::parse(peer.readLine());
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ((*request)["method"], "applications.install");
+  EXPECT_EQ((*request)["params"].dump(), R"({"path":"../tools/my app"})");
+  peer.send(R"({"id":")" + (*request)["id"].get<std::string>() + R"(","result":{"id":"my-app"}})");
+  running.get();
 }
 
 TEST_F(SlashCommandsTest, UpdateTakesOneActionWord) {

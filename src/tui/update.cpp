@@ -10,6 +10,9 @@
 #include "tui/catalog/runtime_form.h"
 #include "tui/catalog/runtime_switch.h"
 #include "tui/catalog/update_panel.h"
+#include "tui/config/context_requests.h"
+#include "tui/config/extension_results.h"
+#include "tui/config/auth_token_results.h"
 #include "tui/config/settings_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
@@ -185,7 +188,16 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
       dispatchResult<runtimeHealthResultMsg>(m, msg, handleRuntimeHealthResult, cmd) ||
       dispatchResult<runtimeSwitchResultMsg>(m, msg, handleRuntimeSwitchResult, cmd) ||
       dispatchResult<settingsSchemaResultMsg>(m, msg, handleSettingsSchemaResult, cmd) ||
-      dispatchResult<settingUpdateResultMsg>(m, msg, handleSettingUpdateResult, cmd)) {
+      dispatchResult<settingUpdateResultMsg>(m, msg, handleSettingUpdateResult, cmd) ||
+      dispatchResult<workspaceContextResultMsg>(m, msg, handleWorkspaceContextResult, cmd) ||
+      dispatchResult<pluginsResultMsg>(m, msg, handlePluginsResult, cmd) ||
+      dispatchResult<skillsResultMsg>(m, msg, handleSkillsResult, cmd) ||
+      dispatchResult<applicationsResultMsg>(m, msg, handleApplicationsResult, cmd) ||
+      dispatchResult<pluginActionResultMsg>(m, msg, handlePluginActionResult, cmd) ||
+      dispatchResult<skillActionResultMsg>(m, msg, handleSkillActionResult, cmd) ||
+      dispatchResult<applicationActionResultMsg>(m, msg, handleApplicationActionResult, cmd) ||
+      dispatchResult<authTokenStatusResultMsg>(m, msg, handleAuthTokenStatusResult, cmd) ||
+      dispatchResult<authTokenRegenerateResultMsg>(m, msg, handleAuthTokenRegenerateResult, cmd)) {
     return cmd;
   }
   return fallThrough(m, msg);

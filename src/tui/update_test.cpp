@@ -4,6 +4,7 @@
 
 #include "term/key.h"
 #include "term/mouse.h"
+#include "tui/config/auth_token_requests.h"
 #include "tui/shell/composer.h"
 #include "tui/state/model_test_support.h"
 #include "tui/state/node_test_support.h"
@@ -77,6 +78,24 @@ TEST_F(UpdateTest, MessagesOfAReplacedTransportAreIgnored) {
   late.Event = "session.updated";
   late.source = old.transport();
   EXPECT_FALSE(m.Update(late));  // no second wait on any channel
+}
+
+TEST_F(UpdateTest, TheTokensResultsAreTheCurrentConnectionsOnly) {
+  testing::PeerSocket old;
+  protocol::AuthTokenStatus status;
+  status.Configured = true;
+  status.Token = "late-token";
+  m.busy = m.authTokenLoading = true;
+  m.Update(authTokenStatusResultMsg{status, std::nullopt, old.transport()});
+  EXPECT_TRUE(m.busy);
+  EXPECT_EQ(m.authTokenRevealed, "");
+  m.Update(authTokenStatusResultMsg{status, std::nullopt, peer.transport()});
+  EXPECT_FALSE(m.busy || m.authTokenLoading);
+  EXPECT_EQ(m.authTokenRevealed, "late-token");
+  m.busy = m.authTokenConfirming = true;
+  m.Update(authTokenRegenerateResultMsg{{}, base::Error("denied"), peer.transport()});
+  EXPECT_FALSE(m.busy || m.authTokenConfirming);
+  EXPECT_EQ(m.status, "API auth regenerate failed: denied");
 }
 
 TEST_F(UpdateTest, AnEventReArmsTheWaitOnTheCurrentTransport) {

@@ -43,7 +43,12 @@ json schema() {
 }
 
 json scenario(const json& updateReply) {
-  return {{"methods", {{"config.schema", {{"result", schema()}}}, {"config.update", updateReply}}}};
+  // The token's status, asked for on opening, never comes: its answer would
+  // cover the status line these tests read.
+  return {{"methods",
+           {{"config.schema", {{"result", schema()}}},
+            {"config.update", updateReply},
+            {"auth.token.status", {{"silence", true}}}}}};
 }
 
 TEST_F(SettingsE2E, EditingAValueSavesItAndReloadsTheSchema) {

@@ -24,8 +24,10 @@ void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::stri
   ASSERT_TRUE(started) << started.error();
   runtime = std::move(*started);
   auto session = testtmux::Session::start(
-      {.command = {"/bin/sh", "-c", "\"$0\" \"$@\"; echo \"exit status $?\"; exec cat", OZMIRA_BINARY, "--socket",
-                   runtime->socketPath(), "--no-start", "--cwd", "/w"},
+      {.command = {"/bin/sh", "-c",
+                   "if [ -n \"$PATH_PREFIX\" ]; then PATH=\"$PATH_PREFIX:$PATH\"; export PATH; fi; "
+                   "\"$0\" \"$@\"; echo \"exit status $?\"; exec cat",
+                   OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start", "--cwd", "/w"},
        .width = 130,
        .height = 40,
        .env = std::move(env)});

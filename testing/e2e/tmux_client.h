@@ -41,7 +41,9 @@ class TmuxClientTest : public ::testing::Test {
   // Starts the runtime with the scenario and the client (130 × 40, working
   // directory /w) against it, and waits for the first frame. The client runs
   // under a shell that prints its exit status once it has ended, with the
-  // "NAME=value" entries of env added to its environment.
+  // "NAME=value" entries of env added to its environment. tmux gives a pane
+  // the PATH of its own client whatever env says: a "PATH_PREFIX=dirs"
+  // entry is put before that PATH instead.
   void start(const nlohmann::json& scenario, std::vector<std::string> env = {});
 
   // Types text and sends it with Enter.

@@ -12,6 +12,7 @@
 #include "client/runtime_store.h"
 #include "term/cmd.h"
 #include "tui/state/model.h"
+#include "tui/state/runtime_store_reload.h"
 
 namespace ozmira::tui {
 
@@ -20,11 +21,6 @@ inline constexpr std::string_view kDefaultRuntimeAPIBase = "http://127.0.0.1:800
 // ~/.ozmira/run/ozmira-code.sock; relative when the home is unknown.
 std::string defaultOzmiraCodeSocket();
 
-// Re-reads the profile file. A file that cannot be read leaves an empty
-// copy and the status "Failed to load runtimes: ..."; saving over it is
-// refused by the store, so its profiles are never lost. An empty file gets
-// the in-memory profile "local" from the attach settings.
-void reloadRuntimeStore(Model& m);
 
 // runtimeIndex inside the list (0 when empty).
 void clampRuntimeSelection(Model& m);

@@ -1,6 +1,7 @@
 #include "tui/config/auth_token_row.h"
 
 #include "base/format.h"
+#include "tui/state/clipboard_write.h"
 
 namespace ozmira::tui {
 namespace {
@@ -46,6 +47,20 @@ std::string authTokenStatusLabel(const protocol::AuthTokenStatus& status) {
 
 bool authTokenConfigured(const Model& m) {
   return m.authTokenStatus.Configured || !isBlank(m.authTokenRevealed) || !isBlank(m.attachAPIToken);
+}
+
+std::string currentAuthToken(const Model& m) {
+  for (const std::string* token : {&m.authTokenRevealed, &m.authTokenStatus.Token, &m.attachAPIToken}) {
+    if (!isBlank(*token)) return std::string(base::trimSpace(*token));
+  }
+  return "";
+}
+
+std::pair<term::Cmd, bool> copyAuthTokenCmd(const Model& m, std::string_view label) {
+  std::string token = currentAuthToken(m);
+  if (token.empty()) return {term::Cmd(), false};
+  const std::string_view given = base::trimSpace(label);
+  return {copyTextCmd(std::move(token), given.empty() ? "API auth token" : std::string(given)), true};
 }
 
 std::vector<protocol::ConfigModule> settingsModulesWithAuthToken(const Model& m) {

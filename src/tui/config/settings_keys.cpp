@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "tui/config/auth_token_keys.h"
+#include "tui/config/auth_token_requests.h"
 #include "tui/config/auth_token_row.h"
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_requests.h"
@@ -69,9 +71,10 @@ term::Cmd handleBrowseKey(Model& m, const std::string& name) {
   } else if (name == "[" || name == "h" || name == "shift+tab" || name == "left") {
     moveSettingsModule(m, -1);
   } else if (name == "r") {
+    m.authTokenLoading = true;
     m.authTokenConfirming = false;
     m.status = "Refreshing Ozmira settings...";
-    return loadSettingsCmd(m.transport);
+    return term::Batch(loadSettingsCmd(m.transport), loadAuthTokenStatusCmd(m.transport));
   } else if (name == "q" || name == "esc") {
     m.mode = modeMain;
   }
@@ -125,7 +128,7 @@ std::string settingsInputPlaceholder(const protocol::ConfigField& field) {
 
 term::Cmd openSettingsPanel(Model& m, std::string_view query) {
   openSettings(m, query);
-  return loadSettingsCmd(m.transport);
+  return term::Batch(loadSettingsCmd(m.transport), requestAuthTokenStatus(m));
 }
 
 term::Cmd startSettingsSearch(Model& m) {
@@ -138,8 +141,8 @@ term::Cmd beginSettingsEdit(Model& m) {
   if (!row || m.busy) return {};
   const protocol::ConfigField& field = row->Field;
   // The token row is no setting of the schema: it is never saved through
-  // "config.update", and acts only through its own keys.
-  if (field.Key == kAuthTokenKey) return {};
+  // "config.update".
+  if (field.Key == kAuthTokenKey) return beginAuthTokenAction(m);
   if (field.Type == "boolean") return saveSetting(m, field.Key, base::json::Value(!configValueBool(field.Value)));
   m.settingsEditing = true;
   if (!field.Enum.empty()) {
@@ -172,6 +175,7 @@ term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key) {
 term::Cmd handleSettingsKey(Model& m, const term::KeyMsg& key) {
   if (m.settingsEditing) return handleSettingsEditKey(m, key);
   if (m.settingsSearching) return handleSearchKey(m, key);
+  if (std::optional<term::Cmd> token = handleAuthTokenKeys(m, key.name)) return std::move(*token);
   return handleBrowseKey(m, key.name);
 }
 

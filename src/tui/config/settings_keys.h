@@ -26,8 +26,8 @@ term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key);
 // else the field's placeholder, else one by type.
 std::string settingsInputPlaceholder(const protocol::ConfigField& field);
 
-// Opens the panel with the query as search text and loads the schema
-// (Ctrl+G and the settings commands).
+// Opens the panel with the query as search text and loads the schema and
+// the token's status (Ctrl+G and the settings commands).
 term::Cmd openSettingsPanel(Model& m, std::string_view query);
 
 // Starts searching: the search input focused, its blink returned.

@@ -116,8 +116,11 @@ TEST_F(SettingsKeysTest, PagesMoveByTheListLinesOfThePanel) {
 }
 
 TEST_F(SettingsKeysTest, CloseReloadAndSearchKeys) {
-  EXPECT_EQ(press("r"), Labels{"loadSettings"});
+  m.authTokenConfirming = true;
+  EXPECT_EQ(press("r"), (Labels{"loadSettings", "loadAuthTokenStatus"}));
   EXPECT_EQ(m.status, "Refreshing Ozmira settings...");
+  EXPECT_TRUE(m.authTokenLoading);
+  EXPECT_FALSE(m.authTokenConfirming);
   for (const char* key : {"q", "esc"}) {
     openSettings(m, "");
     m.settingsFieldIndex = 1;

@@ -1,5 +1,7 @@
 #include "tui/config/settings_results.h"
 
+#include "tui/config/auth_token_keys.h"
+#include "tui/config/memory_rows.h"
 #include "tui/config/settings_rows.h"
 
 namespace ozmira::tui {
@@ -12,6 +14,8 @@ term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& ms
   }
   m.settingsModules = msg.modules;
   clampSettingsSelection(m);
+  clampMemorySelection(m);
+  if (m.mode == modeSettings) return requestAuthTokenStatus(m);
   return {};
 }
 

@@ -8,8 +8,9 @@
 
 namespace ozmira::tui {
 
-// A failure keeps the schema held before; a success replaces it and clamps
-// the selection. Leaves busy alone.
+// A failure keeps the schema held before; a success replaces it, clamps
+// both panels' selections and, in the settings panel, asks for the token's
+// status unless that is on its way. Leaves busy alone.
 term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& msg);
 
 // Clears busy; a success stores the value and loads the schema again, so

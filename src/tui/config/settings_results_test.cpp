@@ -38,6 +38,20 @@ TEST_F(SettingsResultsTest, ASchemaReplacesTheHeldOneAndClampsTheSelection) {
   EXPECT_FALSE(m.memoryLoading);
 }
 
+TEST_F(SettingsResultsTest, ASchemaInTheSettingsPanelAsksForTheTokensStatusOnce) {
+  m.mode = modeSettings;
+  const settingsSchemaResultMsg loaded{testing::settingsSchema(), {}, m.transport};
+  EXPECT_EQ(testing::labels(handleSettingsSchemaResult(m, loaded)), Labels{"loadAuthTokenStatus"});
+  EXPECT_TRUE(m.authTokenLoading);
+  EXPECT_EQ(testing::labels(handleSettingsSchemaResult(m, loaded)), Labels{});  // one is on its way
+  // Elsewhere none is asked for; the memory selection is clamped too.
+  m.authTokenLoading = false;
+  m.mode = modeMemory;
+  m.memoryIndex = 9;
+  EXPECT_EQ(testing::labels(handleSettingsSchemaResult(m, loaded)), Labels{});
+  EXPECT_EQ(m.memoryIndex, 6);
+}
+
 TEST_F(SettingsResultsTest, ASaveStoresTheValueAndReloads) {
   m.settingsModules = testing_settings::settingsSchema();
   m.busy = true;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "text/truncate.h"
+#include "tui/kit/byte_size.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/text_fit.h"
@@ -80,18 +81,6 @@ std::string attachmentView(const Model& m, int width) {
                    fmt::format("  + {} more attachments  ·  click or /attachments to review", rest), width);
   }
   return out;
-}
-
-std::string formatBytes(int64_t bytes) {
-  static constexpr std::array<std::string_view, 5> units{"B", "KB", "MB", "GB", "TB"};
-  if (bytes < 1024) return fmt::format("{}B", std::max<int64_t>(bytes, 0));
-  double value = static_cast<double>(bytes);
-  size_t unit = 0;
-  while (value >= 1024 && unit + 1 < units.size()) {
-    value /= 1024;
-    ++unit;
-  }
-  return fmt::format("{:.1f}{}", value, units[unit]);
 }
 
 }  // namespace ozmira::tui

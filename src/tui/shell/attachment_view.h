@@ -1,7 +1,6 @@
 #pragma once
 
-// The pending attachments as rows above the composer box, and the size
-// texts they show.
+// The pending attachments as rows above the composer box.
 
 #include <cstdint>
 #include <string>
@@ -28,9 +27,5 @@ int64_t attachmentVisibleCount(const Model& m);
 // The attachment rows joined by line feeds, each one line of `width` cells;
 // empty without attachments.
 std::string attachmentView(const Model& m, int width);
-
-// A byte count in units of 1024: "0B", "1023B", "1.5KB", ... "1024.0TB";
-// negative counts as 0.
-std::string formatBytes(int64_t bytes);
 
 }  // namespace ozmira::tui

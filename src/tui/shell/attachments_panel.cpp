@@ -8,6 +8,7 @@
 #include "text/lines.h"
 #include "text/truncate.h"
 #include "text/width.h"
+#include "tui/kit/byte_size.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/list_rows.h"

@@ -14,6 +14,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "term/cmd.h"
+#include "tui/state/clipboard_write.h"
 #include "tui/state/result_messages.h"
 
 namespace ozmira::tui {
@@ -23,9 +24,6 @@ inline constexpr auto kClipboardDeadline = std::chrono::seconds(8);
 // Reads the clipboard: clipboardResultMsg. The requester shows "Reading
 // system clipboard..." first.
 term::Cmd clipboardCmd();
-// Puts text on the clipboard: clipboardWriteResultMsg carrying label. This
-// is the one clipboard write of the client; whoever copies uses it.
-term::Cmd copyTextCmd(std::string text, std::string label);
 
 base::Result<clipboardPayload> readSystemClipboard(const base::Context& ctx);
 // The read on Linux: the first accepted of, in order, a file list from

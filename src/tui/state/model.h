@@ -200,7 +200,8 @@ class Model final : public term::Model {
   std::string attachAPIToken;
   std::string attachSocket;
   client::Config attachConfig;
-  // The profile the live connection was switched to; empty until a switch.
+  // The profile the live connection came from: at start the one the
+  // configuration was made from, then the one switched to; empty for none.
   std::string attachProfile;
   int64_t spinnerFrame = 0;
   bool spinnerRunning = false;

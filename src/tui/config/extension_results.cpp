@@ -1,0 +1,81 @@
+#include "tui/config/extension_results.h"
+
+#include <fmt/format.h>
+
+#include "tui/config/extension_panels.h"
+
+namespace ozmira::tui {
+
+void handlePluginsResult(Model& m, const pluginsResultMsg& msg) {
+  m.pluginsLoading = false;
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Plugins load failed: " + msg.err->message();
+    return;
+  }
+  m.plugins = msg.plugins;
+  clampPluginsSelection(m);
+  m.status = fmt::format("Plugins · {} installed", m.plugins.size());
+}
+
+void handleSkillsResult(Model& m, const skillsResultMsg& msg) {
+  m.skillsLoading = false;
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Skills load failed: " + msg.err->message();
+    return;
+  }
+  m.skills = msg.skills;
+  clampSkillsSelection(m);
+  m.status = fmt::format("Skills · {} available", m.skills.size());
+}
+
+void handleApplicationsResult(Model& m, const applicationsResultMsg& msg) {
+  m.appsLoading = false;
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Applications load failed: " + msg.err->message();
+    return;
+  }
+  m.applications = msg.apps;
+  clampAppsSelection(m);
+  m.status = fmt::format("Apps · {} installed", m.applications.size());
+}
+
+term::Cmd handlePluginActionResult(Model& m, const pluginActionResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Plugin action failed: " + msg.err->message();
+    return {};
+  }
+  m.status = "Plugin " + msg.result.Status + " · " + msg.result.ID;
+  m.pluginsLoading = true;
+  return loadPluginsCmd(m.transport);
+}
+
+term::Cmd handleSkillActionResult(Model& m, const skillActionResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Skill action failed: " + msg.err->message();
+    return {};
+  }
+  m.status = "Skill " + msg.result.Status + " · " + msg.result.Name;
+  m.skillsLoading = true;
+  return loadSkillsCmd(m.transport, skillRoutingKey(m));
+}
+
+term::Cmd handleApplicationActionResult(Model& m, const applicationActionResultMsg& msg) {
+  m.busy = false;
+  if (msg.err) {
+    m.status = "Application action failed: " + msg.err->message();
+    // An install opened the panel on an empty list with the loading mark
+    // set: the empty text shows again, not the loading one.
+    m.appsLoading = false;
+    return {};
+  }
+  m.status = msg.status;
+  m.appsLoading = true;
+  return loadApplicationsCmd(m.transport);
+}
+
+}  // namespace ozmira::tui
