@@ -1,8 +1,9 @@
 // One pushed "node.appended" for the chain in view, handled up to the next
 // frame's text (Update, then View), for a chain of 10,000 stored nodes
 // against a chain of 100 in the same run: the long chain may cost at most
-// twice the short one. The chains hold messages, thinking and tool calls
-// with their results, so the appended nodes pair with earlier calls. The
+// twice the short one. The chains hold every kind of entry: messages,
+// thinking, tool calls with their results, system events and summaries, so
+// the appended nodes pair with earlier calls. The
 // same for one spinner tick while the chain's last tool runs. Each frame
 // must equal the one a client that renders the same nodes from nothing
 // gives. Also printed: the resident memory of a client holding the
@@ -43,57 +44,98 @@ std::shared_ptr<client::Transport> idleTransport() {
   return transport;
 }
 
-// The node at `sequence` of a turn of eight: a question, thinking, a read
-// and its result, an edit and its result, a terminal command and its
-// result; the call ids repeat with the turn.
+// The node at `sequence` of a turn of fourteen, every kind of entry: a
+// question, two thoughts, a read and its result, an edit and its result, a
+// terminal command and its result, a background command's completion, a
+// long message from another chain, a reply with a code block, a finished
+// sub-agent and a context summary; the call ids repeat with the turn.
+constexpr int64_t kTurn = 14;
+
 protocol::Node message(int64_t sequence) {
   protocol::Node n;
   n.ID = "node-" + std::to_string(sequence);
   n.ChainID = "c";
   n.Sequence = sequence;
   n.CreatedAt = "2025-01-01T00:00:00Z";
-  const std::string turn = std::to_string((sequence - 1) / 8);
+  const std::string turn = std::to_string((sequence - 1) / kTurn);
   auto tool = [&](std::string type, std::string name, std::string id) {
     n.NodeType = std::move(type);
     n.Role = "assistant";
     n.Content["tool_name"] = std::move(name);
     n.Content["call_id"] = id + turn;
   };
-  switch ((sequence - 1) % 8) {
+  auto system = [&](std::string event) {
+    n.NodeType = "system";
+    n.Role = "system";
+    n.Content["event_type"] = std::move(event);
+  };
+  switch ((sequence - 1) % kTurn) {
     case 0:
       n.NodeType = "perception";
       n.Role = "user";
       n.Content["text"] = "Message " + std::to_string(sequence) + ": why does the parser lose the column of a token?";
       break;
     case 1:
+    case 2:
       n.NodeType = "thinking";
       n.Role = "assistant";
       n.Content["text"] = "The lexer drops positions when it folds whitespace; read it first.";
       break;
-    case 2:
+    case 3:
       tool("tool_call", "read_file", "read-");
       n.Content["args"] = base::json::Object{{"path", "/work/project/parser/lexer.go"}, {"start_line", 10}, {"end_line", 80}};
       break;
-    case 3:
+    case 4:
       tool("tool_result", "read_file", "read-");
       n.Content["output"] = "package parser\n\nfunc lex(src string) []token {\n\treturn nil\n}";
       break;
-    case 4:
+    case 5:
       tool("tool_call", "edit_file", "edit-");
       n.Content["args"] = base::json::Object{
           {"path", "/work/project/parser/lexer.go"}, {"old_text", "pos := 0\nskip()"}, {"new_text", "pos := start\nskip()"}};
       break;
-    case 5:
+    case 6:
       tool("tool_result", "edit_file", "edit-");
       n.Content["output"] = "applied";
       break;
-    case 6:
+    case 7:
       tool("tool_call", "bash", "test-");
       n.Content["args"] = base::json::Object{{"command", "go test ./parser/..."}};
       break;
-    default:
+    case 8:
       tool("tool_result", "bash", "test-");
       n.Content["output"] = "ok  parser  0.41s";
+      break;
+    case 9:
+      system("command_complete");
+      n.Content["command"] = "npm run build";
+      n.Content["exit_code"] = 0;
+      n.Content["duration"] = "2.1s";
+      n.Content["output"] = "built in 2.1s";
+      break;
+    case 10:
+      system("chain_message_received");
+      n.Content["from_chain_id"] = "child-chain-" + turn;
+      n.Content["message"] = "Progress:\n- lexer read\n- positions kept\n- tests pass";
+      break;
+    case 11:
+      n.NodeType = "transmission";
+      n.Role = "assistant";
+      n.Content["text"] = "The lexer now keeps the **column**:\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
+      break;
+    case 12:
+      system("chain.finished");
+      n.Content["child_chain_id"] = "child-chain-" + turn;
+      n.Content["child_chain_purpose"] = "Check the lexer";
+      n.Content["summary"] = "Positions are kept.";
+      break;
+    default:
+      n.NodeType = "summary";
+      n.Role = "system";
+      n.Content["summary"] = "Turn " + turn + " compressed: the lexer keeps positions.";
+      n.Content["span_start_sequence"] = sequence - kTurn + 1;
+      n.Content["span_end_sequence"] = sequence - 1;
+      n.Content["span_node_count"] = kTurn - 1;
   }
   return n;
 }
@@ -141,11 +183,14 @@ tui::eventMsg appendedEvent(int64_t sequence) {
 std::string lastFrame[4];
 
 // Whether the client's frame is the one a client given the same nodes from
-// nothing draws, spinner frame included.
+// nothing draws, spinner frame, working marks and status line included.
 bool sameAsFresh(tui::Model& m) {
   auto fresh = clientWith(m.nodes["c"].list());
   fresh->spinnerFrame = m.spinnerFrame;
   fresh->working = m.working;
+  // Events of sub-agents say so in the status line; the frames compare the
+  // rest.
+  fresh->status = m.status;
   tui::refreshViewport(*fresh);
   return m.View() == fresh->View();
 }

@@ -12,6 +12,7 @@
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
 #include "tui/panel_keys.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachment_collection.h"
 #include "tui/shell/clipboard.h"
 #include "tui/shell/command_palette.h"
@@ -63,6 +64,12 @@ std::optional<term::Cmd> handleFixedKey(Model& m, const std::string& key) {
   } else if (key == "ctrl+v") {
     m.status = "Reading system clipboard...";
     return clipboardCmd();
+  } else if (key == "ctrl+f") {
+    openActivity(m, "");
+    m.activitySearching = true;
+    m.activitySearch.focus();
+  } else if (key == "ctrl+y") {
+    return copyTargetCmd(m, "");
   } else {
     return std::nullopt;
   }

@@ -73,6 +73,13 @@ TEST_F(MainKeysTest, EachBindingOfTheMainScreen) {
          EXPECT_EQ(m.mode, modeSettings);
          EXPECT_EQ(m.settingsSearch.value(), "");
        }},
+      {"ctrl+f", {},
+       [](const Model& m) {
+         EXPECT_EQ(m.mode, modeActivity);
+         EXPECT_TRUE(m.activitySearching);
+         EXPECT_TRUE(m.activitySearch.focused());
+       }},
+      {"ctrl+y", {}, [](const Model& m) { EXPECT_EQ(m.status, "Nothing available to copy"); }},
       {"enter", {}, [](const Model& m) { EXPECT_FALSE(m.busy); }},  // nothing to send
       {"up", {"cursorBlink"}, [](const Model& m) { EXPECT_EQ(m.sidebarPreviewIndex, 0); }},  // attached: the composer's
       {"x", {"cursorBlink"}, [](const Model& m) { EXPECT_EQ(m.input.value(), "x"); }},
@@ -101,6 +108,15 @@ TEST_F(MainKeysTest, APasteNeverMatchesABinding) {
 TEST_F(MainKeysTest, CtrlVReadsTheClipboard) {
   EXPECT_EQ(press("ctrl+v"), Labels{"clipboard"});
   EXPECT_EQ(m.status, "Reading system clipboard...");
+  EXPECT_EQ(m.input.value(), "");
+}
+
+TEST_F(MainKeysTest, CtrlYCopiesTheLatestReply) {
+  attach();
+  m.nodes["root"] = {testing_node::node("root", "n1", 1, "transmission", {{"text", "the answer"}}),
+                     testing_node::node("root", "n2", 2, "perception", {{"text", "thanks"}})};
+  EXPECT_EQ(press("ctrl+y"), Labels{"copyText"});
+  EXPECT_EQ(m.status, "Copying latest response...");
   EXPECT_EQ(m.input.value(), "");
 }
 

@@ -10,6 +10,7 @@
 #include "tui/config/extension_view.h"
 #include "tui/config/memory_view.h"
 #include "tui/config/settings_view.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
@@ -44,6 +45,8 @@ std::string modalView(const Model& m) {
       return attachmentModalView(m);
     case modeUpdatePanel:
       return updatePanelModalView(m);
+    case modeActivity:
+      return activityModalView(m);
     case modeWorkspaceContext:
       return workspaceContextModalView(m);
     case modePlugins:

@@ -1,10 +1,13 @@
 #pragma once
 
 // Mouse events: a left press and the vertical wheel act, everything else
-// is ignored. On the main screen the header's model area opens the
-// model-routes panel; in a panel a press or notch inside its rectangle goes
+// is ignored. On the main screen a click is placed by the main layout: the
+// header's model area, the sidebar's rows, the timeline's entries, the
+// palette's rows, the attachment rows and the composer box; the wheel
+// scrolls the timeline. In a panel a press inside its frame, as drawn, goes
 // to the panel's handler in body coordinates (three columns right of the
-// frame's left edge, five rows below its top).
+// frame's left edge, five rows below its top); the wheel moves the open
+// panel's list.
 
 #include "term/cmd.h"
 #include "term/mouse.h"

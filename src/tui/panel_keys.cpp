@@ -13,6 +13,7 @@
 #include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/kit/list_rules.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
@@ -93,6 +94,8 @@ term::Cmd handleModalKey(Model& m, const term::KeyMsg& key) {
       return {};
     case modeUpdatePanel:
       return handleUpdatePanelKey(m, key);
+    case modeActivity:
+      return handleActivityKey(m, key);
     case modeWorkspaceContext:
       return handleContextKey(m, key);
     case modePlugins:

@@ -20,6 +20,7 @@
 #include "tui/config/memory_keys.h"
 #include "tui/config/settings_keys.h"
 #include "tui/model_command.h"
+#include "tui/shell/activity_panel.h"
 #include "tui/shell/attachment_collection.h"
 #include "tui/shell/clipboard.h"
 #include "tui/shell/conversation_focus.h"
@@ -140,8 +141,15 @@ term::Cmd attachments(Model& m, const std::string&) {
   return {};
 }
 
+term::Cmd activity(Model& m, const std::string&) {
+  openActivity(m, "");
+  return {};
+}
+
+// With a text the panel opens filtered by it; alone it opens ready for
+// typing one.
 term::Cmd search(Model& m, const std::string& argument) {
-  m.mode = modeActivity;
+  openActivity(m, argument);
   if (argument.empty()) {
     m.activitySearching = true;
     m.activitySearch.focus();
@@ -149,8 +157,7 @@ term::Cmd search(Model& m, const std::string& argument) {
   return {};
 }
 
-// A known name whose copy targets are not wired up yet: nothing happens.
-term::Cmd copy(Model&, const std::string&) { return {}; }
+term::Cmd copy(Model& m, const std::string& argument) { return copyTargetCmd(m, argument); }
 
 term::Cmd paste(Model& m, const std::string&) {
   m.status = "Reading system clipboard...";
@@ -217,7 +224,7 @@ const slashCommand commands[] = {
     {"/clear", clear},
     {"/attach", attach},
     {"/attachments", attachments},
-    {"/activity", openPanel<modeActivity>},
+    {"/activity", activity},
     {"/search", search},
     {"/copy", copy},
     {"/paste", paste},

@@ -80,7 +80,7 @@ TEST_F(SlashCommandsTest, EveryNameAndAlias) {
       {"/attachments", modeMain, "No pending attachments", {}},
       {"/activity", modeActivity, "", {}},
       {"/search", modeActivity, "", {}},
-      {"/copy", modeMain, "", {}},
+      {"/copy", modeMain, "Nothing available to copy", {}},
       {"/paste", modeMain, "Reading system clipboard...", {"clipboard"}},
       {"/detach", modeMain, "Attachments cleared", {}},
       {"/help", modeHelp, "", {}},
@@ -312,8 +312,32 @@ TEST_F(SlashCommandsTest, SearchWithoutAQueryIsReadyForTyping) {
 
   m.activitySearching = false;
   m.activitySearch.blur();
-  run("/search parser");
+  run("/search  parser ");
   EXPECT_FALSE(m.activitySearching);
+  EXPECT_EQ(m.activitySearch.value(), "parser");
+}
+
+TEST_F(SlashCommandsTest, CopyNamesItsTarget) {
+  focus("c1");
+  m.nodes["c1"] = {testing_node::node("c1", "n1", 1, "transmission", {{"text", "reply\n```\ncode\n```"}}),
+                   testing_node::node("c1", "n2", 2, "perception", {{"text", "question"}})};
+  struct Case {
+    const char* text;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"/copy", "Copying latest response..."},
+      {"/copy code", "Copying latest code block..."},
+      {"/copy 2", "Copying node #2..."},
+      {"/copy 9", "Copying latest response..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.text), Labels{"copyText"}) << c.text;
+    EXPECT_EQ(m.status, c.status) << c.text;
+  }
+  m.nodes["c1"] = {testing_node::node("c1", "n1", 1, "perception", {{"text", "question"}})};
+  EXPECT_EQ(run("/copy code"), Labels{});
+  EXPECT_EQ(m.status, "Nothing available to copy");
 }
 
 TEST_F(SlashCommandsTest, StopSendsForTheChainInViewWorkingOrNot) {

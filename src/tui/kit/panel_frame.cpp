@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/cellgrid.h"
 #include "text/layout.h"
 #include "text/style.h"
 #include "tui/kit/display_text.h"
@@ -24,6 +25,21 @@ modalRect drawnModalRect(int screenWidth, int screenHeight, const modalRect& rec
   if (grown == 0) return rect;
   const modalRect frame = centredModalRect(screenWidth, screenHeight, rect.width, rect.height + grown);
   return frame;
+}
+
+modalRect drawnModalFrame(std::string_view screen, const modalRect& rect) {
+  const text::CellGrid grid = text::decodeCells(screen);
+  int top = -1;
+  for (int row = 0; row < grid.height(); ++row) {
+    const std::string& glyph = grid.at(row, rect.left).glyph;
+    if (top < 0 && glyph == "╭") {
+      top = row;
+    } else if (top >= 0 && glyph == "╰") {
+      return {rect.left, top, rect.width, row - top + 1};
+    }
+  }
+  if (top < 0) return rect;
+  return {rect.left, top, rect.width, grid.height() - top};
 }
 
 std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect, std::string_view title,

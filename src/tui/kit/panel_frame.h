@@ -42,6 +42,14 @@ modalRect centredModalRect(int screenWidth, int screenHeight, int width, int hei
 // Clicks are measured from this frame, so they land on the row drawn.
 modalRect drawnModalRect(int screenWidth, int screenHeight, const modalRect& rect, int bodyLines);
 
+// The frame renderModal drew for `rect` on `screen` (the whole screen it
+// gave): the rectangle's columns, from the row of the top border at its
+// left edge down to the bottom border's, or to the screen's end when the
+// frame runs past it. The rectangle itself when no frame starts there.
+// Clicks are measured from this, so they land on the row drawn, whatever
+// made the body taller.
+modalRect drawnModalFrame(std::string_view screen, const modalRect& rect);
+
 // The whole screen: the panel frame for `rect`'s width and height (title
 // bold in colorText, subtitle muted, body padded to the content width and at
 // least max(height-8, 1) rows, footer cut to width-7 cells and dim, rounded

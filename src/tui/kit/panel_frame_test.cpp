@@ -155,6 +155,21 @@ TEST(DrawnModalRect, AsTallAsTheBodyNeeds) {
   for (const auto& [lines, want] : cases) EXPECT_EQ(drawnModalRect(80, 24, rect, lines), want) << lines;
 }
 
+TEST(DrawnModalFrame, FoundOnTheScreenAsDrawn) {
+  const modalRect rect = modalGeometryFor(80, 24);  // 66 x 18 at (7, 3): 10 body rows
+  auto bodyOf = [](int lines) {
+    std::string body;
+    for (int i = 0; i < lines; ++i) body += (i ? "\n" : "") + std::string("╭ line ") + std::to_string(i);
+    return body;
+  };
+  for (int lines : {0, 10, 11, 12, 30}) {
+    const std::string screen = renderModal(80, 24, rect, "T", "S", bodyOf(lines), "f");
+    EXPECT_EQ(drawnModalFrame(screen, rect), drawnModalRect(80, 24, rect, lines)) << lines;
+  }
+  // No frame at the rectangle's left edge: the rectangle.
+  EXPECT_EQ(drawnModalFrame("", rect), rect);
+}
+
 TEST_F(RenderModal, NeverLessThanNineRows) {
   const modalRect rect = modalGeometryFor(30, 10);
   const std::vector<std::string> lines = strippedLines(renderModal(30, 10, rect, "T", "S", "", "f"));

@@ -100,8 +100,8 @@ TEST_F(OlderHistoryTest, APageKeepsTheLinesInViewAndGoesOnWhileAtTheTop) {
   // next page waits for the next scroll to the top.
   scrollTimelineTop(m);
   EXPECT_FALSE(page(messages(30, 37), false));
-  EXPECT_NE(m.viewport.view().find("message 38"), std::string::npos);
-  EXPECT_EQ(m.viewport.view().find("message 37"), std::string::npos);
+  EXPECT_NE(m.viewport.view().find("· 38"), std::string::npos);  // node 38's header
+  EXPECT_EQ(m.viewport.view().find("· 37"), std::string::npos);
   EXPECT_GT(m.viewport.yOffset(), 0);
   EXPECT_EQ(m.historyOldest["c"], 30);
 }

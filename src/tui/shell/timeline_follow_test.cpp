@@ -15,8 +15,8 @@ class TimelineFollowTest : public ::testing::Test {
   testing_model::PeerSocket peer;
   Model m = testing_model::newModel(peer.transport());
 
-  // The chain in view with `count` one-line messages in a viewport of 2
-  // rows: 2 * count - 1 lines.
+  // The chain in view with `count` one-line messages (a header and the
+  // line) in a viewport of 2 rows: 3 * count - 1 lines.
   void viewChain(int count) {
     m.Update(term::WindowSizeMsg{80, 12});
     m.chainID = "c";
@@ -56,19 +56,19 @@ TEST_F(TimelineFollowTest, ArrivalsCountUnlessTheChainInViewIsFollowed) {
 }
 
 TEST_F(TimelineFollowTest, ScrollingUpReleasesAndReachingTheEndFollowsAgain) {
-  viewChain(5);  // 9 lines, the view at offset 7
+  viewChain(5);  // 14 lines, the view at offset 12
   ASSERT_TRUE(m.followTail);
-  ASSERT_EQ(m.viewport.yOffset(), 7);
+  ASSERT_EQ(m.viewport.yOffset(), 12);
 
   scrollTimelineLines(m, -3);
   EXPECT_FALSE(m.followTail);
-  EXPECT_EQ(m.viewport.yOffset(), 4);
+  EXPECT_EQ(m.viewport.yOffset(), 9);
 
   // While released, a new node keeps the view still and is counted.
   m.nodes["c"].appendNode(testing_node::node("c", "n6", 6));
   recordTimelineArrival(m, "c");
   refreshViewport(m);
-  EXPECT_EQ(m.viewport.yOffset(), 4);
+  EXPECT_EQ(m.viewport.yOffset(), 9);
   EXPECT_EQ(m.unread["c"], 1);
 
   scrollTimelineLines(m, +100);  // clamped at the end: following again
@@ -77,12 +77,12 @@ TEST_F(TimelineFollowTest, ScrollingUpReleasesAndReachingTheEndFollowsAgain) {
 }
 
 TEST_F(TimelineFollowTest, PagesAndTopAndFollowLatest) {
-  viewChain(10);  // 19 lines, offset 17
+  viewChain(10);  // 29 lines, offset 27
   scrollTimelinePage(m, -1);
-  EXPECT_EQ(m.viewport.yOffset(), 15);
+  EXPECT_EQ(m.viewport.yOffset(), 25);
   EXPECT_FALSE(m.followTail);
   scrollTimelinePage(m, 0);
-  EXPECT_EQ(m.viewport.yOffset(), 15);
+  EXPECT_EQ(m.viewport.yOffset(), 25);
   scrollTimelineTop(m);
   EXPECT_EQ(m.viewport.yOffset(), 0);
   scrollTimelinePage(m, -1);  // nothing above the top
@@ -92,7 +92,7 @@ TEST_F(TimelineFollowTest, PagesAndTopAndFollowLatest) {
 
   m.unread["c"] = 4;
   followLatestTimeline(m);
-  EXPECT_EQ(m.viewport.yOffset(), 17);
+  EXPECT_EQ(m.viewport.yOffset(), 27);
   EXPECT_TRUE(m.followTail);
   EXPECT_FALSE(m.unread.contains("c"));
 }

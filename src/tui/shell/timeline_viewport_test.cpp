@@ -61,7 +61,7 @@ TEST_F(TimelineViewportTest, FollowingShowsTheEndAndClearsUnread) {
   m.unread["c"] = 3;
   for (int i = 1; i <= 5; ++i) m.nodes["c"].appendNode(message("c", i, "line " + std::to_string(i)));
   refreshViewport(m);
-  EXPECT_EQ(m.timelineLines, 9);  // five units and four empty lines between
+  EXPECT_EQ(m.timelineLines, 14);  // five units of a header and a line, four empty lines between
   EXPECT_TRUE(m.viewport.atBottom());
   EXPECT_FALSE(m.unread.contains("c"));
 }
@@ -88,7 +88,7 @@ TEST_F(TimelineViewportTest, HintAboveIncompleteHistory) {
   refreshViewport(m);
   const std::string hint = "··· scroll up to load earlier history ···";
   EXPECT_EQ(text::strip(m.viewport.view()).substr(0, hint.size()), hint);
-  EXPECT_EQ(m.timelineLines, 2);
+  EXPECT_EQ(m.timelineLines, 3);  // the hint, the reply's header and its line
 
   m.historyOlderLoading["c"] = true;
   refreshViewport(m);
@@ -96,7 +96,7 @@ TEST_F(TimelineViewportTest, HintAboveIncompleteHistory) {
 
   m.historyComplete["c"] = true;
   refreshViewport(m);
-  EXPECT_EQ(text::strip(m.viewport.view()).substr(0, 6), "latest");
+  EXPECT_TRUE(text::strip(m.viewport.view()).starts_with("●  OZMIRA")) << text::strip(m.viewport.view());
 }
 
 }  // namespace

@@ -126,12 +126,14 @@ TEST(TimelineHitList, LooksUpByKeyLineAndLast) {
   for (auto& n : nodes) list.appendNode(n);
   timelineRenderCache cache;
   const timelineHitList hits(cache.render(list.list(), list.stamps(), 40, {}, "", "", timelineViewFull), 1);
-  EXPECT_EQ(hits.all(), (std::vector<timelineHit>{{"tool:a", 3, 3}, {"tool:b", 5, 5}}));
-  EXPECT_EQ(hits.withKey("tool:b"), (timelineHit{"tool:b", 5, 5}));
-  EXPECT_EQ(hits.atLine(3), (timelineHit{"tool:a", 3, 3}));
-  EXPECT_FALSE(hits.atLine(4));
+  // The message's header and line, then each tool after an empty line, all
+  // one line down.
+  EXPECT_EQ(hits.all(), (std::vector<timelineHit>{{"tool:a", 4, 4}, {"tool:b", 6, 6}}));
+  EXPECT_EQ(hits.withKey("tool:b"), (timelineHit{"tool:b", 6, 6}));
+  EXPECT_EQ(hits.atLine(4), (timelineHit{"tool:a", 4, 4}));
+  EXPECT_FALSE(hits.atLine(5));
   EXPECT_FALSE(hits.atLine(99));
-  EXPECT_EQ(hits.lastHit(), (timelineHit{"tool:b", 5, 5}));
+  EXPECT_EQ(hits.lastHit(), (timelineHit{"tool:b", 6, 6}));
   EXPECT_TRUE(timelineHitList().empty());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The timeline entries that are not tools: messages, thinking, summaries
-// and system events, each as its text wrapped to the width.
+// The timeline entries that are not tools: user and agent messages, runs of
+// thinking, context-compression summaries, system events and the completion
+// notices of background commands.
 
 #include <map>
 #include <string>
@@ -15,12 +16,22 @@ namespace ozmira::tui {
 
 // "system:" and the node key.
 std::string systemTimelineKey(const protocol::Node& node);
+// "nodes S-E · N folded" from the span values of content or metadata.
+std::string timelineSummarySpan(const protocol::Node& node);
+// The chain a user message was routed from, or "".
+std::string routedFromChain(const protocol::Node& node);
+// Lines of a trimmed text (CR LF as one break); 0 for an empty one.
+int messageLineCount(std::string_view text);
 
+// A header row and one markdown line per body line; thinking is never
+// folded and has no hit.
 std::vector<std::string> renderTimelineThoughts(const std::vector<protocol::Node>& thoughts, int width);
 timelineLines renderTimelineSummaryNode(int width, const std::map<std::string, bool>& expanded,
                                         std::string_view focusKey, const protocol::Node& node);
 timelineLines renderSystemTimelineNode(int width, const std::map<std::string, bool>& expanded,
                                        std::string_view focusKey, const protocol::Node& node);
+timelineLines renderCommandCompleteTimelineNode(int width, const std::map<std::string, bool>& expanded,
+                                                std::string_view focusKey, const protocol::Node& node);
 std::vector<std::string> renderRegularTimelineNode(int width, const protocol::Node& node);
 
 }  // namespace ozmira::tui

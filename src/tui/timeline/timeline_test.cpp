@@ -12,10 +12,14 @@ namespace {
 
 using namespace timeline_testing;
 
+// The lines without escapes and without the blanks that end them.
 std::vector<std::string> plainLines(const std::string& text) {
   std::vector<std::string> out;
   const std::string stripped = text::strip(text);
-  for (std::string_view line : text::splitLines(stripped)) out.emplace_back(line);
+  for (std::string_view line : text::splitLines(stripped)) {
+    while (line.ends_with(' ')) line.remove_suffix(1);
+    out.emplace_back(line);
+  }
   return out;
 }
 
@@ -41,17 +45,22 @@ TEST(RenderTimelineStateMode, UnitsSeparatedByOneEmptyLineWithShiftedHits) {
       message("transmission", "bye", 6),
   };
   const timelineRender r = renderTimelineStateMode(nodes, 40, {{"tool:g1", true}}, "", "◆", timelineViewFull);
-  EXPECT_EQ(plainLines(r.text), (std::vector<std::string>{"hello", "", "│ ✓  GREP   {\"pattern\":\"x\"}   ▾ result",
-                                                          "  │ INPUT", "  │ {\"pattern\":\"x\"}", "  │ RESULT",
-                                                          "  │ found", "", "bye"}));
-  EXPECT_EQ(r.hits, (std::vector<timelineHit>{{"tool:g1", 2, 6}}));
+  EXPECT_EQ(plainLines(r.text),
+            (std::vector<std::string>{"●  YOU   chain-12 · 1", "hello", "", "│ ✓  GREP   {\"pattern\":\"x\"}   ▾ result",
+                                      "  │ INPUT", "  │ {\"pattern\":\"x\"}", "  │ RESULT", "  │ found", "",
+                                      "●  OZMIRA   chain-12 · 6", "bye"}));
+  EXPECT_EQ(r.hits, (std::vector<timelineHit>{{"tool:g1", 3, 7}}));
 }
 
 TEST(RenderTimelineStateMode, CompactViewShowsNoTools) {
   const auto nodes = fixtureConversation(2);
   const timelineRender r = renderTimelineStateMode(nodes, 60, {}, "", "◆", timelineViewCompact);
-  EXPECT_EQ(r.text.find("│"), std::string::npos);
-  EXPECT_TRUE(r.hits.empty());
+  for (const char* tool : {"READ", "TERMINAL", "EDIT", "WRITE", "WEB SEARCH", "GREP"}) {
+    EXPECT_EQ(r.text.find(tool), std::string::npos) << tool;
+  }
+  // Only the summary folds.
+  EXPECT_EQ(r.hits.size(), 1u);
+  EXPECT_EQ(r.hits.front().Key, "summary:sum");
   EXPECT_NE(r.text.find("Please fix the parser in turn 1"), std::string::npos);
 }
 
