@@ -54,6 +54,14 @@ inline Decoded decodeUtf8(std::string_view s, std::size_t pos) {
   return {cp, need + 1};
 }
 
+// The number of code points in s: every byte that does not continue a
+// sequence starts one.
+inline std::size_t codePoints(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // Appends the UTF-8 form of cp (a valid code point) to out.
 inline void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

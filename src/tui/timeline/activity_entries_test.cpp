@@ -18,7 +18,7 @@ TEST(ActivityEntries, ToolCallsMergeWithTheirResults) {
       result("bash", "b1", "built\nfine", 3),
       result("bash", "b1", "again", 4),      // a second result updates the same row
       result("", "zz", "orphan", 5, true),   // no call with this id: a row of its own
-      node("tool_result", {{"name", "fetch"}, {"call_id", "u"}, {"result", ""}, {"success", "false"}}, 6, "r6"),
+      timeline_testing::node("tool_result", {{"name", "fetch"}, {"call_id", "u"}, {"result", ""}, {"success", "false"}}, 6, "r6"),
   };
   const std::vector<activityEntry> rows = activityEntriesFor(nodes, "");
   const std::vector<activityEntry> want{
@@ -46,9 +46,9 @@ TEST(ActivityEntries, ALaterCallWithTheSameIDTakesTheResult) {
 }
 
 TEST(ActivityEntries, ArgumentsFromTheirTextAndTheCallIDFromMetadata) {
-  protocol::Node c = node("tool_call", {{"tool_name", "edit"}, {"arguments", "  line one\nline two "}}, 1, "c1");
+  protocol::Node c = timeline_testing::node("tool_call", {{"tool_name", "edit"}, {"arguments", "  line one\nline two "}}, 1, "c1");
   c.Metadata["call_id"] = " m1 ";
-  protocol::Node r = node("tool_result", {{"tool_name", "edit"}, {"tool_call_id", "m1"}, {"output", "ok"}}, 2, "r1");
+  protocol::Node r = timeline_testing::node("tool_result", {{"tool_name", "edit"}, {"tool_call_id", "m1"}, {"output", "ok"}}, 2, "r1");
   const std::vector<activityEntry> rows = activityEntriesFor({c, r}, "");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Summary, "ok");
@@ -60,7 +60,7 @@ TEST(ActivityEntries, NodeTitlesAndStatuses) {
     protocol::Node node;
     activityTitle want;
   };
-  auto sys = [](Object content) { return node("system", std::move(content), 1); };
+  auto sys = [](Object content) { return timeline_testing::node("system", std::move(content), 1); };
   const Case cases[] = {
       {sys({{"event_type", "chain.closed"}}), {"Chain closed", "info"}},
       {sys({{"event", "Chain_Closed"}}), {"Chain closed", "info"}},
@@ -72,11 +72,11 @@ TEST(ActivityEntries, NodeTitlesAndStatuses) {
       {sys({{"event_type", "chain_message_received"}}), {"Chain message", "info"}},
       {sys({{"event_type", "command_complete"}}), {"System", "info"}},
       {sys({}), {"System", "info"}},
-      {node("summary", {}, 1), {"Context compressed", "info"}},
-      {node("thinking", {}, 1), {"Thinking", "running"}},
-      {node("perception", {}, 1), {"User message", "input"}},
-      {node("transmission", {}, 1), {"Ozmira response", "complete"}},
-      {node("memo", {}, 1), {"MEMO", "info"}},
+      {timeline_testing::node("summary", {}, 1), {"Context compressed", "info"}},
+      {timeline_testing::node("thinking", {}, 1), {"Thinking", "running"}},
+      {timeline_testing::node("perception", {}, 1), {"User message", "input"}},
+      {timeline_testing::node("transmission", {}, 1), {"Ozmira response", "complete"}},
+      {timeline_testing::node("memo", {}, 1), {"MEMO", "info"}},
   };
   for (const Case& c : cases) EXPECT_EQ(activityNodeTitle(c.node), c.want) << c.node.Content.size();
 }
@@ -86,7 +86,7 @@ TEST(ActivityEntries, OtherNodesKeepTheirWholeText) {
   const std::vector<protocol::Node> nodes{
       message("perception", "hi", 1),
       message("transmission", longReply, 2),
-      node("transmission", {}, 3, "blank"),  // no text: no row
+      timeline_testing::node("transmission", {}, 3, "blank"),  // no text: no row
       message("thinking", "<thinking>ponder</thinking>", 4),
   };
   const std::vector<activityEntry> rows = activityEntriesFor(nodes, "");

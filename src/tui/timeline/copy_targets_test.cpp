@@ -29,7 +29,7 @@ TEST(CopyTargetIn, ByArgument) {
   const std::vector<protocol::Node> nodes{
       message("perception", "question", 3),
       message("transmission", "older reply\n```js\nolder();\n```", 5),
-      node("transmission", {}, 7, "empty-7"),
+      timeline_testing::node("transmission", {}, 7, "empty-7"),
       message("transmission", "newest reply\n```\nunclosed", 9),
       message("thinking", "pondering", 11),
   };
@@ -57,11 +57,11 @@ TEST(CopyTargetIn, ByArgument) {
 
 TEST(CopyTargetIn, FallsBackToTheNewestNodeWithText) {
   const std::vector<protocol::Node> nodes{message("perception", "question", 3), message("thinking", "pondering", 4),
-                                          node("transmission", {}, 5, "empty")};
+                                          timeline_testing::node("transmission", {}, 5, "empty")};
   EXPECT_EQ(copyTargetIn(nodes, ""), (copyChoice{"pondering", "node #4"}));
   EXPECT_EQ(copyTargetIn(nodes, "code"), copyChoice{});
   EXPECT_EQ(copyTargetIn({}, ""), copyChoice{});
-  EXPECT_EQ(copyTargetIn({node("transmission", {}, 1, "x")}, "1"), (copyChoice{"", "node #1"}));
+  EXPECT_EQ(copyTargetIn({timeline_testing::node("transmission", {}, 1, "x")}, "1"), (copyChoice{"", "node #1"}));
 }
 
 TEST(CopyTargetIn, ASequenceTakesItsOldestNode) {

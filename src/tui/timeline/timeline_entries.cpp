@@ -6,6 +6,7 @@
 #include "text/escape.h"
 #include "text/lines.h"
 #include "text/truncate.h"
+#include "text/utf8.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/labels.h"
@@ -35,14 +36,8 @@ std::string contentText(const protocol::Node& node, std::initializer_list<std::s
   return firstText(node.Content, keys);
 }
 
-size_t codePoints(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // More than two lines or more than 180 characters: shown folded.
-bool longText(std::string_view s) { return messageLineCount(s) > 2 || codePoints(s) > kLongTextCharacters; }
+bool longText(std::string_view s) { return messageLineCount(s) > 2 || text::codePoints(s) > kLongTextCharacters; }
 
 // The segments of a header: the bold glyph and title, then whichever of the
 // others are given, three blanks between two. Every segment but the toggle

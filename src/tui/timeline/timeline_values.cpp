@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/time.h"
+#include "text/utf8.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/labels.h"
@@ -120,12 +121,6 @@ std::string baseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-size_t codePoints(std::string_view text) {
-  size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 }  // namespace
 
 std::string anyText(const base::json::Value& value) {
@@ -222,7 +217,7 @@ std::string timelineNodeText(const protocol::Node& node) {
       {"system", 900}, {"thinking", 1400}, {"tool_call", 700}, {"tool_result", 900}};
   std::string body = sanitizeDisplayText(nodeTextFromNode(node));
   const auto fold = folds.find(node.NodeType);
-  if (fold == folds.end() || codePoints(body) <= fold->second) return body;
+  if (fold == folds.end() || text::codePoints(body) <= fold->second) return body;
   return clip(body, static_cast<int>(fold->second)) + "\n... folded · open /activity for the full entry";
 }
 
