@@ -82,9 +82,10 @@ std::expected<void, FlagError> applyFlags(Config& config, std::span<const std::s
 }
 
 // The profile the layered settings connect with: the active one, unless the
-// environment or the flags moved the socket or the API base away from where
-// it points (a token given there still reaches the same runtime); with no
-// profile stored, the one the interface seeds from these very settings.
+// environment or the flags moved the API base away from where it points (a
+// token or a socket given there still reaches the same runtime's API, which
+// is what the profile's token is for); with no profile stored, the one the
+// interface seeds from these very settings.
 std::string attachedProfile(const RuntimeStore& store, const Config& profiled, const Config& layered) {
   if (store.Runtimes.empty()) {
     RuntimeStore seeded = store;
@@ -92,7 +93,7 @@ std::string attachedProfile(const RuntimeStore& store, const Config& profiled, c
     return seeded.Active;
   }
   auto active = store.ActiveRuntime();
-  if (!active || layered.SocketPath != profiled.SocketPath || layered.APIBase != profiled.APIBase) return "";
+  if (!active || layered.APIBase != profiled.APIBase) return "";
   return active->Name;
 }
 

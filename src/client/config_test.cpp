@@ -153,11 +153,11 @@ TEST_F(ParseConfigTest, EachSourceWinsOverTheOneBefore) {
          c.SocketPath = "/p/sock";
          c.RuntimeProfile = "r";
        }},
-      {"a flag naming the profile's own socket keeps it", "", profile, {}, {"-socket", "/p/sock"},
+      {"a socket flag keeps the profile whose API it still reaches", "", profile, {}, {"-socket", "/other.sock"},
        [](Config& c) {
          c.APIBase = "http://profile";
          c.APIToken = "profile-token";
-         c.SocketPath = "/p/sock";
+         c.SocketPath = "/other.sock";
          c.RuntimeProfile = "r";
        }},
       {"an API base flag leads away from the profile", "", profile, {}, {"-api-base", "http://flag"},
