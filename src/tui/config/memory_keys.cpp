@@ -89,21 +89,7 @@ term::Cmd beginMemoryEdit(Model& m) {
   if (row->Kind == memoryEntryLearning && field.Type == "boolean") return toggleLearning(m, *row);
   m.memoryEditing = true;
   m.settingsEditing = true;
-  const std::vector<base::json::Value> options = memoryFieldOptions(field);
-  if (!options.empty()) {
-    const std::string current = configValueText(field.Value);
-    const auto match = std::find_if(options.begin(), options.end(), [&](const base::json::Value& option) {
-      return configValueText(option) == current;
-    });
-    m.settingsEnumIndex = match == options.end() ? 0 : match - options.begin();
-    return {};
-  }
-  m.settingsInput.reset();
-  m.settingsInput.placeholder = settingsInputPlaceholder(field);
-  m.settingsInput.echoMode = field.Secret ? widgets::EchoMode::Password : widgets::EchoMode::Normal;
-  if (!field.Secret) m.settingsInput.setValue(formatConfigEditable(field.Value));
-  m.settingsInput.cursorEnd();
-  return m.settingsInput.focus();
+  return beginValueEditor(m, field, memoryFieldOptions(field));
 }
 
 term::Cmd handleMemoryEditKey(Model& m, const term::KeyMsg& key) {

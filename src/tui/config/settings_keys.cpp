@@ -145,12 +145,16 @@ term::Cmd beginSettingsEdit(Model& m) {
   if (field.Key == kAuthTokenKey) return beginAuthTokenAction(m);
   if (field.Type == "boolean") return saveSetting(m, field.Key, base::json::Value(!configValueBool(field.Value)));
   m.settingsEditing = true;
-  if (!field.Enum.empty()) {
+  return beginValueEditor(m, field, field.Enum);
+}
+
+term::Cmd beginValueEditor(Model& m, const protocol::ConfigField& field, const std::vector<base::json::Value>& choices) {
+  if (!choices.empty()) {
     const std::string current = configValueText(field.Value);
-    const auto match = std::find_if(field.Enum.begin(), field.Enum.end(), [&](const base::json::Value& choice) {
+    const auto match = std::find_if(choices.begin(), choices.end(), [&](const base::json::Value& choice) {
       return configValueText(choice) == current;
     });
-    m.settingsEnumIndex = match == field.Enum.end() ? 0 : match - field.Enum.begin();
+    m.settingsEnumIndex = match == choices.end() ? 0 : match - choices.begin();
     return {};
   }
   m.settingsInput.reset();

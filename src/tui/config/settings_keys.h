@@ -4,6 +4,7 @@
 // every key, then the search input, then the browsing keys.
 
 #include <string_view>
+#include <vector>
 
 #include "protocol/records.h"
 #include "term/cmd.h"
@@ -25,6 +26,12 @@ term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key);
 // The empty editor's text: for a secret "enter new secret · empty clears",
 // else the field's placeholder, else one by type.
 std::string settingsInputPlaceholder(const protocol::ConfigField& field);
+
+// The value editor on field (the settings and memory panels share it): with
+// choices, the one that matches its value is picked (the first when none
+// does); otherwise the text input holds the value, masked and empty for a
+// secret, and its blink is returned.
+term::Cmd beginValueEditor(Model& m, const protocol::ConfigField& field, const std::vector<base::json::Value>& choices);
 
 // Opens the panel with the query as search text and loads the schema and
 // the token's status (Ctrl+G and the settings commands).
