@@ -119,7 +119,8 @@ BENCHMARK(BM_SpinnerTickAt10000)->UseManualTime();
 
 // The ratio of the long chain's time over the short one's, and whether
 // both frames equal a full rebuild.
-void pair(bench::Goals& goals, const char* what, const std::string& shortRun, const std::string& longRun) {
+void longAgainstShort(bench::Goals& goals, const char* what, const std::string& shortRun,
+                      const std::string& longRun) {
   goals.timeRatioAtMost(std::string(what) + " to the next frame, 10,000 / 100 stored nodes", longRun + "/manual_time",
                         shortRun + "/manual_time", 2.0);
   for (const auto& [nodes, run] : {std::pair{"100", shortRun}, std::pair{"10,000", longRun}}) {
@@ -137,6 +138,6 @@ void ozmira::bench::checkGoals(Goals& goals) {
     std::printf("10,000 nodes: raw JSON %.1f MiB; the client holding them (store and rendered timeline) %.1f MiB\n",
                 *goals.counter(memory, "raw_json_MiB"), *held);
   }
-  pair(goals, "node.appended", "BM_NodeAppendedTo100", "BM_NodeAppendedTo10000");
-  pair(goals, "spinner tick", "BM_SpinnerTickAt100", "BM_SpinnerTickAt10000");
+  longAgainstShort(goals, "node.appended", "BM_NodeAppendedTo100", "BM_NodeAppendedTo10000");
+  longAgainstShort(goals, "spinner tick", "BM_SpinnerTickAt100", "BM_SpinnerTickAt10000");
 }
