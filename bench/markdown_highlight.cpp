@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "recorder.h"
+#include "support/goals.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/syntax_highlight.h"
@@ -130,20 +130,13 @@ BENCHMARK(RenderReplyCold)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-  const auto ms = [&recorder](const char* name) {
-    return recorder.nanos[std::string(name) + "/repeats:7_median"] / 1e6;
-  };
-  const double library = ms("LibraryTokenize"), ours = ms("SyntaxHighlightLines");
-  if (library <= 0 || ours <= 0) return 0;  // filtered out
-  const double ratio = ours / library;
-  std::printf("2,000 lines highlighted: %.2f ms, the library's tokenising %.2f ms, ratio %.2f (goal <= %.1f) %s\n",
-              ours, library, ratio, kHighlightLimit, ratio <= kHighlightLimit ? "ok" : "TOO SLOW");
-  std::printf("500-line reply with ten code blocks at width 120: %.2f ms warm, %.2f ms cold (frame budget %.1f ms)\n",
-              ms("RenderReplyWarm"), ms("RenderReplyCold"), kFrameBudgetMs);
-  return ratio <= kHighlightLimit ? 0 : 1;
+void ozmira::bench::checkGoals(Goals& goals) {
+  goals.timeRatioAtMost("2,000 lines highlighted / the library's tokenising", "SyntaxHighlightLines/repeats:7_median",
+                        "LibraryTokenize/repeats:7_median", kHighlightLimit);
+  const auto warm = goals.nanos("RenderReplyWarm/repeats:7_median");
+  const auto cold = goals.nanos("RenderReplyCold/repeats:7_median");
+  if (warm && cold) {
+    std::printf("500-line reply with ten code blocks at width 120: %.2f ms warm, %.2f ms cold (frame budget %.1f ms)\n",
+                *warm / 1e6, *cold / 1e6, kFrameBudgetMs);
+  }
 }

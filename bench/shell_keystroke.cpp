@@ -7,10 +7,9 @@
 // non-zero when a goal is missed.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
-#include "recorder.h"
+#include "support/goals.h"
 #include "term/key.h"
 #include "term/msg.h"
 #include "tui/init.h"
@@ -18,8 +17,6 @@
 namespace {
 
 using ozmira::tui::Model;
-
-constexpr double kLimit = 2.0;
 
 // The snapshot of `sessions` sessions, each with its root chain, the state
 // sized and drawn once; `attached` focuses the middle session.
@@ -74,20 +71,8 @@ BENCHMARK(BM_EchoInAnAttachedSession)->Arg(100)->Arg(20000)->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-
-  bool met = true;
-  for (const char* name : {"BM_EchoWhileListingRecentSessions", "BM_EchoInAnAttachedSession"}) {
-    const double few = recorder.nanos[std::string(name) + "/100"];
-    const double many = recorder.nanos[std::string(name) + "/20000"];
-    if (few <= 0 || many <= 0) continue;  // filtered out
-    const double ratio = many / few;
-    std::printf("%s: 20,000 sessions / 100 sessions = %.2f (goal <= %.0f)\n", name, ratio, kLimit);
-    met = met && ratio <= kLimit;
+void ozmira::bench::checkGoals(Goals& goals) {
+  for (const std::string name : {"BM_EchoWhileListingRecentSessions", "BM_EchoInAnAttachedSession"}) {
+    goals.timeRatioAtMost(name + ": 20,000 sessions / 100 sessions", name + "/20000", name + "/100", 2.0);
   }
-  return met ? 0 : 1;
 }

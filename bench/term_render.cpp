@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "recorder.h"
+#include "support/goals.h"
 #include "term/renderer.h"
 
 namespace {
@@ -151,24 +151,17 @@ BENCHMARK(BM_RenderOneChangedLine)->UseManualTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-
-  const auto time = [&](const char* name) {
-    return recorder.nanos[std::string(name) + "/manual_time"];
-  };
-  const double writeOnly = time("BM_WriteFrameToPipe");
-  const double full = time("BM_RenderFullFrame");
-  const double fullAndWrite = time("BM_RenderAndWriteFullFrame");
-  if (writeOnly <= 0 || full <= 0 || bytesPerFrame["frame"] <= 0) return 0;  // filtered out
-  const double costRatio = full / writeOnly;
-  const double byteShare = bytesPerFrame["one line"] / bytesPerFrame["frame"];
-  std::printf("frame: %.0f bytes; one changed line writes %.0f bytes = %.2f%% of it (goal <= 5%%)\n",
-              bytesPerFrame["frame"], bytesPerFrame["one line"], 100 * byteShare);
-  std::printf("full frame render / write into a drained pipe = %.2f (goal <= 2)\n", costRatio);
-  if (fullAndWrite > 0) std::printf("full frame render and write / write = %.2f\n", fullAndWrite / writeOnly);
-  return byteShare <= 0.05 && costRatio <= 2.0 ? 0 : 1;
+void ozmira::bench::checkGoals(Goals& goals) {
+  const double frameBytes = bytesPerFrame["frame"];
+  if (frameBytes > 0 && bytesPerFrame.contains("one line")) {
+    std::printf("frame: %.0f bytes; one changed line writes %.0f bytes\n", frameBytes, bytesPerFrame["one line"]);
+    goals.atMost("one changed line's bytes, in % of the frame's", 100 * bytesPerFrame["one line"] / frameBytes, 5);
+  }
+  goals.timeRatioAtMost("full frame render / write into a drained pipe", "BM_RenderFullFrame/manual_time",
+                        "BM_WriteFrameToPipe/manual_time", 2.0);
+  const auto fullAndWrite = goals.nanos("BM_RenderAndWriteFullFrame/manual_time");
+  const auto writeOnly = goals.nanos("BM_WriteFrameToPipe/manual_time");
+  if (fullAndWrite && writeOnly) {
+    std::printf("full frame render and write / write = %.2f\n", *fullAndWrite / *writeOnly);
+  }
 }

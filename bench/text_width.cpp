@@ -5,10 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
+#include "support/goals.h"
 #include "text/utf8.h"
 #include "text/width.h"
 
@@ -53,33 +52,8 @@ void StringWidth(benchmark::State& state) {
 }
 BENCHMARK(StringWidth)->Repetitions(5);
 
-// Remembers the best CPU time per iteration of each benchmark over its
-// repetitions: the least disturbed by whatever else runs on the machine.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      const double time = run.GetAdjustedCPUTime();
-      if (!times.contains(name) || time < times[name]) times[name] = time;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto decode = reporter.times.find("PlainDecode");
-  const auto width = reporter.times.find("StringWidth");
-  if (decode == reporter.times.end() || width == reporter.times.end() || decode->second <= 0) return 0;
-  const double ratio = width->second / decode->second;
-  std::printf("stringWidth / plain decode: %.2f (limit %.1f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "TOO SLOW");
-  return ratio <= kLimit ? 0 : 1;
+void ozmira::bench::checkGoals(Goals& goals) {
+  goals.timeRatioAtMost("stringWidth / plain decode", "StringWidth/repeats:5", "PlainDecode/repeats:5", kLimit);
 }

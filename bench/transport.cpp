@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 
 #include "client/transport.h"
-#include "recorder.h"
+#include "support/goals.h"
 
 namespace {
 
@@ -178,24 +178,11 @@ BENCHMARK(BM_PushedEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-
-  const double raw = recorder.nanos["BM_RawSocketPingPong/real_time"];
-  const double ours = recorder.nanos["BM_TransportCall/real_time"];
-  const double events = recorder.perSecond["BM_PushedEvents/real_time"];
-  bool met = true;
-  if (raw > 0 && ours > 0) {
-    const double ratio = raw / ours;  // calls per second, ours over raw
-    std::printf("Call round trips / raw ping-pong, in calls per second = %.2f (goal >= 0.5)\n", ratio);
-    met = met && ratio >= 0.5;
-  }
-  if (events > 0) {
-    std::printf("pushed events reaching Events() = %.0f per second (goal >= 100000)\n", events);
-    met = met && events >= 100000;
-  }
-  return met ? 0 : 1;
+void ozmira::bench::checkGoals(Goals& goals) {
+  // Calls per second, ours over the raw exchange's.
+  const auto raw = goals.nanos("BM_RawSocketPingPong/real_time");
+  const auto ours = goals.nanos("BM_TransportCall/real_time");
+  if (raw && ours) goals.atLeast("Call round trips / raw ping-pong, in calls per second", *raw / *ours, 0.5);
+  const auto events = goals.counter("BM_PushedEvents/real_time", "items_per_second");
+  goals.atLeast("pushed events reaching Events() per second", events, 100000);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+// A long conversation for the timeline's benchmarks: a client attached to
+// chain "c" whose nodes are of every kind the timeline draws.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "client/transport.h"
+#include "protocol/records.h"
+#include "tui/state/model.h"
+
+namespace ozmira::bench {
+
+// A transport whose other end nobody reads: nothing is sent.
+std::shared_ptr<client::Transport> idleTransport();
+
+// The node at `sequence` (from 1) of chain "c", in turns of fourteen: a
+// question, two thoughts, a read and its result, an edit and its result, a
+// terminal command and its result, a background command's completion, a
+// long message from another chain, a reply with markdown and a code block,
+// a finished sub-agent and a context summary; the call ids repeat with the
+// turn, so results pair with their calls.
+protocol::Node conversationNode(int64_t sequence);
+
+// The first `count` nodes.
+std::vector<protocol::Node> conversation(int64_t count);
+
+// A client of 130x40 attached to chain "c" holding `nodes`, its frame drawn
+// once.
+std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes);
+
+}  // namespace ozmira::bench
