@@ -29,6 +29,8 @@ using nlohmann::json;
 
 // The older session's history: more nodes than the 500 a resume loads.
 constexpr int kLexerHistory = 520;
+// The oldest of the nodes the resume loads.
+constexpr int kFirstLoaded = kLexerHistory - 500 + 1;
 
 // The tour's scenario, with the older session's long history added.
 json tourScenario() {
@@ -168,29 +170,32 @@ TEST_F(TourE2E, AnOlderSessionIsResumedAndItsHistoryPagedIn) {
 
   // PgUp reads back; the top of what was loaded asks for the older nodes.
   press({"PPage"});
-  auto scrolled = tmux->waitFor([](const std::string& s) { return !shows(s, "lexer note 520"); });
+  const std::string newest = fmt::format("lexer note {}", kLexerHistory);
+  auto scrolled = tmux->waitFor([&](const std::string& s) { return !shows(s, newest); });
   ASSERT_TRUE(scrolled) << scrolled.error().message();
   press({"C-Home"});
   expectScreen("Reached the beginning of this chain");
   press({"C-Home"});
   expectScreen("lexer note 1 ");  // not 10 or 100
   // Paging down over the seam between the page and the first load: every
-  // note once, in order.
-  for (int last = 0; last <= kLexerHistory - 500 + 1;) {
+  // note once, in order. A screen caught in the middle of a redraw may mix
+  // two frames, so each page waits for a whole one.
+  for (int last = 0; last <= kFirstLoaded;) {
     auto screen = tmux->waitFor([&](const std::string& s) {
       const std::vector<int> notes = notesOn(s);
-      return !notes.empty() && notes.back() > last;
+      if (notes.empty() || notes.back() <= last) return false;
+      for (size_t i = 1; i < notes.size(); ++i) {
+        if (notes[i] != notes[i - 1] + 1) return false;
+      }
+      return true;
     });
     ASSERT_TRUE(screen) << screen.error().message();
-    const std::vector<int> notes = notesOn(*screen);
-    for (size_t i = 1; i < notes.size(); ++i) ASSERT_EQ(notes[i], notes[i - 1] + 1) << *screen;
-    last = notes.back();
+    last = notesOn(*screen).back();
     press({"NPage"});
   }
   const auto pages = requests("chain.nodes.page");
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0]["params"],
-            (json{{"chain_id", "c-lexer"}, {"before_seq", kLexerHistory - 500 + 1}, {"limit", 500}}));
+  EXPECT_EQ(pages[0]["params"], (json{{"chain_id", "c-lexer"}, {"before_seq", kFirstLoaded}, {"limit", 500}}));
 }
 
 TEST_F(TourE2E, AModelPickedInThePanelIsSelectedAndShownInTheHeader) {
