@@ -7,7 +7,6 @@
 // and the runtimes' request logs.
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -83,9 +82,10 @@ class TourE2E : public TmuxClientTest {
     start(tourScenario(), std::move(env));
   }
 
-  // The screen with escapes once it shows the text.
+  // The screen with escapes once its text shows the needle.
   std::string colouredScreenWith(const std::string& needle) {
-    auto screen = tmux->waitFor([&](const std::string& s) { return shows(s, needle); }, 20s, true);
+    auto screen = tmux->waitFor([&](const std::string& s) { return shows(text::decodeCells(s).text(), needle); },
+                                20s, true);
     EXPECT_TRUE(screen) << screen.error().message();
     return screen ? *screen : "";
   }
@@ -112,14 +112,15 @@ TEST_F(TourE2E, AMessageBringsTheAgentsTurnWithItsPatchAndHighlightedCode) {
   const std::string reply = colouredScreenWith("All tests pass.");
   EXPECT_FALSE(shows(reply, "**one**")) << reply;
   EXPECT_TRUE(cellOf(reply, "one:").bold);
-  // The code block is highlighted by token.
+  // The code block is highlighted by token: a type in the accent colour, a
+  // keyword purple, a number orange, a comment dim and italic.
   EXPECT_EQ(cellOf(reply, "int start").foreground, text::SgrColor::hex("#64D2FF"));
   EXPECT_EQ(cellOf(reply, "return 1").foreground, text::SgrColor::hex("#BF5AF2"));
   EXPECT_EQ(cellOf(reply, "1; //").foreground, text::SgrColor::hex("#FF9F0A"));
   EXPECT_EQ(cellOf(reply, "// first").foreground, text::SgrColor::hex("#636366"));
   EXPECT_TRUE(cellOf(reply, "// first").italic);
 
-  // The edit opens to its patch, the changed lines on red and green.
+  // The edit opens to its patch, the changed lines on dark red and green.
   press({"C-o"});
   expectScreen("EDIT   src/count.cpp  -1 +1   ▾ result");
   expectScreen("│ --- a/src/count.cpp");
