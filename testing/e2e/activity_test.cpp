@@ -4,15 +4,12 @@
 // "c" copies them, and Ctrl+Y and "/copy code" copy the latest reply and its
 // code block from the main screen. Every copy is read back from the
 // clipboard.
-#include <chrono>
 #include <memory>
 #include <string>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "base/context.h"
-#include "base/process.h"
 #include "desktop/desktop_servers.h"
 #include "e2e/tmux_client.h"
 
@@ -20,8 +17,6 @@ namespace ozmira::e2e {
 namespace {
 
 using nlohmann::json;
-
-json activityStep(int afterMs, json node) { return {{"after_ms", afterMs}, {"node", std::move(node)}}; }
 
 const std::string kActivityReply = "The lexer keeps positions now.\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
 
@@ -46,23 +41,14 @@ class ActivityE2E : public TmuxClientTest {
     json reply = {{"node_type", "transmission"}, {"content", {{"text", kActivityReply}}}};
     // Only X11 is offered, so the client copies with xclip.
     const json steps = json::array(
-        {activityStep(50, thinking), activityStep(50, read), activityStep(50, readResult), activityStep(50, reply)});
+        {turnStep(50, thinking), turnStep(50, read), turnStep(50, readResult), turnStep(50, reply)});
     start({{"agent_turn", agentTurn("c-act", steps)}},
           {"DISPLAY=" + x_->display(), "WAYLAND_DISPLAY="});
     send("fix the lexer");
     expectScreen("Tests pass.");
   }
 
-  // What the X clipboard holds.
-  std::string clipboard() {
-    base::SpawnOptions options;
-    options.argv = {"xclip", "-selection", "clipboard", "-o"};
-    options.env = {"DISPLAY=" + x_->display()};
-    const auto ctx = base::Context::background().withTimeout(std::chrono::seconds(5));
-    auto read = base::run(ctx, options, "", base::Capture::Separate);
-    EXPECT_TRUE(read) << read.error().message();
-    return read ? read->output : "";
-  }
+  std::string clipboard() { return xClipboard(x_->display()); }
 
   std::unique_ptr<testdesktop::XServer> x_;
 };

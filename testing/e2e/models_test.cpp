@@ -18,12 +18,6 @@ using nlohmann::json;
 
 using ModelsE2E = TmuxClientTest;
 
-json modelRecord(int id, const std::string& name) {
-  return {{"id", id},           {"channel_id", 5},         {"channel_name", "Acme"}, {"provider", "acme"},
-          {"protocol", "openai"}, {"model_id", name},       {"display_name", name},  {"enabled", true},
-          {"supports_tools", true}};
-}
-
 // Two models of one provider; alpha is thinking's model.
 json catalogScenario(json methods = json::object()) {
   const json models = {modelRecord(1, "alpha-model"), modelRecord(2, "beta-model")};

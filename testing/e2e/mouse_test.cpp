@@ -18,27 +18,7 @@ using nlohmann::json;
 
 class MouseE2E : public TmuxClientTest {
  protected:
-  // A left click on the cell at (x, y), counted from 0: press and release.
-  void click(int x, int y) {
-    ASSERT_TRUE(tmux->sendBytes(fmt::format("\x1b[<0;{0};{1}M\x1b[<0;{0};{1}m", x + 1, y + 1)));
-  }
   void wheelUp(int x, int y) { ASSERT_TRUE(tmux->sendBytes(fmt::format("\x1b[<64;{};{}M", x + 1, y + 1))); }
-
-  // The screen row holding the text, or -1.
-  int rowOf(const std::string& needle) {
-    auto screen = tmux->waitForText(needle);
-    EXPECT_TRUE(screen) << screen.error().message();
-    if (!screen) return -1;
-    int row = 0;
-    for (size_t at = 0; at < screen->size();) {
-      const size_t end = screen->find('\n', at);
-      if (screen->substr(at, end - at).find(needle) != std::string::npos) return row;
-      if (end == std::string::npos) break;
-      at = end + 1;
-      ++row;
-    }
-    return -1;
-  }
 };
 
 json alphaSession() { return {{"id", "s-alpha"}, {"chain_id", "c-alpha"}, {"cwd", "/w"}, {"title", "Alpha talk"}}; }

@@ -15,8 +15,6 @@ using nlohmann::json;
 
 using TimelineE2E = TmuxClientTest;
 
-json step(int afterMs, json node) { return {{"after_ms", afterMs}, {"node", std::move(node)}}; }
-
 // The spinner glyph at the start of the row holding `label`, or "".
 std::string rowGlyph(const std::string& screen, const std::string& label) {
   const size_t at = screen.find("  " + label);
@@ -39,8 +37,8 @@ TEST_F(TimelineE2E, ToolRowsExpandToTheirPatchAndTheSpinnerStopsAtTheResult) {
               {"content", {{"tool_name", "bash"}, {"call_id", "run-1"}, {"args", {{"command", "go test ./..."}}}}}};
   json ran = {{"node_type", "tool_result"},
               {"content", {{"tool_name", "bash"}, {"call_id", "run-1"}, {"output", "ok  parser"}}}};
-  start({{"agent_turn", agentTurn("c-tools", json::array({step(200, run), step(200, edit), step(200, edited),
-                                                         step(4000, ran)}))}});
+  start({{"agent_turn", agentTurn("c-tools", json::array({turnStep(200, run), turnStep(200, edit),
+                                                         turnStep(200, edited), turnStep(4000, ran)}))}});
   send("fix the lexer");
   expectScreen("EDIT   src/lexer.go  -1 +1   ▸ result");
   expectScreen("TERMINAL   go test ./...   ▸ running");

@@ -1,6 +1,33 @@
 #include "e2e/tmux_client.h"
 
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "base/context.h"
+#include "base/process.h"
+
 namespace ozmira::e2e {
+
+nlohmann::json turnStep(int afterMs, nlohmann::json node) {
+  return {{"after_ms", afterMs}, {"node", std::move(node)}};
+}
+
+nlohmann::json modelRecord(int id, const std::string& name) {
+  return {{"id", id},           {"channel_id", 5},         {"channel_name", "Acme"}, {"provider", "acme"},
+          {"protocol", "openai"}, {"model_id", name},       {"display_name", name},  {"enabled", true},
+          {"supports_tools", true}};
+}
+
+std::string xClipboard(const std::string& display) {
+  base::SpawnOptions options;
+  options.argv = {"xclip", "-selection", "clipboard", "-o"};
+  options.env = {"DISPLAY=" + display};
+  const auto ctx = base::Context::background().withTimeout(std::chrono::seconds(5));
+  auto read = base::run(ctx, options, "", base::Capture::Separate);
+  EXPECT_TRUE(read) << read.error().message();
+  return read ? read->output : "";
+}
 
 nlohmann::json messageNode(const std::string& chain, int64_t sequence, const std::string& text) {
   return {{"id", "n" + std::to_string(sequence)},
@@ -52,6 +79,25 @@ void TmuxClientTest::press(const std::vector<std::string>& keys) { ASSERT_TRUE(t
 void TmuxClientTest::expectScreen(std::string_view text) {
   auto screen = tmux->waitForText(text);
   EXPECT_TRUE(screen) << screen.error().message();
+}
+
+void TmuxClientTest::click(int x, int y) {
+  ASSERT_TRUE(tmux->sendBytes(fmt::format("\x1b[<0;{0};{1}M\x1b[<0;{0};{1}m", x + 1, y + 1)));
+}
+
+int TmuxClientTest::rowOf(const std::string& needle) {
+  auto screen = tmux->waitForText(needle);
+  EXPECT_TRUE(screen) << screen.error().message();
+  if (!screen) return -1;
+  int row = 0;
+  for (size_t at = 0; at < screen->size();) {
+    const size_t end = screen->find('\n', at);
+    if (screen->substr(at, end - at).find(needle) != std::string::npos) return row;
+    if (end == std::string::npos) break;
+    at = end + 1;
+    ++row;
+  }
+  return -1;
 }
 
 std::vector<nlohmann::json> TmuxClientTest::requests(const std::string& method) {

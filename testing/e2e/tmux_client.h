@@ -31,6 +31,15 @@ inline bool shows(const std::string& screen, std::string_view needle) {
 // An assistant message node of a chain.
 nlohmann::json messageNode(const std::string& chain, int64_t sequence, const std::string& text);
 
+// One step of an agent turn: the node pushed afterMs after the step before.
+nlohmann::json turnStep(int afterMs, nlohmann::json node);
+
+// A selectable model of provider "Acme" (channel 5) named `name`.
+nlohmann::json modelRecord(int id, const std::string& name);
+
+// What the X clipboard of display holds, read with xclip.
+std::string xClipboard(const std::string& display);
+
 // An agent turn answering in `chain` (session "s-" + chain, titled "Talk")
 // with these steps; the reply comes answerAfterMs after the request when given.
 nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps,
@@ -48,6 +57,10 @@ class TmuxClientTest : public ::testing::Test {
   void send(const std::string& text);
   void press(const std::vector<std::string>& keys);
   void expectScreen(std::string_view text);
+  // A left click on the cell at (x, y), counted from 0: press and release.
+  void click(int x, int y);
+  // The screen row holding the text once it shows, or -1.
+  int rowOf(const std::string& needle);
   // The shell's report that the client ended with this status.
   void expectExit(int status);
 
