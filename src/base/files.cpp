@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,15 +50,25 @@ void UniqueFd::reset(int fd) {
   fd_ = fd;
 }
 
-Result<> writeAll(int fd, std::string_view data, const std::string& name) {
+int writeAllBytes(int fd, std::string_view data) noexcept {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errnoError("write " + name, errno));
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      ::poll(&out, 1, -1);
+      continue;
     }
+    if (n < 0) return errno;
+    // A write that takes nothing would be tried for ever.
+    if (n == 0) return EIO;
     data.remove_prefix(static_cast<size_t>(n));
   }
+  return 0;
+}
+
+Result<> writeAll(int fd, std::string_view data, const std::string& name) {
+  if (const int failed = writeAllBytes(fd, data); failed != 0) return fail(errnoError("write " + name, failed));
   return {};
 }
 

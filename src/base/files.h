@@ -36,8 +36,12 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Writes all of data to fd, however many writes it takes; errors name the
-// file as name.
+// Writes all of data to fd, however many writes it takes, waiting while a
+// non-blocking fd is full; 0, or the errno of the write that failed. It
+// allocates nothing, so a crash handler may restore a terminal with it.
+int writeAllBytes(int fd, std::string_view data) noexcept;
+
+// writeAllBytes with an error that names the file as name.
 Result<> writeAll(int fd, std::string_view data, const std::string& name);
 
 // The whole content of a file; a missing file fails with kind NotExist.

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "base/temp_dir_for_tests.h"
 
@@ -202,6 +206,37 @@ TEST(AbsolutePath, JoinsTheWorkingDirectory) {
   EXPECT_EQ(absolutePath("x/../y/").value(), cleanPath(cwd + "/y"));
   EXPECT_EQ(absolutePath("").value(), cwd);
   EXPECT_EQ(absolutePath("/a//b/..").value(), "/a");
+}
+
+// A non-blocking pipe takes far less than this at once: the writer waits
+// for the reader instead of giving up on EAGAIN.
+TEST(WriteAll, WaitsWhileANonBlockingPipeIsFull) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  UniqueFd reader(ends[0]), writer(ends[1]);
+  const std::string data(1 << 20, 'x');
+  std::string read;
+  std::thread drain([&] {
+    char buffer[65536];
+    while (read.size() < data.size()) {
+      const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
+      if (n > 0) read.append(buffer, static_cast<size_t>(n));
+      if (n < 0 && errno == EAGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+    }
+  });
+  EXPECT_TRUE(writeAll(writer.get(), data, "pipe").has_value());
+  drain.join();
+  EXPECT_EQ(read, data);
+}
+
+TEST(WriteAll, AFailedWriteNamesTheFileAndReturnsItsErrno) {
+  UniqueFd readOnly(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(readOnly);
+  const auto written = writeAll(readOnly.get(), "x", "/dev/null");
+  ASSERT_FALSE(written.has_value());
+  EXPECT_NE(written.error().message().find("write /dev/null"), std::string::npos) << written.error().message();
+  EXPECT_EQ(writeAllBytes(readOnly.get(), "x"), EBADF);
 }
 
 TEST(UniqueFd, ClosesWhatItOwns) {

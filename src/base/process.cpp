@@ -265,6 +265,32 @@ namespace {
 // left running with our pipes open.
 constexpr auto kLingerGrace = std::chrono::milliseconds(250);
 
+// Without a descriptor that tells of the child's exit, how often it is checked.
+constexpr auto kExitTick = std::chrono::milliseconds(10);
+
+// An eventfd that turns readable once ctx is cancelled, for a poll to wake
+// on. The callback shares the descriptor, so it stays open for as long as
+// the callback may run.
+struct CancelWake {
+  std::shared_ptr<UniqueFd> fd;
+  Context::Registration registration;
+};
+
+Result<CancelWake> wakeOnCancel(const Context& ctx) {
+  auto wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!*wake) return fail(errnoError("eventfd", errno));
+  auto registration = ctx.onCancel([wake] {
+    uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake->get(), &one, sizeof one);
+  });
+  return CancelWake{wake, std::move(registration)};
+}
+
+// Readable once the child has exited; empty where the kernel has no pidfds.
+UniqueFd exitFdOf(const Process& child) {
+  return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
+}
+
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Reads what is there; closes fd at end of stream or on an error.
@@ -330,20 +356,13 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
   options.out = Stdio::pipe();
   options.err = capture == Capture::Separate ? Stdio::pipe() : Stdio::inherit();
   options.newProcessGroup = true;
-  // Cancellation wakes the poll below through this descriptor; the callback
-  // shares it, so it stays open for as long as the callback may run.
-  auto wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!*wake) return fail(errnoError("eventfd", errno));
+  // Cancellation wakes the poll below.
+  auto wake = wakeOnCancel(ctx);
+  if (!wake) return fail(wake.error());
   auto started = Process::start(options, capture == Capture::Combined);
   if (!started) return fail(started.error());
   Process& child = *started;
-  auto registration = ctx.onCancel([wake] {
-    uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wake->get(), &one, sizeof one);
-  });
-  // Readable once the child has exited; without one, exit is checked on a tick.
-  UniqueFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
-  constexpr auto kExitTick = std::chrono::milliseconds(10);
+  UniqueFd exitFd = exitFdOf(child);
 
   RunOutput result;
   for (auto* fd : {&child.stdinPipe(), &child.stdoutPipe(), &child.stderrPipe()}) {
@@ -369,7 +388,7 @@ Result<RunOutput> run(const Context& ctx, SpawnOptions options, std::string_view
     watch(child.stdoutPipe().get(), POLLIN);
     watch(child.stderrPipe().get(), POLLIN);
     watch(exitedAt ? -1 : exitFd.get(), POLLIN);
-    watch(wake->get(), POLLIN);
+    watch(wake->fd->get(), POLLIN);
     if (::poll(fds.data(), fds.size(), pollTimeout(until)) < 0 && errno != EINTR) {
       return stop(child, errnoError("poll", errno), result, partial);
     }
@@ -404,17 +423,12 @@ Result<ExitStatus> runFeeding(const Context& ctx, std::vector<std::string> argv,
   options.in = Stdio::pipe();
   options.out = Stdio::null();
   options.err = Stdio::null();
-  auto wake = std::make_shared<UniqueFd>(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!*wake) return fail(errnoError("eventfd", errno));
+  auto wake = wakeOnCancel(ctx);
+  if (!wake) return fail(wake.error());
   auto started = Process::spawn(options);
   if (!started) return fail(started.error());
   Process& child = *started;
-  auto registration = ctx.onCancel([wake] {
-    uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wake->get(), &one, sizeof one);
-  });
-  UniqueFd exitFd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid(), 0)));
-  constexpr auto kExitTick = std::chrono::milliseconds(10);
+  UniqueFd exitFd = exitFdOf(child);
   setNonBlocking(child.stdinPipe().get());
   if (input.empty()) child.stdinPipe().reset();
 
@@ -436,7 +450,7 @@ Result<ExitStatus> runFeeding(const Context& ctx, std::vector<std::string> argv,
     std::vector<pollfd> fds;
     if (child.stdinPipe()) fds.push_back({child.stdinPipe().get(), POLLOUT, 0});
     if (exitFd) fds.push_back({exitFd.get(), POLLIN, 0});
-    fds.push_back({wake->get(), POLLIN, 0});
+    fds.push_back({wake->fd->get(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), pollTimeout(until)) < 0 && errno != EINTR) {
       (void)child.kill(SIGKILL);
       (void)child.wait();

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "client/update_test_support.h"
+
 namespace ozmira::client {
 namespace {
 
@@ -17,16 +19,16 @@ UpdateApplyResult applied() {
   return result;
 }
 
+// The lines a report of applied() begins with.
+const std::string kAppliedHead = updatetest::applyReportHead("https://updates.test", "stable");
+
 TEST(UpdateApplyReport, SuccessWithoutOutputEndsWithTheNextLine) {
   UpdateApplyResult result = applied();
   result.OK = true;
   result.Output = " \n ";
   result.Duration = 2min;
   EXPECT_EQ(FormatApplyReport(std::nullopt, result),
-            "Ozmira Rude update apply\n"
-            "  registry: https://updates.test\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            kAppliedHead +
             "  duration: 2m0s\n"
             "  status:   ok\n"
             "  restart:  required\n"
@@ -49,17 +51,11 @@ TEST(UpdateApplyReport, ErrorTextFallsBackToTheReturnedError) {
   UpdateApplyResult result = applied();
   result.Error = "  ";
   EXPECT_EQ(FormatApplyReport(base::Error("first\nsecond"), result),
-            "Ozmira Rude update apply\n"
-            "  registry: https://updates.test\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            kAppliedHead +
             "  status:   failed\n"
             "  error:    first");
   EXPECT_EQ(FormatApplyReport(std::nullopt, result),
-            "Ozmira Rude update apply\n"
-            "  registry: https://updates.test\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            kAppliedHead +
             "  status:   failed");
 }
 
@@ -69,10 +65,7 @@ TEST(UpdateApplyReport, OutputLinesAreTheLastEight) {
   result.RestartRequired = false;
   result.Output = "\n a\n\nb\n";
   EXPECT_EQ(FormatApplyReport(std::nullopt, result),
-            "Ozmira Rude update apply\n"
-            "  registry: https://updates.test\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            kAppliedHead +
             "  status:   ok\n"
             "  output:\n"
             "    a\n"

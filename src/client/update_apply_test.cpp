@@ -115,10 +115,7 @@ TEST_F(ConcurrentUpdateApply, HarmlessInstallerSeesItsArgumentsAndEnvironment) {
 
   result.Duration = 83456700us;
   EXPECT_EQ(FormatApplyReport(err, result),
-            "Ozmira Rude update apply\n"
-            "  registry: " + registry_.base() + "\n"
-            "  channel:  beta\n"
-            "  method:   install.sh --noninteractive\n"
+            updatetest::applyReportHead(registry_.base(), "beta") +
             "  duration: 1m23.457s\n"
             "  status:   ok\n"
             "  restart:  required\n"
@@ -167,10 +164,7 @@ TEST_F(ConcurrentUpdateApply, MissingInstallerRunsNothing) {
 
   result.Duration = 850ms;
   EXPECT_EQ(FormatApplyReport(err, result),
-            "Ozmira Rude update apply\n"
-            "  registry: " + registry_.base() + "\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            updatetest::applyReportHead(registry_.base(), "stable") +
             "  duration: 850ms\n"
             "  status:   failed\n"
             "  error:    " + want);
@@ -202,10 +196,7 @@ TEST_F(ConcurrentUpdateApply, FailingInstallerKeepsItsOutput) {
 
   result.Duration = 45200ms;
   EXPECT_EQ(FormatApplyReport(err, result),
-            "Ozmira Rude update apply\n"
-            "  registry: " + registry_.base() + "\n"
-            "  channel:  stable\n"
-            "  method:   install.sh --noninteractive\n"
+            updatetest::applyReportHead(registry_.base(), "stable") +
             "  duration: 45.2s\n"
             "  status:   failed\n"
             "  error:    install.sh failed: exit status 3\n"
@@ -303,10 +294,7 @@ TEST_F(ConcurrentUpdateApply, PlainHttpRegistryElsewhereIsRefused) {
     EXPECT_TRUE(tmp_.entries().empty());
 
     result.Duration = {};
-    EXPECT_EQ(FormatApplyReport(err, result), "Ozmira Rude update apply\n"
-                                              "  registry: " + c.registry + "\n"
-                                              "  channel:  stable\n"
-                                              "  method:   install.sh --noninteractive\n"
+    EXPECT_EQ(FormatApplyReport(err, result), updatetest::applyReportHead(c.registry, "stable") +
                                               "  status:   failed\n"
                                               "  error:    " + want);
   }

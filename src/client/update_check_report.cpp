@@ -1,6 +1,7 @@
 #include "client/update_check_report.h"
 
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -26,40 +27,43 @@ std::string componentLine(const ComponentUpdate& row) {
 }  // namespace
 
 std::string FormatUpdateReport(const UpdateCheckResult& result) {
-  std::vector<std::string> lines = {
-      "Ozmira Rude update check",
-      "  channel:  " + valueOr(result.Channel, kEmptyValue),
-      "  registry: " + valueOr(base::redactUrl(result.Registry), kEmptyValue),
-      "  platform: " + valueOr(result.Platform, kEmptyValue),
-      "  checked:  " + base::formatRFC3339(result.CheckedAt),
+  // Appended line by line: a list of strings joined at the end made g++ copy
+  // each literal through a temporary it then misjudged (-Wstringop-overread).
+  std::string report = "Ozmira Rude update check";
+  auto line = [&report](std::string_view text) {
+    report += '\n';
+    report += text;
   };
-  auto joined = [&lines] { return fmt::format("{}", fmt::join(lines, "\n")); };
+  line("  channel:  " + valueOr(result.Channel, kEmptyValue));
+  line("  registry: " + valueOr(base::redactUrl(result.Registry), kEmptyValue));
+  line("  platform: " + valueOr(result.Platform, kEmptyValue));
+  line("  checked:  " + base::formatRFC3339(result.CheckedAt));
   if (!result.Error.empty()) {
     if (!result.OK) {
-      lines.push_back("");
-      lines.push_back("Error: " + result.Error);
-      return joined();
+      line("");
+      line("Error: " + result.Error);
+      return report;
     }
-    lines.push_back("  note:     " + result.Error);
+    line("  note:     " + result.Error);
   }
   if (result.UpdateAvailable) {
-    lines.push_back("  status:   updates available");
+    line("  status:   updates available");
   } else if (result.OK) {
-    lines.push_back("  status:   up to date");
+    line("  status:   up to date");
   } else {
-    lines.push_back("  status:   incomplete");
+    line("  status:   incomplete");
   }
   if (!result.Components.empty()) {
-    lines.push_back("");
-    lines.push_back("Components");
-    for (const auto& row : result.Components) lines.push_back(componentLine(row));
+    line("");
+    line("Components");
+    for (const auto& row : result.Components) line(componentLine(row));
   }
   if (result.UpdateAvailable) {
-    lines.push_back("");
-    lines.push_back("Apply with: /update apply");
-    lines.push_back("Note: apply re-runs install.sh --noninteractive; restart ozmirad/TUI afterward.");
+    line("");
+    line("Apply with: /update apply");
+    line("Note: apply re-runs install.sh --noninteractive; restart ozmirad/TUI afterward.");
   }
-  return joined();
+  return report;
 }
 
 }  // namespace ozmira::client

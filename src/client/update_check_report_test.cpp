@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "client/update_test_support.h"
 
@@ -37,15 +38,19 @@ UpdateCheckResult checked() {
   return result;
 }
 
+// The lines a report of checked() begins with.
+constexpr std::string_view kCheckedHeader =
+    "Ozmira Rude update check\n"
+    "  channel:  stable\n"
+    "  registry: https://updates.test\n"
+    "  platform: linux-amd64\n"
+    "  checked:  2024-05-01T10:20:30Z\n";
+
 TEST(UpdateCheckReport, FailedFetchHasSevenLinesAndNoStatus) {
   UpdateCheckResult result = checked();
   result.Error = "installed.json: missing; fetch channel latest: Get \"x\": connection refused";
   EXPECT_EQ(FormatUpdateReport(result),
-            "Ozmira Rude update check\n"
-            "  channel:  stable\n"
-            "  registry: https://updates.test\n"
-            "  platform: linux-amd64\n"
-            "  checked:  2024-05-01T10:20:30Z\n"
+            std::string(kCheckedHeader) +
             "\n"
             "Error: installed.json: missing; fetch channel latest: Get \"x\": connection refused");
 }
@@ -59,11 +64,7 @@ TEST(UpdateCheckReport, MissingRecordShowsTheNoteAndApplyLines) {
                        row("tui", "ozmira", "", "0.9.0", true, true),
                        row("plugin", "ozmira-code", "", "2.0.0", true, true)};
   EXPECT_EQ(FormatUpdateReport(result),
-            "Ozmira Rude update check\n"
-            "  channel:  stable\n"
-            "  registry: https://updates.test\n"
-            "  platform: linux-amd64\n"
-            "  checked:  2024-05-01T10:20:30Z\n"
+            std::string(kCheckedHeader) +
             "  note:     installed.json: open /h/.ozmira/code/installed.json: no such file or directory\n"
             "  status:   updates available\n"
             "\n"
@@ -83,11 +84,7 @@ TEST(UpdateCheckReport, UpToDateWithAMissingRemoteRow) {
                        row("tui", " ", "0.9.0", "", false, false, true),
                        row("plugin", "ozmira-code", "2.0.0", "2.0.0", false)};
   EXPECT_EQ(FormatUpdateReport(result),
-            "Ozmira Rude update check\n"
-            "  channel:  stable\n"
-            "  registry: https://updates.test\n"
-            "  platform: linux-amd64\n"
-            "  checked:  2024-05-01T10:20:30Z\n"
+            std::string(kCheckedHeader) +
             "  status:   up to date\n"
             "\n"
             "Components\n"

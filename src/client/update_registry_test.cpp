@@ -19,14 +19,18 @@ InstalledInfo recordWith(std::string registry, std::string channel) {
   return info;
 }
 
+// What a value resolves to from the override given, the install record and
+// the environment variable.
+struct ResolveCase {
+  std::string name;
+  std::string override;
+  std::optional<InstalledInfo> installed;
+  std::optional<std::string> env;
+  std::string want;
+};
+
 TEST(UpdateRegistry, ResolveRegistryURL) {
-  struct Case {
-    std::string name;
-    std::string override;
-    std::optional<InstalledInfo> installed;
-    std::optional<std::string> env;
-    std::string want;
-  } cases[] = {
+  const ResolveCase cases[] = {
       {"override first", " https://override.test// ", recordWith("https://record.test", ""), "https://env.test",
        "https://override.test"},
       {"record next", "  ", recordWith(" https://record.test/ ", ""), "https://env.test", "https://record.test"},
@@ -50,13 +54,7 @@ TEST(UpdateRegistry, DefaultRegistryIsHttps) {
 }
 
 TEST(UpdateRegistry, ResolveChannel) {
-  struct Case {
-    std::string name;
-    std::string override;
-    std::optional<InstalledInfo> installed;
-    std::optional<std::string> env;
-    std::string want;
-  } cases[] = {
+  const ResolveCase cases[] = {
       {"override first", " beta ", recordWith("", "nightly"), "edge", "beta"},
       {"record next", " ", recordWith("", " nightly "), "edge", "nightly"},
       {"environment next", "", recordWith("", ""), " edge ", "edge"},

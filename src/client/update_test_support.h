@@ -123,4 +123,10 @@ inline std::string catalogueJson(std::string_view channel, std::string_view runt
                      channel, installScriptURL, runtimeVersion);
 }
 
+// The lines an apply report through the installer begins with.
+inline std::string applyReportHead(std::string_view registry, std::string_view channel) {
+  return fmt::format("Ozmira Rude update apply\n  registry: {}\n  channel:  {}\n  method:   install.sh --noninteractive\n",
+                     registry, channel);
+}
+
 }  // namespace ozmira::client::updatetest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,17 @@ std::string reencode(std::string_view text) {
   auto record = base::json::decode<T>(*value);
   if (!record) return "error: " + record.error().message();
   return base::json::encode(*record);
+}
+
+// A record text that must come back from reencode exactly as written.
+struct RoundTrip {
+  std::string name;
+  std::string text;
+  std::string (*reencode)(std::string_view);
+};
+
+inline void expectRoundTrips(std::initializer_list<RoundTrip> cases) {
+  for (const RoundTrip& c : cases) EXPECT_EQ(c.reencode(c.text), c.text) << c.name;
 }
 
 // The record text decodes into, or a failed assertion.

@@ -10,6 +10,7 @@ namespace {
 using base::json::encode;
 using testing::decoded;
 using testing::expectRefused;
+using testing::expectRoundTrips;
 using testing::reencode;
 
 constexpr std::string_view kFullModel =
@@ -21,12 +22,7 @@ constexpr std::string_view kPlainModel =
     R"("selected":false})";
 
 TEST(CatalogRecords, RoundTripExactly) {
-  struct Case {
-    std::string name;
-    std::string text;
-    std::string (*reencode)(std::string_view);
-  };
-  const Case cases[] = {
+  expectRoundTrips({
       {"full model", std::string(kFullModel), reencode<Model>},
       {"plain model", std::string(kPlainModel), reencode<Model>},
       {"full purpose",
@@ -50,10 +46,7 @@ TEST(CatalogRecords, RoundTripExactly) {
        R"({"id":0,"name":"","type":"","protocol":"","api_base":"","credential_configured":false,"model_count":0,)"
        R"("enabled":false,"auto_health_enabled":false})",
        reencode<Provider>},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.reencode(c.text), c.text) << c.name;
-  }
+  });
   EXPECT_EQ(reencode<ModelListResult>("{}"), R"({"models":[],"model_purposes":[],"current_model":null})");
   EXPECT_EQ(reencode<ModelSelection>("{}"), R"({"purpose":"","model":)" + std::string(kPlainModel) + "}");
 }

@@ -10,6 +10,7 @@ namespace {
 using base::json::encode;
 using testing::decoded;
 using testing::expectRefused;
+using testing::expectRoundTrips;
 using testing::reencode;
 
 constexpr std::string_view kWorkspace =
@@ -19,12 +20,7 @@ constexpr std::string_view kWorkspace =
     R"("instruction_bytes":8202,"instructions_truncated":true,"instruction_fingerprint":"sha256:ab"})";
 
 TEST(ConversationRecords, RoundTripExactly) {
-  struct Case {
-    std::string name;
-    std::string text;
-    std::string (*reencode)(std::string_view);
-  };
-  const Case cases[] = {
+  expectRoundTrips({
       {"full session",
        R"({"id":"s1","chain_id":"c1","cwd":"/work/p","title":"Fix \u003cb\u003e \u0026 \u2028","routing_key":"rk",)"
        R"("created_at":"2024-05-01T10:20:30Z","updated_at":"2024-05-01T10:20:30.5+02:00",)"
@@ -85,10 +81,7 @@ TEST(ConversationRecords, RoundTripExactly) {
        R"({"nodes":[{"id":"n","chain_id":"c","sequence":1,"node_type":"perception","role":"user"}],"reached_start":true})",
        reencode<NodesPageResult>},
       {"plain nodes page result", R"({"nodes":[],"reached_start":false})", reencode<NodesPageResult>},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.reencode(c.text), c.text) << c.name;
-  }
+  });
 }
 
 TEST(ConversationRecords, MissingKeysDecodeAsEmpty) {

@@ -10,15 +10,11 @@ namespace {
 using base::json::encode;
 using testing::decoded;
 using testing::expectRefused;
+using testing::expectRoundTrips;
 using testing::reencode;
 
 TEST(ExtensionRecords, RoundTripExactly) {
-  struct Case {
-    std::string name;
-    std::string text;
-    std::string (*reencode)(std::string_view);
-  };
-  const Case cases[] = {
+  expectRoundTrips({
       {"full plugin",
        R"({"id":"ozmira-code","name":"Code","type":"socket","mode":"managed","transport":"unix","trust":"builtin",)"
        R"("runtime_io":true,"status":"running","is_enabled":true,"error_msg":"","version":"1.2.0","description":"d",)"
@@ -50,10 +46,7 @@ TEST(ExtensionRecords, RoundTripExactly) {
        R"("instance":1,"instance_id":"a#1","chain_id":"c","status":"open"}]})",
        reencode<Application>},
       {"plain application", R"({"id":"","name":"","is_enabled":false})", reencode<Application>},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.reencode(c.text), c.text) << c.name;
-  }
+  });
 }
 
 TEST(ExtensionRecords, OptionalErrorTellsAbsentFromEmpty) {

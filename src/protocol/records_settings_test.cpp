@@ -10,15 +10,11 @@ namespace {
 using base::json::encode;
 using testing::decoded;
 using testing::expectRefused;
+using testing::expectRoundTrips;
 using testing::reencode;
 
 TEST(SettingsRecords, RoundTripExactly) {
-  struct Case {
-    std::string name;
-    std::string text;
-    std::string (*reencode)(std::string_view);
-  };
-  const Case cases[] = {
+  expectRoundTrips({
       {"full field",
        R"({"key":"memory.limit","type":"integer","title":"Limit","description":"Most \u003citems\u003e","required":true,)"
        R"("secret":true,"default":100,"enum":[1,"two",null,{"a":[]}],"minimum":-1.5,"maximum":1e+21,"step":0,)"
@@ -46,10 +42,7 @@ TEST(SettingsRecords, RoundTripExactly) {
        reencode<AuthTokenRegenerateResult>},
       {"plain regenerate result", R"({"ok":false,"configured":false,"required":false,"persisted":false})",
        reencode<AuthTokenRegenerateResult>},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.reencode(c.text), c.text) << c.name;
-  }
+  });
 }
 
 TEST(SettingsRecords, OptionalBoundsTellAbsentFromZero) {

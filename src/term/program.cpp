@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <thread>
 
+#include "base/files.h"
 #include "term/alt_signal_stack.h"
 #include "term/decoder.h"
 #include "term/inbox.h"
@@ -23,22 +24,6 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 // A command threw on its worker.
 struct PanicMsg {};
-
-// Writes all of bytes, however the writes split them.
-base::Result<> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      ::poll(&out, 1, -1);
-      continue;
-    }
-    if (n <= 0) return base::fail(base::errnoError("write terminal", errno));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
 
 enum class Ending { Running, Quit, Terminated, Interrupted, Panicked, Failed };
 
@@ -192,7 +177,7 @@ class Loop {
     guarded([&] { frame = model_.View(); });
     if (ending_ != Ending::Running) return;
     const std::string& bytes = renderer_.render(std::move(frame));
-    if (auto written = writeAll(options_.output, bytes); !written) {
+    if (auto written = base::writeAll(options_.output, bytes, "terminal"); !written) {
       failure_ = written.error();
       end(Ending::Failed);
     }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -99,17 +100,33 @@ class Running {
   std::thread thread_;
 };
 
-TEST(ConcurrentProgram, InitCommandUpdatesAndQuit) {
-  Pty pty(80, 24);
-  const termios before = pty.settings();
+// The program on an 80 x 24 pty, run in a thread of its own by run().
+class ConcurrentProgram : public ::testing::Test {
+ protected:
+  void run() { running_.emplace(model, pty); }
+  base::Result<> finish() { return running_->finish(); }
+  // Types ctrl+c, on which quitOnCtrlC quits, and waits for the end.
+  base::Result<> quitWithCtrlC() {
+    pty.type("\x03");
+    return finish();
+  }
+
+  Pty pty{80, 24};
   Recorder model;
+
+ private:
+  std::optional<Running> running_;
+};
+
+TEST_F(ConcurrentProgram, InitCommandUpdatesAndQuit) {
+  const termios before = pty.settings();
   model.init = [] { return Cmd("hello", [] { return Msg(std::string("hi")); }); };
   model.update = [](const Msg& msg) {
     auto* text = std::any_cast<std::string>(&msg);
     return text && *text == "hi" ? Quit() : Cmd();
   };
-  Running running(model, pty);
-  ASSERT_TRUE(running.finish());
+  run();
+  ASSERT_TRUE(finish());
   EXPECT_EQ(model.seen().front(), "size:80x24");
   EXPECT_TRUE(model.waitFor("msg:hi", 0ms));
 
@@ -123,115 +140,95 @@ TEST(ConcurrentProgram, InitCommandUpdatesAndQuit) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
-TEST(ConcurrentProgram, RawModeWhileRunningAndEchoAfter) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, RawModeWhileRunningAndEchoAfter) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   const termios during = pty.settings();
   EXPECT_FALSE(during.c_lflag & ECHO);
   EXPECT_FALSE(during.c_lflag & ICANON);
   EXPECT_FALSE(during.c_lflag & ISIG);
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
   const termios after = pty.settings();
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_TRUE(after.c_lflag & ICANON);
 }
 
-TEST(ConcurrentProgram, KeysPastesAndMouseReachUpdateInOrder) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, KeysPastesAndMouseReachUpdateInOrder) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   pty.type("a\x1b[A\x1b[200~two\nlines\x1b[201~\x1b[<0;5;3M\x1b[<0;5;3m\r\x1b[1;5H");
   ASSERT_TRUE(model.waitFor("key:ctrl+home"));
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
   EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "key:a", "key:up",
                                                     "key:[two\nlines]", "mouse:4,2 press",
                                                     "mouse:4,2 release", "key:enter",
                                                     "key:ctrl+home", "key:ctrl+c"}));
 }
 
-TEST(ConcurrentProgram, LoneEscapeArrivesAfterTheTimeout) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, LoneEscapeArrivesAfterTheTimeout) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   pty.type("\x1b");
   EXPECT_TRUE(model.waitFor("key:esc"));
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
 }
 
-TEST(ConcurrentProgram, ResizeSendsTheNewSize) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, ResizeSendsTheNewSize) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   pty.resize(100, 30);
   ::raise(SIGWINCH);
   EXPECT_TRUE(model.waitFor("size:100x30"));
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
 }
 
-TEST(ConcurrentProgram, InterruptEndsWithTheInterruptError) {
-  Pty pty(80, 24);
-  Recorder model;
-  Running running(model, pty);
+TEST_F(ConcurrentProgram, InterruptEndsWithTheInterruptError) {
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   ::raise(SIGINT);
-  auto result = running.finish();
+  auto result = finish();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "program was killed: program was interrupted");
   EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
   EXPECT_TRUE(pty.settings().c_lflag & ECHO);
 }
 
-TEST(ConcurrentProgram, TerminationEndsNormally) {
-  Pty pty(80, 24);
-  Recorder model;
-  Running running(model, pty);
+TEST_F(ConcurrentProgram, TerminationEndsNormally) {
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   ::raise(SIGTERM);
-  EXPECT_TRUE(running.finish());
+  EXPECT_TRUE(finish());
   EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
 }
 
-TEST(ConcurrentProgram, PanicInUpdateEndsWithThePanicError) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, PanicInUpdateEndsWithThePanicError) {
   model.update = [](const Msg& msg) -> Cmd {
     if (std::any_cast<KeyMsg>(&msg)) throw std::runtime_error("boom");
     return Cmd();
   };
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(model.waitFor("size:80x24"));
   pty.type("x");
-  auto result = running.finish();
+  auto result = finish();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "program was killed: program experienced a panic");
   EXPECT_TRUE(pty.waitForOutput(restoreSequence()));
   EXPECT_TRUE(pty.settings().c_lflag & ECHO);
 }
 
-TEST(ConcurrentProgram, PanicInACommandEndsWithThePanicError) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, PanicInACommandEndsWithThePanicError) {
   model.init = [] { return Cmd("throws", []() -> Msg { throw std::runtime_error("boom"); }); };
-  Running running(model, pty);
-  auto result = running.finish();
+  run();
+  auto result = finish();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "program was killed: program experienced a panic");
 }
 
-TEST(ConcurrentProgram, BatchMembersRunConcurrently) {
+TEST_F(ConcurrentProgram, BatchMembersRunConcurrently) {
   // Each member waits for the other to start: run one after the other, both
   // would only give up.
   struct Meeting {
@@ -249,29 +246,25 @@ TEST(ConcurrentProgram, BatchMembersRunConcurrently) {
       return Msg(name + (met ? " met" : " alone"));
     });
   };
-  Pty pty(80, 24);
-  Recorder model;
   model.init = [&] { return Batch(member("a"), member("b")); };
   int results = 0;
   model.update = [&](const Msg& msg) {
     if (std::any_cast<std::string>(&msg) && ++results == 2) return Quit();
     return Cmd();
   };
-  Running running(model, pty);
-  ASSERT_TRUE(running.finish());
+  run();
+  ASSERT_TRUE(finish());
   EXPECT_TRUE(model.waitFor("msg:a met", 0ms));
   EXPECT_TRUE(model.waitFor("msg:b met", 0ms));
 }
 
-TEST(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
+TEST_F(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
   struct Gate {
     std::mutex mutex;
     std::condition_variable cv;
     bool open = false;
   };
   auto gate = std::make_shared<Gate>();
-  Pty pty(80, 24);
-  Recorder model;
   model.init = [gate] {
     return Batch(Cmd("blocked",
                      [gate] {
@@ -281,8 +274,8 @@ TEST(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
                      }),
                  Quit());
   };
-  Running running(model, pty);
-  ASSERT_TRUE(running.finish());
+  run();
+  ASSERT_TRUE(finish());
   {
     std::lock_guard lock(gate->mutex);
     EXPECT_FALSE(gate->open);  // the loop ended while the command still waited
@@ -292,16 +285,14 @@ TEST(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
   EXPECT_FALSE(model.waitFor("msg:unblocked", 0ms));
 }
 
-TEST(ConcurrentProgram, TickFiresOnce) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, TickFiresOnce) {
   model.init = [] { return Tick(20ms, [](auto) { return Msg(std::string("tick")); }); };
   model.update = [](const Msg& msg) {
     auto* text = std::any_cast<std::string>(&msg);
     return text ? Quit() : Cmd();
   };
-  Running running(model, pty);
-  ASSERT_TRUE(running.finish());
+  run();
+  ASSERT_TRUE(finish());
   EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "msg:tick"}));
 }
 
@@ -314,31 +305,25 @@ std::size_t countOf(std::string_view haystack, std::string_view needle) {
   return count;
 }
 
-TEST(ConcurrentProgram, ABurstOfInputIsDrawnInFewFrames) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, ABurstOfInputIsDrawnInFewFrames) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(pty.waitForOutput("seen 1"));
   pty.type(std::string(300, 'x'));
   ASSERT_TRUE(pty.waitForOutput("seen 301"));
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
   // Frames are drawn at most 60 times a second, not once per message.
   EXPECT_LT(countOf(pty.output(), "\x1b[?2026h"), 100u);
   EXPECT_EQ(model.seen().size(), 302u);
 }
 
-TEST(ConcurrentProgram, ViewIsDrawnOnTheScreen) {
-  Pty pty(80, 24);
-  Recorder model;
+TEST_F(ConcurrentProgram, ViewIsDrawnOnTheScreen) {
   model.update = quitOnCtrlC;
-  Running running(model, pty);
+  run();
   ASSERT_TRUE(pty.waitForOutput("last size:80x24"));
   pty.type("q");
   EXPECT_TRUE(pty.waitForOutput("last key:q"));
-  pty.type("\x03");
-  ASSERT_TRUE(running.finish());
+  ASSERT_TRUE(quitWithCtrlC());
 }
 
 // A crash inside the loop still restores the terminal. The program runs in

@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/files.h"
+
 namespace ozmira::term {
 namespace {
 
@@ -36,15 +38,6 @@ struct CrashState {
 };
 CrashState crashState;
 std::atomic<bool> crashActive{false};
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 termios rawFrom(termios t) {
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -79,7 +72,7 @@ base::Result<> Terminal::enter() {
   crashState = CrashState{input_, output_, saved_.has_value(), saved_.value_or(termios{})};
   crashActive.store(true);
   entered_ = true;
-  writeAll(output_, kEnter);
+  base::writeAllBytes(output_, kEnter);
   return {};
 }
 
@@ -88,7 +81,7 @@ void Terminal::restore() {
   entered_ = false;
   const bool restoredAfterCrash = !crashActive.exchange(false);
   if (!restoredAfterCrash) {
-    writeAll(output_, kRestore);
+    base::writeAllBytes(output_, kRestore);
     if (saved_) ::tcsetattr(input_, TCSANOW, &*saved_);
   }
   saved_.reset();
@@ -106,7 +99,7 @@ std::optional<WindowSizeMsg> Terminal::size() const {
 
 void restoreTerminalAfterCrash() noexcept {
   if (!crashActive.exchange(false)) return;
-  writeAll(crashState.output, kRestore);
+  base::writeAllBytes(crashState.output, kRestore);
   if (crashState.hasTermios) ::tcsetattr(crashState.input, TCSANOW, &crashState.saved);
 }
 

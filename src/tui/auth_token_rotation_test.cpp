@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "client/runtime_store.h"
 #include "tui/catalog/runtime_test_support.h"
@@ -22,14 +21,6 @@ constexpr const char* kSuccess = "API auth token regenerated · synced local att
 
 class AuthTokenSaveTest : public ::testing::Test {
  protected:
-  void writeProfileFile(const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(home.profilePath()).parent_path());
-    std::ofstream(home.profilePath()) << text;
-  }
-  std::string profileFile() {
-    std::ifstream in(home.profilePath());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   void regenerate() {
     protocol::AuthTokenRegenerateResult result;
     result.Token = std::string(" ") + kNewToken + "\n";
@@ -43,7 +34,7 @@ class AuthTokenSaveTest : public ::testing::Test {
 };
 
 TEST_F(AuthTokenSaveTest, TheConnectedProfileGetsTheTokenAndTheOthersStayAsTheyWere) {
-  writeProfileFile(R"({"active":"beta","runtimes":[
+  home.writeProfileFile(R"({"active":"beta","runtimes":[
     {"name":"Alpha","api_base":"http://alpha.test","api_token":"old-alpha","socket_path":"/a.sock"},
     {"name":"beta","api_base":"http://beta.test","api_token":"beta-token"}]})");
   m.attachProfile = "alpha";  // names compare ignoring case
@@ -98,12 +89,12 @@ TEST_F(AuthTokenSaveTest, RefusalsAndFailuresAreReportedAndTheNewTokenIsStillHel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    writeProfileFile(c.file);
+    home.writeProfileFile(c.file);
     m.attachProfile = c.profile;
     regenerate();
     EXPECT_EQ(m.status.rfind(c.status, 0), 0u) << m.status;
     EXPECT_EQ(m.status.find(kNewToken), std::string::npos);
-    EXPECT_EQ(profileFile(), c.file);
+    EXPECT_EQ(home.profileFile(), c.file);
     EXPECT_EQ(m.attachConfig.APIToken, kNewToken);
     EXPECT_EQ(m.authTokenRevealed, kNewToken);
   }

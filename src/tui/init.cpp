@@ -39,14 +39,8 @@ Model New(std::shared_ptr<client::Transport> transport, std::string cwd, const p
   m.transport = std::move(transport);
   m.cwd = base::trimSpace(cwd).empty() ? cfg.CWD : std::move(cwd);
   m.status = "New session · first message creates a child chain";
-  m.sessions = hello.Sessions;
-  m.chains = hello.Chains;
-  m.models = hello.Models;
-  m.modelPurposes = hello.ModelPurposes;
-  m.providers = hello.Providers;
-  m.current = hello.CurrentModel;
+  takeHelloLists(m, hello);
   m.followTail = true;
-  m.workspaceContext = hello.WorkspaceContext;
   m.attachAPIBase = cfg.APIBase;
   m.attachAPIToken = cfg.APIToken;
   m.attachSocket = cfg.SocketPath;

@@ -4,22 +4,15 @@
 
 #include "tui/config/context_test_support.h"
 #include "tui/config/extension_test_support.h"
+#include "tui/mouse_test_support.h"
 #include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
+using testing_mouse::mouseAt;
 using testing_model::Labels;
 using testing_model::labels;
-
-term::MouseMsg configPanelPress(int x, int y, term::MouseButton button = term::MouseButton::Left) {
-  term::MouseMsg msg;
-  msg.x = x;
-  msg.y = y;
-  msg.button = button;
-  msg.action = term::MouseAction::Press;
-  return msg;
-}
 
 class ConfigPanelsMouseTest : public ::testing::Test {
  protected:
@@ -50,13 +43,13 @@ TEST_F(ConfigPanelsMouseTest, ContextClicksLandOnTheFileDrawnUnderThePointer) {
   };
   m.contextIndex = 2;
   for (const Case& c : cases) {
-    EXPECT_EQ(labels(handleMouse(m, configPanelPress(c.x, c.y))), Labels{}) << c.y;
+    EXPECT_EQ(labels(handleMouse(m, mouseAt(c.x, c.y))), Labels{}) << c.y;
     EXPECT_EQ(m.contextIndex, c.want) << c.x << "," << c.y;
     EXPECT_EQ(m.mode, modeWorkspaceContext);
   }
-  handleMouse(m, configPanelPress(70, 1, term::MouseButton::WheelDown));  // wherever the pointer is
+  handleMouse(m, mouseAt(70, 1, term::MouseButton::WheelDown));  // wherever the pointer is
   EXPECT_EQ(m.contextIndex, 2);
-  handleMouse(m, configPanelPress(70, 1, term::MouseButton::WheelUp));
+  handleMouse(m, mouseAt(70, 1, term::MouseButton::WheelUp));
   EXPECT_EQ(m.contextIndex, 0);
 }
 
@@ -64,25 +57,25 @@ TEST_F(ConfigPanelsMouseTest, ContextClicksLandOnTheFileDrawnUnderThePointer) {
 TEST_F(ConfigPanelsMouseTest, ManagerPanelsClickAndWheel) {
   m.mode = modePlugins;
   m.plugins = testing_extensions::plugins(3);
-  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 12))), Labels{});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(20, 12))), Labels{});
   EXPECT_EQ(m.pluginsIndex, 1);
-  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 13))), Labels{"pluginAction"});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(20, 13))), Labels{"pluginAction"});
   EXPECT_EQ(m.status, "Enable plugin p1...");
-  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 9))), Labels{});  // the blank line under the header
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(20, 9))), Labels{});  // the blank line under the header
   EXPECT_EQ(m.pluginsIndex, 1);
 
   m.mode = modeApps;
   m.applications = {testing_extensions::application("a"), testing_extensions::application("b")};
   m.busy = false;
-  EXPECT_EQ(labels(handleMouse(m, configPanelPress(20, 10))), Labels{"openApplication"});
-  handleMouse(m, configPanelPress(0, 0, term::MouseButton::WheelDown));
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(20, 10))), Labels{"openApplication"});
+  handleMouse(m, mouseAt(0, 0, term::MouseButton::WheelDown));
   EXPECT_EQ(m.appsIndex, 1);
 
   m.mode = modeSkills;
   m.skills = std::vector<protocol::Skill>(2, testing_extensions::skill("s", false));
-  handleMouse(m, configPanelPress(20, 12));
+  handleMouse(m, mouseAt(20, 12));
   EXPECT_EQ(m.skillsIndex, 1);
-  handleMouse(m, configPanelPress(0, 0, term::MouseButton::WheelUp));
+  handleMouse(m, mouseAt(0, 0, term::MouseButton::WheelUp));
   EXPECT_EQ(m.skillsIndex, 0);
 }
 

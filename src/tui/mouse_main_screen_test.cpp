@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tui/kit/list_rules.h"
+#include "tui/mouse_test_support.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/main_view.h"
@@ -18,32 +19,15 @@
 namespace ozmira::tui {
 namespace {
 
+using testing_mouse::mouseAt;
+using testing_mouse::projectFile;
 using testing_model::Labels;
 using testing_model::labels;
-
-term::MouseMsg mainScreenMouse(int x, int y, term::MouseButton button = term::MouseButton::Left,
-                     term::MouseAction action = term::MouseAction::Press) {
-  term::MouseMsg msg;
-  msg.x = x;
-  msg.y = y;
-  msg.button = button;
-  msg.action = action;
-  return msg;
-}
 
 protocol::Node mainScreenToolCall(const std::string& chain, int64_t sequence) {
   return testing_node::node(chain, "t" + std::to_string(sequence), sequence, "tool_call",
                        {{"tool_name", "bash"}, {"call_id", "k" + std::to_string(sequence)},
                         {"args", base::json::Object{{"command", "make"}}}});
-}
-
-protocol::Attachment mainScreenAttachment(std::string name) {
-  protocol::Attachment a;
-  a.Kind = "file";
-  a.Category = "code";
-  a.Name = name;
-  a.Path = "/work/project/" + name;
-  return a;
 }
 
 // 130 x 40 without palette rows or attachments: the sidebar is 26 columns
@@ -53,13 +37,10 @@ class MainScreenMouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m.Update(term::WindowSizeMsg{130, 40});
-    m.sessions = {testing_conversation::session("s1", "c1", "Parser work"),
-                  testing_conversation::session("s2", "c3", "Docs")};
-    m.chains = {testing_conversation::chain("c1", "s1"), testing_conversation::chain("c2", "s1", "c1"),
-                testing_conversation::chain("c3", "s2")};
+    testing_mouse::twoSessions(m);
   }
 
-  Labels click(int x, int y) { return labels(handleMouse(m, mainScreenMouse(x, y))); }
+  Labels click(int x, int y) { return labels(handleMouse(m, mouseAt(x, y))); }
 
   testing_model::PeerSocket peer;
   Model m = testing_model::newModel(peer.transport());
@@ -89,7 +70,7 @@ TEST_F(MainScreenMouseTest, OnlyALeftPressClicks) {
   };
   m.status = "before";
   for (const Case& c : cases) {
-    EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(10, 4, c.button, c.action))), Labels{});  // the "New session" row
+    EXPECT_EQ(labels(handleMouse(m, mouseAt(10, 4, c.button, c.action))), Labels{});  // the "New session" row
     EXPECT_EQ(m.status, "before");
     EXPECT_EQ(m.mode, modeMain);
   }
@@ -192,7 +173,7 @@ TEST_F(MainScreenMouseTest, PaletteRowsCompleteTheSuggestionDrawnThere) {
 }
 
 TEST_F(MainScreenMouseTest, AttachmentRowsAndTheComposerBox) {
-  for (const char* name : {"a.go", "b.go", "c.go", "d.go", "e.go"}) m.attachments.push_back(mainScreenAttachment(name));
+  for (const char* name : {"a.go", "b.go", "c.go", "d.go", "e.go"}) m.attachments.push_back(projectFile(name));
   const mainGeometry g = mainGeometryOf(m);
   const int a = g.composerTop;  // no palette rows
   click(40, a + 1);
@@ -226,21 +207,21 @@ TEST_F(MainScreenMouseTest, TheWheelScrollsTheTimelineOnly) {
   refreshViewport(m);
   const int bottom = m.viewport.yOffset();
   ASSERT_GT(bottom, 6);
-  EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(40, 10, term::MouseButton::WheelUp))), Labels{});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(40, 10, term::MouseButton::WheelUp))), Labels{});
   EXPECT_EQ(m.viewport.yOffset(), bottom - 3);
-  handleMouse(m, mainScreenMouse(40, 2, term::MouseButton::WheelUp));  // the frame's top border counts
+  handleMouse(m, mouseAt(40, 2, term::MouseButton::WheelUp));  // the frame's top border counts
   EXPECT_EQ(m.viewport.yOffset(), bottom - 6);
   for (const auto& [x, y] : {std::pair{10, 10}, {40, 0}, {40, 35}, {40, 39}}) {
-    handleMouse(m, mainScreenMouse(x, y, term::MouseButton::WheelDown));  // sidebar, header, composer, footer
+    handleMouse(m, mouseAt(x, y, term::MouseButton::WheelDown));  // sidebar, header, composer, footer
     EXPECT_EQ(m.viewport.yOffset(), bottom - 6) << x << "," << y;
   }
-  handleMouse(m, mainScreenMouse(40, 33, term::MouseButton::WheelDown, term::MouseAction::Release));
+  handleMouse(m, mouseAt(40, 33, term::MouseButton::WheelDown, term::MouseAction::Release));
   EXPECT_EQ(m.viewport.yOffset(), bottom - 3);
   // At the top of a chain whose history is incomplete, a notch up loads the
   // older page.
   m.historyComplete["c1"] = false;
   m.viewport.gotoTop();
-  EXPECT_EQ(labels(handleMouse(m, mainScreenMouse(40, 10, term::MouseButton::WheelUp))), Labels{"loadOlderHistory"});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(40, 10, term::MouseButton::WheelUp))), Labels{"loadOlderHistory"});
 }
 
 TEST_F(MainScreenMouseTest, SmallScreensAndClicksOutsideEveryRegion) {
@@ -248,8 +229,8 @@ TEST_F(MainScreenMouseTest, SmallScreensAndClicksOutsideEveryRegion) {
     m.Update(term::WindowSizeMsg{width, height});
     for (int y = -1; y <= height; ++y) {
       for (int x = -1; x <= width; x += 3) {
-        handleMouse(m, mainScreenMouse(x, y));
-        handleMouse(m, mainScreenMouse(x, y, term::MouseButton::WheelDown));
+        handleMouse(m, mouseAt(x, y));
+        handleMouse(m, mouseAt(x, y, term::MouseButton::WheelDown));
         m.mode = modeMain;
         m.busy = false;
       }

@@ -7,6 +7,7 @@
 
 #include "tui/kit/panel_frame.h"
 #include "tui/modal_view.h"
+#include "tui/mouse_test_support.h"
 #include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/shutdown_panel.h"
@@ -17,39 +18,20 @@
 namespace ozmira::tui {
 namespace {
 
+using testing_mouse::mouseAt;
+using testing_mouse::projectFile;
 using testing_model::Labels;
 using testing_model::labels;
-
-term::MouseMsg panelMouse(int x, int y, term::MouseButton button = term::MouseButton::Left) {
-  term::MouseMsg msg;
-  msg.x = x;
-  msg.y = y;
-  msg.button = button;
-  msg.action = term::MouseAction::Press;
-  return msg;
-}
-
-protocol::Attachment panelAttachment(std::string name) {
-  protocol::Attachment a;
-  a.Kind = "file";
-  a.Category = "code";
-  a.Name = name;
-  a.Path = "/work/project/" + name;
-  return a;
-}
 
 class PanelMouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m.width = 100;
     m.height = 40;
-    m.sessions = {testing_conversation::session("s1", "c1", "Parser work"),
-                  testing_conversation::session("s2", "c3", "Docs")};
-    m.chains = {testing_conversation::chain("c1", "s1"), testing_conversation::chain("c2", "s1", "c1"),
-                testing_conversation::chain("c3", "s2")};
+    testing_mouse::twoSessions(m);
   }
 
-  Labels click(int x, int y) { return labels(handleMouse(m, panelMouse(x, y))); }
+  Labels click(int x, int y) { return labels(handleMouse(m, mouseAt(x, y))); }
 
   testing_model::PeerSocket peer;
   Model m = testing_model::newModel(peer.transport());
@@ -69,19 +51,19 @@ TEST_F(PanelMouseTest, TheSessionsPanelInContentCoordinates) {
 
 TEST_F(PanelMouseTest, TheWheelMovesListsClampedWhereverThePointerIs) {
   m.mode = modeResume;
-  handleMouse(m, panelMouse(0, 0, term::MouseButton::WheelDown));
+  handleMouse(m, mouseAt(0, 0, term::MouseButton::WheelDown));
   EXPECT_EQ(m.resumeIndex, 2);  // three choices: clamped at the last
-  handleMouse(m, panelMouse(50, 20, term::MouseButton::WheelUp));
+  handleMouse(m, mouseAt(50, 20, term::MouseButton::WheelUp));
   EXPECT_EQ(m.resumeIndex, 0);
   m.mode = modeAttachments;
-  for (const char* name : {"a", "b", "c", "d", "e"}) m.attachments.push_back(panelAttachment(name));
-  handleMouse(m, panelMouse(99, 39, term::MouseButton::WheelDown));
+  for (const char* name : {"a", "b", "c", "d", "e"}) m.attachments.push_back(projectFile(name));
+  handleMouse(m, mouseAt(99, 39, term::MouseButton::WheelDown));
   EXPECT_EQ(m.attachmentIndex, 3);
-  handleMouse(m, panelMouse(99, 39, term::MouseButton::WheelDown));
+  handleMouse(m, mouseAt(99, 39, term::MouseButton::WheelDown));
   EXPECT_EQ(m.attachmentIndex, 4);
   for (const mode panel : {modeHelp, modeShutdown, modeAttachment}) {
     m.mode = panel;
-    EXPECT_EQ(labels(handleMouse(m, panelMouse(50, 20, term::MouseButton::WheelDown))), Labels{});
+    EXPECT_EQ(labels(handleMouse(m, mouseAt(50, 20, term::MouseButton::WheelDown))), Labels{});
     EXPECT_EQ(m.mode, panel);
   }
 }
@@ -115,7 +97,7 @@ TEST_F(PanelMouseTest, HelpAndUpdatePanelsCloseOnAClickInside) {
 }
 
 TEST_F(PanelMouseTest, AttachmentsListAndDetails) {
-  m.attachments = {panelAttachment("a"), panelAttachment("b"), panelAttachment("c")};
+  m.attachments = {projectFile("a"), projectFile("b"), projectFile("c")};
   m.mode = modeAttachments;
   const modalRect list = modalGeometryFor(100, 40);
   click(list.left + 3, list.top + 5 + 1);  // body row 1

@@ -4,21 +4,13 @@
 
 #include "tui/config/settings_rows.h"
 #include "tui/config/settings_test_support.h"
+#include "tui/mouse_test_support.h"
 #include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
-term::MouseMsg mouse(int x, int y, term::MouseButton button = term::MouseButton::Left,
-                     term::MouseAction action = term::MouseAction::Press) {
-  term::MouseMsg msg;
-  msg.x = x;
-  msg.y = y;
-  msg.button = button;
-  msg.action = action;
-  return msg;
-}
-
+using testing_mouse::mouseAt;
 class SettingsMouseRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,34 +41,34 @@ TEST_F(SettingsMouseRoutingTest, ClicksLandOnTheRowDrawnUnderThePointer) {
       {40, 0, 4},   // above it
   };
   for (const Case& c : cases) {
-    handleMouse(m, mouse(c.x, c.y));
+    handleMouse(m, mouseAt(c.x, c.y));
     EXPECT_EQ(m.settingsFieldIndex, c.row) << c.x << "," << c.y;
     EXPECT_FALSE(m.settingsEditing) << c.x << "," << c.y;
   }
-  handleMouse(m, mouse(40, 6));  // the search line
+  handleMouse(m, mouseAt(40, 6));  // the search line
   EXPECT_TRUE(m.settingsSearching);
 }
 
 TEST_F(SettingsMouseRoutingTest, WheelStepsOfThreeAndOnlyPressesClick) {
   m.width = 120;
   m.height = 40;  // a 102 x 30 panel at (9, 5): content from (12, 10)
-  handleMouse(m, mouse(60, 20, term::MouseButton::WheelDown));
+  handleMouse(m, mouseAt(60, 20, term::MouseButton::WheelDown));
   EXPECT_EQ(m.settingsFieldIndex, 3);
-  handleMouse(m, mouse(14, 20, term::MouseButton::WheelDown));  // over the module column
+  handleMouse(m, mouseAt(14, 20, term::MouseButton::WheelDown));  // over the module column
   EXPECT_EQ(m.settingsModuleIndex, 3);
   EXPECT_EQ(m.settingsFieldIndex, 0);
-  handleMouse(m, mouse(14, 20, term::MouseButton::WheelUp));
+  handleMouse(m, mouseAt(14, 20, term::MouseButton::WheelUp));
   EXPECT_EQ(m.settingsModuleIndex, 0);
-  handleMouse(m, mouse(60, 2, term::MouseButton::WheelDown));  // outside the panel
+  handleMouse(m, mouseAt(60, 2, term::MouseButton::WheelDown));  // outside the panel
   EXPECT_EQ(m.settingsFieldIndex, 0);
-  handleMouse(m, mouse(60, 14, term::MouseButton::Left, term::MouseAction::Release));
-  handleMouse(m, mouse(60, 14, term::MouseButton::Left, term::MouseAction::Motion));
-  handleMouse(m, mouse(60, 14, term::MouseButton::Right));
+  handleMouse(m, mouseAt(60, 14, term::MouseButton::Left, term::MouseAction::Release));
+  handleMouse(m, mouseAt(60, 14, term::MouseButton::Left, term::MouseAction::Motion));
+  handleMouse(m, mouseAt(60, 14, term::MouseButton::Right));
   EXPECT_EQ(m.settingsFieldIndex, 0);
-  handleMouse(m, mouse(60, 14));  // content line 4: the second row
+  handleMouse(m, mouseAt(60, 14));  // content line 4: the second row
   EXPECT_EQ(m.settingsFieldIndex, 1);
   m.mode = modeMain;
-  handleMouse(m, mouse(60, 13));
+  handleMouse(m, mouseAt(60, 13));
   EXPECT_EQ(m.settingsFieldIndex, 1);
 }
 

@@ -4,25 +4,17 @@
 
 #include "tui/catalog/catalog_test_support.h"
 #include "tui/catalog/model_routes_geometry.h"
+#include "tui/mouse_test_support.h"
 #include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
+using testing_mouse::mouseAt;
 using testing_model::Labels;
 using testing_model::labels;
 using testing_catalog::model;
 using testing_catalog::provider;
-
-term::MouseMsg press(int x, int y, term::MouseButton button = term::MouseButton::Left,
-                     term::MouseAction action = term::MouseAction::Press) {
-  term::MouseMsg mouse;
-  mouse.x = x;
-  mouse.y = y;
-  mouse.button = button;
-  mouse.action = action;
-  return mouse;
-}
 
 class MouseTest : public ::testing::Test {
  protected:
@@ -55,7 +47,7 @@ TEST_F(MouseTest, TheHeadersModelAreaOpensTheModelRoutes) {
   for (const Case& c : cases) {
     m.mode = modeMain;
     const Labels want = c.opens ? Labels{"loadCatalog"} : Labels{};
-    EXPECT_EQ(labels(handleMouse(m, press(c.x, c.y, c.button, c.action))), want) << c.x << "," << c.y;
+    EXPECT_EQ(labels(handleMouse(m, mouseAt(c.x, c.y, c.button, c.action))), want) << c.x << "," << c.y;
     EXPECT_EQ(m.mode, c.opens ? modeModel : modeMain) << c.x << "," << c.y;
   }
 }
@@ -66,16 +58,16 @@ TEST_F(MouseTest, TheModelPanelGetsPressesAndNotchesInsideItsRectangle) {
   const int modelsColumn = rect.left + 3 + modelPickerColumnWidths(rect.width).purposes +
                            modelPickerColumnWidths(rect.width).providers + 6;
   // Outside the rectangle nothing happens, and the panel stays open.
-  EXPECT_EQ(labels(handleMouse(m, press(rect.left - 1, rect.top + 8))), Labels{});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(rect.left - 1, rect.top + 8))), Labels{});
   EXPECT_EQ(m.mode, modeModel);
   // The second model's row: body row 4, eight rows below the frame's top.
-  EXPECT_EQ(labels(handleMouse(m, press(modelsColumn, rect.top + 9))), Labels{"selectModel"});
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(modelsColumn, rect.top + 9))), Labels{"selectModel"});
   EXPECT_EQ(m.modelIndex, 1);
 
-  handleMouse(m, press(rect.left + 4, rect.top + 8, term::MouseButton::WheelDown));
+  handleMouse(m, mouseAt(rect.left + 4, rect.top + 8, term::MouseButton::WheelDown));
   EXPECT_EQ(m.modelColumnFocus, 0);
   EXPECT_EQ(m.modelPurposeIndex, 3);
-  handleMouse(m, press(rect.left - 1, rect.top + 8, term::MouseButton::WheelUp));  // outside
+  handleMouse(m, mouseAt(rect.left - 1, rect.top + 8, term::MouseButton::WheelUp));  // outside
   EXPECT_EQ(m.modelPurposeIndex, 3);
 }
 
@@ -86,7 +78,7 @@ TEST_F(MouseTest, ClicksLandOnTheRowDrawnWhenTheFrameGrows) {
   m.height = 24;
   m.mode = modeModel;
   const int modelsColumn = 7 + 3 + 16 + 18 + 6;
-  EXPECT_EQ(labels(handleMouse(m, press(modelsColumn, 11))), Labels{"selectModel"});  // the second model's row
+  EXPECT_EQ(labels(handleMouse(m, mouseAt(modelsColumn, 11))), Labels{"selectModel"});  // the second model's row
   EXPECT_EQ(m.modelIndex, 1);
 }
 

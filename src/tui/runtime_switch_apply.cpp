@@ -22,13 +22,7 @@ term::Cmd handleRuntimeSwitchResult(Model& m, const runtimeSwitchResultMsg& msg)
 }
 
 void applyHelloSnapshot(Model& m, const protocol::HelloResult& hello) {
-  m.sessions = hello.Sessions;
-  m.chains = hello.Chains;
-  m.models = hello.Models;
-  m.modelPurposes = hello.ModelPurposes;
-  m.providers = hello.Providers;
-  m.current = hello.CurrentModel;
-  m.workspaceContext = hello.WorkspaceContext;
+  takeHelloLists(m, hello);
   m.nodes.clear();
   m.working.clear();
   m.unread.clear();

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -17,6 +16,7 @@
 #include "runtime/daemon_env.h"
 #include "runtime/management_api.h"
 #include "runtime/server.h"
+#include "runtime/stop_signals.h"
 
 namespace ozmira::testruntime {
 
@@ -144,13 +144,7 @@ int runDaemon(int argc, char** argv) {
   });
   if (!settings) return failWith(settings.error());
 
-  std::signal(SIGPIPE, SIG_IGN);
-  // Every thread inherits the mask; only the main thread takes the signals.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const sigset_t stopSignals = blockStopSignals();
 
   auto scenario = Scenario::load(settings->options.scenarioPath);
   if (!scenario) return failWith(scenario.error());

@@ -1,7 +1,6 @@
 // ozmira-test-runtime: plays the runtime daemon's plugin socket for tests.
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "runtime/daemon_main.h"
 #include "runtime/options.h"
 #include "runtime/server.h"
+#include "runtime/stop_signals.h"
 
 using namespace ozmira::testruntime;
 
@@ -37,13 +37,7 @@ int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() == 1) return 0;
   }
-  std::signal(SIGPIPE, SIG_IGN);
-  // Every thread inherits the mask; only the main thread takes the signals.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const sigset_t stopSignals = blockStopSignals();
 
   auto scenario = Scenario::load(options->scenarioPath);
   if (!scenario) return failWith(scenario.error());

@@ -2,19 +2,12 @@
 
 #include <algorithm>
 
-#include "tui/catalog/catalog.h"
 
 namespace ozmira::tui {
 
 modalRect modelModalGeometryFor(int screenWidth, int screenHeight) {
   const modalRect base = modalGeometryFor(screenWidth, screenHeight);
   return centredModalRect(screenWidth, screenHeight, std::min(base.width, 104), std::min(base.height, 29));
-}
-
-modalRect modelModalFrameFor(int screenWidth, int screenHeight, bool hasProviders) {
-  const modalRect rect = modelModalGeometryFor(screenWidth, screenHeight);
-  if (!hasProviders) return rect;
-  return drawnModalRect(screenWidth, screenHeight, rect, modelPageRows(rect.height) + 5);
 }
 
 modelColumnWidths modelPickerColumnWidths(int panelWidth) {

@@ -10,12 +10,6 @@ namespace ozmira::tui {
 // The default panel rectangle narrowed to at most 104 x 29 and centred.
 modalRect modelModalGeometryFor(int screenWidth, int screenHeight);
 
-// Where the panel's frame is drawn. With providers the body is the search
-// line, a blank, the headers, the column rows, a blank and the detail line,
-// which on most screens is one row more than the frame's body area: the
-// frame grows by it and is centred again. The card without providers fits.
-modalRect modelModalFrameFor(int screenWidth, int screenHeight, bool hasProviders);
-
 struct modelColumnWidths {
   int purposes = 0;   // clamp((w - 6) / 4, 16, 24)
   int providers = 0;  // clamp((w - purposes - 6) / 3, 18, 26)

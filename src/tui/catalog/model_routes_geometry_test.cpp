@@ -30,22 +30,5 @@ TEST(ModelRoutesGeometry, PanelColumnsAndRowsPerScreen) {
   }
 }
 
-TEST(ModelRoutesGeometry, TheFrameAsDrawn) {
-  struct Case {
-    int width, height;
-    bool providers;
-    modalRect frame;
-  };
-  const Case cases[] = {
-      {200, 60, true, {48, 15, 104, 29}},  // 16 rows: the body fits
-      {80, 24, true, {7, 2, 66, 19}},      // 6 rows: one row more than the area
-      {80, 24, false, {7, 3, 66, 18}},     // the card fits
-      {120, 30, true, {9, 4, 102, 21}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(modelModalFrameFor(c.width, c.height, c.providers), c.frame) << c.width << "x" << c.height;
-  }
-}
-
 }  // namespace
 }  // namespace ozmira::tui

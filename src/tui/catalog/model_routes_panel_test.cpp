@@ -46,8 +46,11 @@ class ModelRoutesPanelTest : public ::testing::Test {
     return text::decodeCells(modelModalView(m));
   }
 
-  modalRect frameRect(int width, int height) const {
-    return modelModalFrameFor(width, height, !m.providers.empty());
+  // The frame as drawn on the panel's own screen.
+  modalRect frameRect(int width, int height) {
+    m.width = width;
+    m.height = height;
+    return drawnModalFrame(modelModalView(m), modelModalGeometryFor(width, height));
   }
 
   // The panel's frame as drawn, glyphs only.
@@ -143,6 +146,28 @@ TEST_F(ModelRoutesPanelTest, OnEightyByTwentyFourLinesAreCutNotWrapped) {
       "╰────────────────────────────────────────────────────────────────╯",
   };
   EXPECT_EQ(frame(80, 24), want);
+}
+
+// With providers the body (search line, blank, headers, column rows, blank,
+// detail line) is on most screens one row more than the frame's body area:
+// the frame grows by it and is centred again. The card without providers fits.
+TEST_F(ModelRoutesPanelTest, TheFrameAsDrawn) {
+  struct Case {
+    int width, height;
+    bool providers;
+    modalRect frame;
+  };
+  const Case cases[] = {
+      {200, 60, true, {48, 15, 104, 29}},  // 16 rows: the body fits
+      {80, 24, true, {7, 2, 66, 19}},      // 6 rows: one row more than the area
+      {80, 24, false, {7, 3, 66, 18}},     // the card fits
+      {120, 30, true, {9, 4, 102, 21}},
+  };
+  for (const Case& c : cases) {
+    m.providers.clear();
+    if (c.providers) catalog();
+    EXPECT_EQ(frameRect(c.width, c.height), c.frame) << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(ModelRoutesPanelTest, TheCardWithoutProviders) {

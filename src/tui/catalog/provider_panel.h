@@ -38,8 +38,6 @@ void handleProviderWheel(Model& m, int step);
 
 // The default rectangle at most 24 rows high, centred again vertically.
 modalRect providerModalGeometryFor(int screenWidth, int screenHeight);
-// Where its frame is drawn: a list taller than the body area grows it.
-modalRect providerModalFrameFor(const Model& m);
 
 struct providerPanelLayout {
   int listWidth = 0;    // clamp((w - 6) / 3, 24, 34)

@@ -42,8 +42,10 @@ class ProviderPanelTest : public ::testing::Test {
   }
 
   std::vector<std::string> frame() {
-    const text::CellGrid grid = text::decodeCells(providerModalView(m));
-    const modalRect rect = providerModalFrameFor(m);
+    const std::string screen = providerModalView(m);
+    const text::CellGrid grid = text::decodeCells(screen);
+    const modalRect rect =
+        drawnModalFrame(screen, providerModalGeometryFor(static_cast<int>(m.width), static_cast<int>(m.height)));
     return rectRows(grid, rect.left, rect.top, rect.width, rect.height);
   }
 

@@ -74,13 +74,6 @@ providerPanelLayout providerPanelLayoutFor(const modalRect& rect) {
   return layout;
 }
 
-modalRect providerModalFrameFor(const Model& m) {
-  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
-  const modalRect rect = providerModalGeometryFor(width, height);
-  const int detail = selectedProvider(m) ? 10 : 3;
-  return drawnModalRect(width, height, rect, std::max(detail, providerPanelLayoutFor(rect).listRows));
-}
-
 std::string providerModalView(const Model& m) {
   const int width = static_cast<int>(m.width);
   const int height = static_cast<int>(m.height);

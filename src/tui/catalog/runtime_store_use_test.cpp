@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "base/files.h"
 #include "tui/catalog/runtime_test_support.h"
@@ -16,15 +15,6 @@ using testing_runtime::runtime;
 
 class RuntimeStoreUseTest : public ::testing::Test {
  protected:
-  void writeProfileFile(const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(home.profilePath()).parent_path());
-    std::ofstream(home.profilePath()) << text;
-  }
-  std::string profileFile() {
-    std::ifstream in(home.profilePath());
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
   testing_runtime::TemporaryHome home;
   testing_model::PeerSocket peer;
   Model m = testing_model::newModel(peer.transport());
@@ -42,13 +32,13 @@ TEST_F(RuntimeStoreUseTest, AMissingFileGivesTheLocalProfileInMemoryOnly) {
 }
 
 TEST_F(RuntimeStoreUseTest, AnUnreadableFileIsNeverReplaced) {
-  writeProfileFile("{not json");
+  home.writeProfileFile("{not json");
   reloadRuntimeStore(m);
   EXPECT_TRUE(m.runtimeStore.Runtimes.empty());
   EXPECT_EQ(m.status.rfind("Failed to load runtimes: ", 0), 0u) << m.status;
   EXPECT_FALSE(saveRuntimeEntry(m, runtime("work", "http://w.test"), false));
   EXPECT_EQ(m.status.rfind("Save failed: ", 0), 0u) << m.status;
-  EXPECT_EQ(profileFile(), "{not json");
+  EXPECT_EQ(home.profileFile(), "{not json");
   EXPECT_EQ(m.mode, modeMain);
 }
 
@@ -68,7 +58,7 @@ TEST_F(RuntimeStoreUseTest, AddingReplacingAndRemoving) {
   removeRuntime(m, " work ");
   EXPECT_EQ(m.status, "Removed runtime work");
   EXPECT_EQ(m.runtimeIndex, 0);
-  EXPECT_EQ(profileFile().find("w2.test"), std::string::npos);
+  EXPECT_EQ(home.profileFile().find("w2.test"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -34,6 +36,15 @@ class TemporaryHome {
   TemporaryHome& operator=(const TemporaryHome&) = delete;
 
   std::string profilePath() const { return client::DefaultRuntimesPath(); }
+
+  void writeProfileFile(const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(profilePath()).parent_path());
+    std::ofstream(profilePath()) << text;
+  }
+  std::string profileFile() const {
+    std::ifstream in(profilePath());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private:
   std::string dir_;

@@ -27,8 +27,6 @@ int pageRows(const Model& m) {
 
 int contextPageRows(int panelHeight) { return std::max(1, panelHeight - 15); }
 
-int contextBodyLines(int panelHeight) { return contextPageRows(panelHeight) + 8; }
-
 void clampContextSelection(Model& m) { moveContextIndex(m, 0); }
 
 term::Cmd openWorkspaceContext(Model& m) {

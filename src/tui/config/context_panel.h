@@ -31,8 +31,4 @@ void handleContextWheel(Model& m, int step);
 // the page of pgup and pgdown.
 int contextPageRows(int panelHeight);
 
-// The body's line count: the rule-file rows and eight more, one line more
-// than the frame's body area, so the drawn frame is one row taller.
-int contextBodyLines(int panelHeight);
-
 }  // namespace ozmira::tui

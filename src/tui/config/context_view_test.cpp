@@ -73,7 +73,7 @@ TEST_F(ContextViewTest, GoldenAt100x30) {
       "╰────────────────────────────────────────────────────────────────────────────────╯",
   };
   EXPECT_EQ(rectRows(grid, 9, 4, 82, 21), want);
-  EXPECT_EQ(drawnModalRect(100, 30, modalGeometryFor(100, 30), contextBodyLines(20)), (modalRect{9, 4, 82, 21}));
+  EXPECT_EQ(drawnModalFrame(workspaceContextModalView(m), modalGeometryFor(100, 30)), (modalRect{9, 4, 82, 21}));
   // The selected file's row, and the green contract dot.
   EXPECT_EQ(cellOf(grid, 16, "docs/CLAUDE.md").background, text::SgrColor::of(colorSelectionBackground));
   EXPECT_EQ(cellOf(grid, 9, "●").foreground, text::SgrColor::of(colorGreen));

@@ -188,13 +188,6 @@ std::vector<managerRowSpan> managerRowSpans(const managerPanel& panel, int panel
   return spans;
 }
 
-int managerBodyLines(const managerPanel& panel, int panelHeight) {
-  if (panel.entries.empty()) return std::max(1, panelHeight - 9);
-  const std::vector<managerRowSpan> spans = managerRowSpans(panel, panelHeight);
-  const int drawn = spans.empty() ? kFirstEntryRow : spans.back().top + spans.back().lines;
-  return std::max(drawn, managersListRows(panelHeight) + 2);
-}
-
 std::string pluginsModalView(const Model& m) { return managerModalView(m, pluginsPanel(m)); }
 std::string skillsModalView(const Model& m) { return managerModalView(m, skillsPanel(m)); }
 std::string appsModalView(const Model& m) { return managerModalView(m, appsPanel(m)); }

@@ -58,9 +58,6 @@ struct managerRowSpan {
 // The window's entries in list order, from body row 2.
 std::vector<managerRowSpan> managerRowSpans(const managerPanel& panel, int panelHeight);
 
-// The body's lines, for the frame the hit test measures from.
-int managerBodyLines(const managerPanel& panel, int panelHeight);
-
 // The whole screen of each panel, in managersModalGeometryFor's rectangle.
 std::string pluginsModalView(const Model& m);
 std::string skillsModalView(const Model& m);

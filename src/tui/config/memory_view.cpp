@@ -91,16 +91,7 @@ std::string memoryOptionChips(const Model& m, const std::vector<base::json::Valu
 std::string memoryEditingDetail(const Model& m, int width, const protocol::ConfigField& field) {
   const std::vector<base::json::Value> options = memoryFieldOptions(field);
   if (!options.empty()) return "    " + text::truncate(memoryOptionChips(m, options), width, "...");
-  widgets::TextInput editor = m.settingsInput;
-  editor.width = std::max(12, width - 2);
-  const std::string box = text::Style()
-                              .width(width)
-                              .maxWidth(width)
-                              .padding(0, 1)
-                              .foreground(colorText)
-                              .background(colorSelectionBackground)
-                              .render(editor.view());
-  return "    " + std::string(text::splitLines(box).front());
+  return "    " + settingsEditorLine(m, width, std::max(12, width - 2));
 }
 
 std::string memoryModalView(const Model& m) {

@@ -66,19 +66,6 @@ std::string choiceChips(const Model& m, const protocol::ConfigField& field) {
   return out;
 }
 
-std::string editorLine(const Model& m, int width) {
-  widgets::TextInput editor = m.settingsInput;
-  editor.width = std::max(width - 4, 16);
-  const std::string box = text::Style()
-                              .width(width)
-                              .maxWidth(width)
-                              .padding(0, 1)
-                              .foreground(colorText)
-                              .background(colorSelectionBackground)
-                              .render(editor.view());
-  return std::string(text::splitLines(box).front());
-}
-
 }  // namespace
 
 std::string settingsActionHint(const protocol::ConfigField& field) {
@@ -95,6 +82,19 @@ std::string settingsActionHint(const protocol::ConfigField& field) {
   return "⏎ enter edits · ←→ choose " + clip(names, 48) + " · ⏎ saves";
 }
 
+std::string settingsEditorLine(const Model& m, int width, int inputWidth) {
+  widgets::TextInput editor = m.settingsInput;
+  editor.width = inputWidth;
+  const std::string box = text::Style()
+                              .width(width)
+                              .maxWidth(width)
+                              .padding(0, 1)
+                              .foreground(colorText)
+                              .background(colorSelectionBackground)
+                              .render(editor.view());
+  return std::string(text::splitLines(box).front());
+}
+
 std::string settingsEditingDetail(const Model& m, int width, const protocol::ConfigField& field,
                                   std::string_view headlineText) {
   using lines = std::vector<std::string>;
@@ -104,7 +104,8 @@ std::string settingsEditingDetail(const Model& m, int width, const protocol::Con
                                  text::truncate(choiceChips(m, field), width, "..."),
                                  hintStyle.render("←→ choose · ⏎ enter saves · esc cancels")});
   }
-  return text::joinLines(lines{top, editingStyle.render("EDITING · type the new value"), editorLine(m, width),
+  return text::joinLines(lines{top, editingStyle.render("EDITING · type the new value"),
+                               settingsEditorLine(m, width, std::max(width - 4, 16)),
                                hintStyle.render("⏎ enter saves · esc cancels")});
 }
 

@@ -17,6 +17,4 @@ int settingsFieldColumnWidth(int panelWidth) {
   return std::max(30, panelWidth - settingsModuleColumnWidth(panelWidth) - 9);
 }
 
-int settingsContentLines(int panelHeight) { return settingsPageRows(panelHeight) + 8; }
-
 }  // namespace ozmira::tui

@@ -18,7 +18,4 @@ int settingsModuleColumnWidth(int panelWidth);
 // The field column's width: max(30, w - F - 9).
 int settingsFieldColumnWidth(int panelWidth);
 
-// Content lines of the panel's body: the list lines and eight more.
-int settingsContentLines(int panelHeight);
-
 }  // namespace ozmira::tui

@@ -47,6 +47,10 @@ std::string settingsDetailView(const Model& m, int width);
 std::string settingsEditingDetail(const Model& m, int width, const protocol::ConfigField& field,
                                   std::string_view headline);
 
+// The value being typed: the shared input `inputWidth` cells wide, in a
+// line `width` cells wide on the selection background.
+std::string settingsEditorLine(const Model& m, int width, int inputWidth);
+
 // The hint line of the detail pane.
 std::string settingsActionHint(const protocol::ConfigField& field);
 

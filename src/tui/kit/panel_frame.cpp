@@ -20,13 +20,6 @@ modalRect centredModalRect(int screenWidth, int screenHeight, int width, int hei
   return {std::max((screenWidth - width) / 2, 0), std::max((screenHeight - height) / 2, 0), width, height};
 }
 
-modalRect drawnModalRect(int screenWidth, int screenHeight, const modalRect& rect, int bodyLines) {
-  const int grown = std::max(bodyLines - std::max(rect.height - 8, 1), 0);
-  if (grown == 0) return rect;
-  const modalRect frame = centredModalRect(screenWidth, screenHeight, rect.width, rect.height + grown);
-  return frame;
-}
-
 modalRect drawnModalFrame(std::string_view screen, const modalRect& rect) {
   const text::CellGrid grid = text::decodeCells(screen);
   int top = -1;

@@ -36,12 +36,6 @@ modalRect modalGeometryFor(int screenWidth, int screenHeight);
 // with this.
 modalRect centredModalRect(int screenWidth, int screenHeight, int width, int height);
 
-// Where renderModal draws the frame of `rect` for a body of `bodyLines`
-// lines no wider than the content area: a body taller than its
-// max(height-8, 1) rows makes the frame that much taller, centred again.
-// Clicks are measured from this frame, so they land on the row drawn.
-modalRect drawnModalRect(int screenWidth, int screenHeight, const modalRect& rect, int bodyLines);
-
 // The frame renderModal drew for `rect` on `screen` (the whole screen it
 // gave): the rectangle's columns, from the row of the top border at its
 // left edge down to the bottom border's, or to the screen's end when the

@@ -140,21 +140,11 @@ TEST_F(RenderModal, TallBodyGrowsTheFrameAndIsCentredByItsHeight) {
   EXPECT_EQ(text::decodeCells(lines[6]).at(0, 12).glyph, "0");
   EXPECT_EQ(text::decodeCells(lines[35]).at(0, 12).glyph, "2");
   // Where the frame is drawn, for the clicks: the body's first row is 5 below its top.
-  EXPECT_EQ(drawnModalRect(100, 40, rect, 30), (modalRect{9, 1, 82, 38}));
+  EXPECT_EQ(drawnModalFrame(renderModal(100, 40, rect, "T", "S", body, "f"), rect), (modalRect{9, 1, 82, 38}));
 }
 
-TEST(DrawnModalRect, AsTallAsTheBodyNeeds) {
-  const modalRect rect = modalGeometryFor(80, 24);  // 66 x 18 at (7, 3): 10 body rows
-  const std::pair<int, modalRect> cases[] = {
-      {0, rect},
-      {10, rect},
-      {11, {7, 2, 66, 19}},  // one row more, centred again
-      {12, {7, 2, 66, 20}},
-      {40, {7, 0, 66, 48}},  // taller than the screen: from its top
-  };
-  for (const auto& [lines, want] : cases) EXPECT_EQ(drawnModalRect(80, 24, rect, lines), want) << lines;
-}
-
+// A body taller than its area grows the frame, centred again; the frame is
+// found on the screen whatever the body holds.
 TEST(DrawnModalFrame, FoundOnTheScreenAsDrawn) {
   const modalRect rect = modalGeometryFor(80, 24);  // 66 x 18 at (7, 3): 10 body rows
   auto bodyOf = [](int lines) {
@@ -162,9 +152,17 @@ TEST(DrawnModalFrame, FoundOnTheScreenAsDrawn) {
     for (int i = 0; i < lines; ++i) body += (i ? "\n" : "") + std::string("╭ line ") + std::to_string(i);
     return body;
   };
-  for (int lines : {0, 10, 11, 12, 30}) {
+  const std::pair<int, modalRect> cases[] = {
+      {0, rect},
+      {10, rect},
+      {11, {7, 2, 66, 19}},  // one row more, centred again
+      {12, {7, 2, 66, 20}},
+      {30, {7, 0, 66, 38}},  // taller than the screen: from its top
+      {40, {7, 0, 66, 48}},
+  };
+  for (const auto& [lines, want] : cases) {
     const std::string screen = renderModal(80, 24, rect, "T", "S", bodyOf(lines), "f");
-    EXPECT_EQ(drawnModalFrame(screen, rect), drawnModalRect(80, 24, rect, lines)) << lines;
+    EXPECT_EQ(drawnModalFrame(screen, rect), want) << lines;
   }
   // No frame at the rectangle's left edge: the rectangle.
   EXPECT_EQ(drawnModalFrame("", rect), rect);

@@ -26,4 +26,14 @@ bool isCurrentTransport(const Model& m, const std::shared_ptr<client::Transport>
   return source == m.transport;
 }
 
+void takeHelloLists(Model& m, const protocol::HelloResult& hello) {
+  m.sessions = hello.Sessions;
+  m.chains = hello.Chains;
+  m.models = hello.Models;
+  m.modelPurposes = hello.ModelPurposes;
+  m.providers = hello.Providers;
+  m.current = hello.CurrentModel;
+  m.workspaceContext = hello.WorkspaceContext;
+}
+
 }  // namespace ozmira::tui

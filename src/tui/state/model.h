@@ -245,4 +245,8 @@ std::string_view spinnerGlyph(const Model& m);
 // now; messages of a replaced transport are ignored.
 bool isCurrentTransport(const Model& m, const std::shared_ptr<client::Transport>& source);
 
+// The runtime's lists from its hello snapshot: sessions, chains, the
+// catalog and the workspace context, as at start and after a switch.
+void takeHelloLists(Model& m, const protocol::HelloResult& hello);
+
 }  // namespace ozmira::tui

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the markdown and code-block tests share: true colour for decoding
-// styles, and rendered lines as the text a terminal shows.
+// What the markdown, code-block and timeline entry tests share: true colour
+// for decoding styles, and rendered lines as the text a terminal shows.
 
 #include <gtest/gtest.h>
 

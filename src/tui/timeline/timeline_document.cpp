@@ -40,16 +40,19 @@ size_t timelineDocument::lineCount() const { return lines_ == 0 ? 1 : lines_ - 1
 std::string_view timelineDocument::line(size_t index) const {
   if (lines_ == 0) return {};
   // The first unit's empty line is not drawn.
-  const size_t at = index + 1;
+  const position p = locate(index + 1);
+  if (p.offset == 0) return {};
+  return blocks_[p.block]->units[p.unit]->lines[p.offset - 1];
+}
+
+timelineDocument::position timelineDocument::locate(size_t at) const {
   const size_t b = static_cast<size_t>(std::upper_bound(blockStarts_.begin(), blockStarts_.end(), at) -
                                        blockStarts_.begin()) - 1;
   const block& in = *blocks_[b];
   const size_t within = at - blockStarts_[b];
   const size_t u = static_cast<size_t>(std::upper_bound(in.starts.begin(), in.starts.end(), within) -
                                        in.starts.begin()) - 1;
-  const size_t offset = within - in.starts[u];
-  if (offset == 0) return {};
-  return in.units[u]->lines[offset - 1];
+  return {b, u, within - in.starts[u]};
 }
 
 timelineHit timelineDocument::placed(size_t b, size_t u, const timelineHit& hit) const {
@@ -88,14 +91,9 @@ std::optional<timelineHit> timelineDocument::hitAtLine(int64_t line) const {
   // have one there.
   const size_t at = static_cast<size_t>(line) + 1;
   if (at >= lines_) return std::nullopt;
-  const size_t b = static_cast<size_t>(std::upper_bound(blockStarts_.begin(), blockStarts_.end(), at) -
-                                       blockStarts_.begin()) - 1;
-  const block& in = *blocks_[b];
-  const size_t within = at - blockStarts_[b];
-  const size_t u = static_cast<size_t>(std::upper_bound(in.starts.begin(), in.starts.end(), within) -
-                                       in.starts.begin()) - 1;
-  for (const auto& hit : in.units[u]->hits) {
-    const timelineHit h = placed(b, u, hit);
+  const position p = locate(at);
+  for (const auto& hit : blocks_[p.block]->units[p.unit]->hits) {
+    const timelineHit h = placed(p.block, p.unit, hit);
     if (h.StartLine <= line && h.EndLine >= line) return h;
   }
   return std::nullopt;

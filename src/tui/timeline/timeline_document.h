@@ -58,6 +58,14 @@ class timelineDocument final : public widgets::LineSource {
   // The hit of unit u of block b with its lines counted from the document's
   // first line.
   timelineHit placed(size_t b, size_t u, const timelineHit& hit) const;
+  // Where line `at` of all units' lines (empty ones included) stands: its
+  // block, its unit and its offset from the unit's empty line.
+  struct position {
+    size_t block = 0;
+    size_t unit = 0;
+    size_t offset = 0;
+  };
+  position locate(size_t at) const;
 
   std::vector<std::shared_ptr<const block>> blocks_;
   std::vector<size_t> blockStarts_;

@@ -9,28 +9,19 @@
 #include "text/width.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
+#include "tui/timeline/markdown_test_support.h"
 #include "tui/timeline/timeline_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
 using namespace timeline_testing;
+using markdown_testing::shown;
 using base::json::Object;
 using base::json::Value;
 using text::SgrColor;
 using testing_cells::cellOf;
 using Lines = std::vector<std::string>;
-
-// The lines without escapes and without the blanks that fill them.
-Lines entryLines(const Lines& lines) {
-  Lines out;
-  for (const auto& l : lines) {
-    std::string s = text::strip(l);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out.push_back(std::move(s));
-  }
-  return out;
-}
 
 protocol::Node entrySystemNode(Object content, int64_t sequence = 5) {
   return node("system", std::move(content), sequence, "sys-" + std::to_string(sequence));
@@ -61,7 +52,7 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
   };
   for (const Case& c : cases) {
     const Lines lines = renderRegularTimelineNode(60, c.node);
-    EXPECT_EQ(entryLines(lines), c.want) << c.node.NodeType;
+    EXPECT_EQ(shown(lines), c.want) << c.node.NodeType;
     const text::CellGrid g = text::decodeCells(lines[0]);
     EXPECT_EQ(g.at(0, 0).foreground, SgrColor::of(c.color));
     EXPECT_TRUE(g.at(0, 0).bold);
@@ -75,14 +66,14 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
 
 TEST_F(TimelineEntries, MessageHeaderIsCutAndBodyWraps) {
   const protocol::Node n = message("transmission", std::string(30, 'w') + " " + std::string(10, 'v'), 123456);
-  const Lines lines = entryLines(renderRegularTimelineNode(20, n));
+  const Lines lines = shown(renderRegularTimelineNode(20, n));
   EXPECT_EQ(lines, (Lines{"●  OZMIRA   chain...", std::string(18, 'w'), std::string(12, 'w'), std::string(10, 'v')}));
 }
 
 TEST_F(TimelineEntries, ThoughtsShareOneHeaderWithTheirSequenceRange) {
-  const Lines one = entryLines(renderTimelineThoughts({message("thinking", "alpha", 3)}, 60));
+  const Lines one = shown(renderTimelineThoughts({message("thinking", "alpha", 3)}, 60));
   EXPECT_EQ(one, (Lines{"◌  THINKING   chain-12 · 3", "│ alpha"}));
-  const Lines three = entryLines(renderTimelineThoughts(
+  const Lines three = shown(renderTimelineThoughts(
       {message("thinking", "alpha", 3), message("thinking", "  ", 4), message("thinking", "beta\ngamma", 7)}, 60));
   // The blank thought adds nothing, not even a separator.
   EXPECT_EQ(three, (Lines{"◌  THINKING   chain-12 · 3-7", "│ alpha", "│", "│ beta", "│ gamma"}));
@@ -92,7 +83,7 @@ TEST_F(TimelineEntries, ThoughtsShareOneHeaderWithTheirSequenceRange) {
   EXPECT_TRUE(cellOf(g, 0, "THINKING").bold);
   EXPECT_EQ(cellOf(g, 1, "│").foreground, SgrColor::of(colorBorder));
   EXPECT_EQ(cellOf(g, 1, "alpha").foreground, SgrColor::of(colorMuted));
-  EXPECT_EQ(entryLines(renderTimelineThoughts({message("thinking", "x", 123456789)}, 20))[0], "◌  THINKING   cha...");
+  EXPECT_EQ(shown(renderTimelineThoughts({message("thinking", "x", 123456789)}, 20))[0], "◌  THINKING   cha...");
 }
 
 TEST_F(TimelineEntries, SummaryFoldsItsText) {
@@ -101,7 +92,7 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
                           50, "sum-1");
   n.Metadata["span_node_count"] = 37.0;
   const timelineLines folded = renderTimelineSummaryNode(80, {}, "", n);
-  EXPECT_EQ(entryLines(folded.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▸ summary   First line"}));
+  EXPECT_EQ(shown(folded.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▸ summary   First line"}));
   EXPECT_EQ(folded.hits, (std::vector<relativeTimelineHit>{{"summary:sum-1", 0, 0}}));
   const text::CellGrid g = text::decodeCells(folded.lines[0]);
   EXPECT_EQ(cellOf(g, 0, "│").foreground, SgrColor::of(colorBorder));
@@ -110,7 +101,7 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
   EXPECT_EQ(cellOf(g, 0, "▸").foreground, SgrColor::of(colorDim));
 
   const timelineLines open = renderTimelineSummaryNode(80, {{"summary:sum-1", true}}, "summary:sum-1", n);
-  EXPECT_EQ(entryLines(open.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▾ summary", "  │ First line",
+  EXPECT_EQ(shown(open.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▾ summary", "  │ First line",
                                       "  │ second line"}));
   EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"summary:sum-1", 0, 2}}));
   const text::CellGrid og = text::decodeCells(text::joinLines(open.lines));
@@ -122,8 +113,8 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
   empty.CreatedAt = "2025-01-01T00:00:00Z";
   const timelineLines bare = renderTimelineSummaryNode(80, {}, "", empty);
   ASSERT_EQ(bare.lines.size(), 1u);
-  EXPECT_TRUE(entryLines(bare.lines)[0].starts_with("│ ◈  COMPRESSED   ")) << entryLines(bare.lines)[0];
-  EXPECT_TRUE(entryLines(bare.lines)[0].ends_with("   ▸ summary")) << entryLines(bare.lines)[0];
+  EXPECT_TRUE(shown(bare.lines)[0].starts_with("│ ◈  COMPRESSED   ")) << shown(bare.lines)[0];
+  EXPECT_TRUE(shown(bare.lines)[0].ends_with("   ▸ summary")) << shown(bare.lines)[0];
   EXPECT_EQ(bare.hits, (std::vector<relativeTimelineHit>{{"summary:chain-1234567890:9", 0, 0}}));
 }
 
@@ -245,17 +236,17 @@ TEST_F(TimelineEntries, SystemEventsByKind) {
   for (const systemCase& c : cases) {
     const protocol::Node n = entrySystemNode(c.content);
     const timelineLines folded = renderSystemTimelineNode(100, {}, "", n);
-    EXPECT_EQ(entryLines(folded.lines), c.folded) << c.name;
+    EXPECT_EQ(shown(folded.lines), c.folded) << c.name;
     const timelineLines open = renderSystemTimelineNode(100, {{"system:sys-5", true}}, "system:sys-5", n);
     if (c.open.empty()) {
       EXPECT_TRUE(folded.hits.empty()) << c.name;
-      EXPECT_EQ(entryLines(open.lines), c.folded) << c.name;
+      EXPECT_EQ(shown(open.lines), c.folded) << c.name;
       EXPECT_TRUE(open.hits.empty()) << c.name;
       // A fixed entry is never focused.
       EXPECT_EQ(text::decodeCells(open.lines[0]).at(0, 0).foreground, SgrColor::of(colorBorder)) << c.name;
     } else {
       EXPECT_EQ(folded.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 0}})) << c.name;
-      EXPECT_EQ(entryLines(open.lines), c.open) << c.name;
+      EXPECT_EQ(shown(open.lines), c.open) << c.name;
       const auto last = static_cast<int64_t>(open.lines.size()) - 1;
       EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, last}})) << c.name;
       EXPECT_EQ(text::decodeCells(open.lines[0]).at(0, 0).foreground, SgrColor::of(colorAccent)) << c.name;
@@ -297,11 +288,11 @@ TEST_F(TimelineEntries, SystemEventColours) {
 TEST_F(TimelineEntries, WorkspaceContextIsOneDimLine) {
   const protocol::Node context = entrySystemNode({{"event_type", "ozmira_code_context"}});
   const timelineLines r = renderSystemTimelineNode(60, {}, "", context);
-  EXPECT_EQ(entryLines(r.lines), (Lines{"·  workspace context attached   chain-12 · 5"}));
+  EXPECT_EQ(shown(r.lines), (Lines{"·  workspace context attached   chain-12 · 5"}));
   EXPECT_TRUE(r.hits.empty());
   EXPECT_EQ(text::decodeCells(r.lines[0]).at(0, 0).foreground, SgrColor::of(colorDim));
   const timelineLines narrow = renderSystemTimelineNode(20, {}, "", context);
-  EXPECT_EQ(entryLines(narrow.lines), (Lines{"·  workspace cont..."}));
+  EXPECT_EQ(shown(narrow.lines), (Lines{"·  workspace cont..."}));
 }
 
 TEST_F(TimelineEntries, BlankGenericEventDrawsNothing) {
@@ -321,7 +312,7 @@ TEST_F(TimelineEntries, HeaderTextsFromTheRuntimeAreSanitised) {
     EXPECT_EQ(line.find('\t'), std::string::npos);
     EXPECT_EQ(line.find('\x07'), std::string::npos);
   }
-  EXPECT_EQ(entryLines(r.lines)[0], "│ ○  CHAIN CLOSED   abc   chain-12 · 5   evil    reason");
+  EXPECT_EQ(shown(r.lines)[0], "│ ○  CHAIN CLOSED   abc   chain-12 · 5   evil    reason");
 }
 
 struct completionCase {
@@ -355,7 +346,7 @@ TEST_F(TimelineEntries, CommandCompletionStatus) {
     content["event_type"] = "terminal_complete";
     content["command"] = "make";
     const timelineLines r = renderSystemTimelineNode(100, {}, "", entrySystemNode(content));
-    EXPECT_EQ(entryLines(r.lines), (Lines{c.header})) << c.name;
+    EXPECT_EQ(shown(r.lines), (Lines{c.header})) << c.name;
     EXPECT_EQ(r.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 0}})) << c.name;
     EXPECT_EQ(cellOf(text::decodeCells(r.lines[0]), 0, "TERMINAL").foreground, SgrColor::of(c.color)) << c.name;
   }
@@ -368,14 +359,14 @@ TEST_F(TimelineEntries, CommandCompletionOpened) {
                                   {"status", "success"},
                                   {"output", "12 passed"}});
   const timelineLines open = renderCommandCompleteTimelineNode(80, {{"system:sys-5", true}}, "", n);
-  EXPECT_EQ(entryLines(open.lines),
+  EXPECT_EQ(shown(open.lines),
             (Lines{"│ ✓  TERMINAL DONE   npm test · sess-012   chain-12 · 5   ▾ success", "  │ Command: npm test",
                    "  │ --watch", "  │", "  │ Session: sess-0123456789 · Status: success", "  │", "  │ 12 passed"}));
   EXPECT_EQ(open.hits, (std::vector<relativeTimelineHit>{{"system:sys-5", 0, 6}}));
   // Without a command the subtitle names a background command.
   const protocol::Node unnamed = entrySystemNode({{"event", "command_complete"}});
   const timelineLines bare = renderCommandCompleteTimelineNode(80, {}, "", unnamed);
-  EXPECT_EQ(entryLines(bare.lines), (Lines{"│ ✓  TERMINAL DONE   background command   chain-12 · 5   ▸ success"}));
+  EXPECT_EQ(shown(bare.lines), (Lines{"│ ✓  TERMINAL DONE   background command   chain-12 · 5   ▸ success"}));
 }
 
 TEST_F(TimelineEntries, OpenBodiesStopAt120Lines) {
@@ -384,7 +375,7 @@ TEST_F(TimelineEntries, OpenBodiesStopAt120Lines) {
   const timelineLines summary =
       renderTimelineSummaryNode(60, {{"summary:s", true}}, "", node("summary", {{"summary", many}}, 1, "s"));
   ASSERT_EQ(summary.lines.size(), 1u + 121u);
-  EXPECT_EQ(entryLines(summary.lines).back(), "  │ ... 80 more line(s) folded");
+  EXPECT_EQ(shown(summary.lines).back(), "  │ ... 80 more line(s) folded");
   const protocol::Node finished = entrySystemNode({{"event_type", "chain.finished"}, {"summary", many}});
   const timelineLines system = renderSystemTimelineNode(60, {{"system:sys-5", true}}, "", finished);
   EXPECT_EQ(system.lines.size(), 1u + 121u);

@@ -9,27 +9,18 @@
 #include "text/width.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
+#include "tui/timeline/markdown_test_support.h"
 #include "tui/timeline/timeline_test_support.h"
 
 namespace ozmira::tui {
 namespace {
 
 using namespace timeline_testing;
+using markdown_testing::shown;
 using base::json::Object;
 using base::json::Value;
 using text::SgrColor;
 using testing_cells::cellOf;
-
-// The lines without escapes and without the blanks that fill them.
-std::vector<std::string> plain(const std::vector<std::string>& lines) {
-  std::vector<std::string> out;
-  for (const auto& l : lines) {
-    std::string s = text::strip(l);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out.push_back(std::move(s));
-  }
-  return out;
-}
 
 class ToolRows : public ::testing::Test {
  protected:
@@ -39,7 +30,7 @@ class ToolRows : public ::testing::Test {
 TEST_F(ToolRows, RunningReadCollapsed) {
   const timelineTool t = toolOf(call("read_file", "r1", {{"path", "/src/pkg/a.go"}, {"offset", 10.0}, {"limit", 20.0}}, 1));
   const timelineLines row = renderTimelineTool(80, 0, false, "", "⠋", t);
-  EXPECT_EQ(plain(row.lines), (std::vector<std::string>{"│ ⠋  READ   pkg/a.go  L10 +20   ▸ running"}));
+  EXPECT_EQ(shown(row.lines), (std::vector<std::string>{"│ ⠋  READ   pkg/a.go  L10 +20   ▸ running"}));
   EXPECT_EQ(row.hits, (std::vector<relativeTimelineHit>{{"tool:r1", 0, 0}}));
   const text::CellGrid g = text::decodeCells(row.lines[0]);
   EXPECT_EQ(cellOf(g, 0, "│").foreground, SgrColor::of(colorBorder));
@@ -53,7 +44,7 @@ TEST_F(ToolRows, FailedTerminalExpandedFocused) {
   const timelineTool t = toolOf(call("bash", "b1", {{"command", "make\nmake test"}}, 1),
                                 result("bash", "b1", "boom\r\nline 2", 2, true));
   const timelineLines row = renderTimelineTool(60, 0, true, "tool:b1", "⠋", t);
-  EXPECT_EQ(plain(row.lines), (std::vector<std::string>{"│ !  TERMINAL   make   ▾ failed", "  │ INPUT", "  │ make",
+  EXPECT_EQ(shown(row.lines), (std::vector<std::string>{"│ !  TERMINAL   make   ▾ failed", "  │ INPUT", "  │ make",
                                                         "  │ make test", "  │ ERROR", "  │ boom", "  │ line 2"}));
   EXPECT_EQ(row.hits, (std::vector<relativeTimelineHit>{{"tool:b1", 0, 6}}));
   const text::CellGrid g = text::decodeCells(text::joinLines(row.lines));
@@ -67,7 +58,7 @@ TEST_F(ToolRows, FailedTerminalExpandedFocused) {
 TEST_F(ToolRows, EditPatchesAndResults) {
   const Object args{{"path", "/a/b/c.go"}, {"old_text", "x\nold"}, {"new_text", "x\nnew"}};
   const auto ok = renderTimelineTool(60, 0, true, "", "⠋", toolOf(call("edit_file", "e", args, 1), result("edit_file", "e", "done", 2)));
-  EXPECT_EQ(plain(ok.lines),
+  EXPECT_EQ(shown(ok.lines),
             (std::vector<std::string>{"│ ✓  EDIT   b/c.go  -1 +1   ▾ result", "  │ PATCH", "  │ --- a/b/c.go", "  │ +++ b/b/c.go",
                                       "  │ @@ hunk 1  -2 +2 @@", "  │  x", "  │ -old", "  │ +new"}));
   const text::CellGrid g = text::decodeCells(text::joinLines(ok.lines));
@@ -80,11 +71,11 @@ TEST_F(ToolRows, EditPatchesAndResults) {
   EXPECT_EQ(g.at(7, 59).background, SgrColor::of(colorGreenBackground));
 
   const auto failed = renderTimelineTool(60, 0, true, "", "⠋", toolOf(call("edit_file", "e", args, 1), result("edit_file", "e", "denied", 2, true)));
-  EXPECT_EQ(plain(failed.lines).back(), "  │ denied");
-  EXPECT_EQ(plain(failed.lines)[failed.lines.size() - 2], "  │ ERROR");
+  EXPECT_EQ(shown(failed.lines).back(), "  │ denied");
+  EXPECT_EQ(shown(failed.lines)[failed.lines.size() - 2], "  │ ERROR");
 
   const auto noPatch = renderTimelineTool(60, 0, true, "", "⠋", toolOf(call("edit_file", "e", {{"mode", "x"}}, 1)));
-  EXPECT_EQ(plain(noPatch.lines), (std::vector<std::string>{"│ ⠋  EDIT   edit_file   ▾ running", "  │ INPUT",
+  EXPECT_EQ(shown(noPatch.lines), (std::vector<std::string>{"│ ⠋  EDIT   edit_file   ▾ running", "  │ INPUT",
                                                             "  │ {\"mode\":\"x\"}", "  │ ⠋ waiting for result..."}));
 }
 
@@ -98,7 +89,7 @@ TEST_F(ToolRows, PatchLinesThatLookLikeFileHeaders) {
 }
 
 TEST_F(ToolRows, ResultSections) {
-  auto details = [](timelineTool t) { return plain(renderTimelineToolDetails(60, 1, "◆", t)); };
+  auto details = [](timelineTool t) { return shown(renderTimelineToolDetails(60, 1, "◆", t)); };
   auto empty = result("grep", "g", "", 2);
   empty.Content.erase("output");
   EXPECT_EQ(details(toolOf(call("grep", "g", {}, 1), empty)), (std::vector<std::string>{"  │ RESULT", "  │ Completed"}));
