@@ -193,20 +193,19 @@ json hostileModel() {
           {"enabled", true}};
 }
 
-json step(json node) { return {{"after_ms", 50}, {"node", std::move(node)}}; }
-
 TEST_F(HostileRuntimeE2E, EscapesInEveryDrawnTextStayInert) {
   const std::string reply = "Reply " + hostile("md") + "\n\n```sh\necho " + hostile("code") + "\n```\n";
   json steps = json::array(
-      {step({{"node_type", "thinking"}, {"content", {{"text", hostile("Ponder")}}}}),
-       step({{"node_type", "tool_call"}, {"content", {{"tool_name", hostile("probe")}, {"call_id", "t1"}}}}),
-       step({{"node_type", "tool_result"},
+      {turnStep(50, {{"node_type", "thinking"}, {"content", {{"text", hostile("Ponder")}}}}),
+       turnStep(50, {{"node_type", "tool_call"}, {"content", {{"tool_name", hostile("probe")}, {"call_id", "t1"}}}}),
+       turnStep(50, {{"node_type", "tool_result"},
              {"content", {{"tool_name", hostile("probe")}, {"call_id", "t1"}, {"output", hostile("Output")}}}}),
-       step({{"node_type", "tool_call"},
+       turnStep(50, {{"node_type", "tool_call"},
              {"content", {{"tool_name", "bash"}, {"call_id", "t2"}, {"args", {{"command", hostile("run")}}}}}}),
-       step({{"node_type", "system"}, {"content", {{"event_type", "chain.closed"}, {"reason", hostile("Sys")}}}}),
-       step({{"node_type", "summary"}, {"content", {{"summary", hostile("Summ")}}}}),
-       step({{"node_type", "transmission"}, {"content", {{"text", reply}}}})});
+       turnStep(50, {{"node_type", "system"},
+                     {"content", {{"event_type", "chain.closed"}, {"reason", hostile("Sys")}}}}),
+       turnStep(50, {{"node_type", "summary"}, {"content", {{"summary", hostile("Summ")}}}}),
+       turnStep(50, {{"node_type", "transmission"}, {"content", {{"text", reply}}}})});
   json turn = agentTurn(kChain, steps);
   turn["session"]["title"] = hostile("Live");
   startClient({{"hello",
@@ -273,33 +272,33 @@ struct SkippedLines {
 
 json nodeEvent(json data) { return {{"event", "node.appended"}, {"data", std::move(data)}}; }
 
-std::string line(const json& value) { return value.dump(); }
+std::string lineOf(const json& value) { return value.dump(); }
 
 const std::vector<SkippedLines> kSkippedLines = {
     {"not JSON", {"garbage", "", "\r", "null", "[1,2]", "{\"event\":\"node.appended\",\"data\":{\"id\":", "}{"}},
     {"not UTF-8", {"\xff\xfe\xfd", "{\"event\":\"node.\xc0\xaf\"}", "\xed\xa0\x80"}},
     {"escapes outside any string", {"\x1b]0;PWNED\x07", "\x1b[2J\x1b[H{\"event\":\"x\"}", "\x1b]52;c;UFdORUQ=\x07"}},
     {"records of the wrong shape",
-     {line(nodeEvent({{"id", "w1"}, {"chain_id", "c-hostile"}, {"sequence", 200}, {"node_type", "transmission"},
+     {lineOf(nodeEvent({{"id", "w1"}, {"chain_id", "c-hostile"}, {"sequence", 200}, {"node_type", "transmission"},
                       {"content", 5}})),
-      line(nodeEvent({{"id", "w2"}, {"chain_id", "c-hostile"}, {"sequence", "201"}, {"node_type", "transmission"}})),
-      line(nodeEvent(json::array({1, 2}))), line(nodeEvent("a text")), line(nodeEvent(nullptr)),
-      line(nodeEvent({{"id", "w3"}, {"sequence", 202}, {"node_type", "transmission"},
+      lineOf(nodeEvent({{"id", "w2"}, {"chain_id", "c-hostile"}, {"sequence", "201"}, {"node_type", "transmission"}})),
+      lineOf(nodeEvent(json::array({1, 2}))), lineOf(nodeEvent("a text")), lineOf(nodeEvent(nullptr)),
+      lineOf(nodeEvent({{"id", "w3"}, {"sequence", 202}, {"node_type", "transmission"},
                       {"content", {{"text", "PWNED without a chain"}}}})),
-      line(nodeEvent({{"id", "w4"}, {"chain_id", "c-hostile"}, {"sequence", 203}, {"node_type", 9}})),
-      line(nodeEvent({{"id", "w5"}, {"chain_id", json::array()}, {"sequence", 204}})),
-      line({{"event", "session.updated"}, {"data", {{"title", "PWNED without an id"}, {"chain_id", 5}}}}),
-      line({{"event", "session.updated"}, {"data", json::array({{{"id", "s-x"}}})}}),
-      line({{"event", "session.updated"}, {"data", {{"id", 12}}}}),
-      line({{"event", "model.selected"}, {"data", {{"purpose", "brain_thinking"}, {"model", 3}}}}),
-      line({{"event", "model.selected"}, {"data", {{"purpose", "brain_thinking"}, {"model", {{"id", 0}}}}}}),
-      line({{"event", "model.selected"}, {"data", "brain_thinking"}}),
-      line({{"event", 5}, {"data", {}}}), line({{"event", {{"name", "node.appended"}}}}),
-      line({{"event", "no.such.event"}, {"data", {{"text", "PWNED"}}}})}},
+      lineOf(nodeEvent({{"id", "w4"}, {"chain_id", "c-hostile"}, {"sequence", 203}, {"node_type", 9}})),
+      lineOf(nodeEvent({{"id", "w5"}, {"chain_id", json::array()}, {"sequence", 204}})),
+      lineOf({{"event", "session.updated"}, {"data", {{"title", "PWNED without an id"}, {"chain_id", 5}}}}),
+      lineOf({{"event", "session.updated"}, {"data", json::array({{{"id", "s-x"}}})}}),
+      lineOf({{"event", "session.updated"}, {"data", {{"id", 12}}}}),
+      lineOf({{"event", "model.selected"}, {"data", {{"purpose", "brain_thinking"}, {"model", 3}}}}),
+      lineOf({{"event", "model.selected"}, {"data", {{"purpose", "brain_thinking"}, {"model", {{"id", 0}}}}}}),
+      lineOf({{"event", "model.selected"}, {"data", "brain_thinking"}}),
+      lineOf({{"event", 5}, {"data", {}}}), lineOf({{"event", {{"name", "node.appended"}}}}),
+      lineOf({{"event", "no.such.event"}, {"data", {{"text", "PWNED"}}}})}},
     {"replies nobody waits for",
-     {line({{"id", "999999"}, {"result", {{"ok", true}}}}), line({{"id", ""}, {"error", {{"message", "PWNED"}}}}),
-      line({{"id", "1"}, {"result", {{"session", {{"id", "PWNED"}}}}}}), line({{"id", 4}, {"result", {}}}),
-      line({{"result", {{"ok", true}}}}), line({{"id", "-1"}, {"error", "PWNED"}})}},
+     {lineOf({{"id", "999999"}, {"result", {{"ok", true}}}}), lineOf({{"id", ""}, {"error", {{"message", "PWNED"}}}}),
+      lineOf({{"id", "1"}, {"result", {{"session", {{"id", "PWNED"}}}}}}), lineOf({{"id", 4}, {"result", {}}}),
+      lineOf({{"result", {{"ok", true}}}}), lineOf({{"id", "-1"}, {"error", "PWNED"}})}},
 };
 
 TEST_F(HostileRuntimeE2E, BadLinesAreSkippedAndTheClientGoesOn) {
@@ -319,7 +318,8 @@ TEST_F(HostileRuntimeE2E, BadLinesAreSkippedAndTheClientGoesOn) {
 TEST_F(HostileRuntimeE2E, RepliesForgedForTheNextIdsLoseToTheRealOnes) {
   startClient({{"agent_turn", agentTurn(kChain, json::array())},
                {"methods", {{"provider.list", {{"result", json::array({{{"id", 1}, {"name", "Real provider"}}})}}},
-                            {"model.list", {{"result", {{"models", json::array()}, {"model_purposes", json::array()}}}}}}}});
+                            {"model.list",
+                             {{"result", {{"models", json::array()}, {"model_purposes", json::array()}}}}}}}});
   attachAndTypeDraft();
   // Replies to the ids the client gives out next, before it asks: they find
   // no request waiting and go, and the requests get their own replies.
@@ -327,7 +327,8 @@ TEST_F(HostileRuntimeE2E, RepliesForgedForTheNextIdsLoseToTheRealOnes) {
   ASSERT_FALSE(sent.empty());
   const int last = std::stoi(sent.back()["id"].get<std::string>());
   for (int id = last + 1; id <= last + 4; ++id) {
-    ASSERT_TRUE(runtime->sendLine(line({{"id", std::to_string(id)}, {"error", {{"code", 1}, {"message", "forged"}}}})));
+    const json forged = {{"id", std::to_string(id)}, {"error", {{"code", 1}, {"message", "forged"}}}};
+    ASSERT_TRUE(runtime->sendLine(lineOf(forged)));
   }
   expectMarker(20);
   press({"C-p"});
@@ -392,14 +393,14 @@ INSTANTIATE_TEST_SUITE_P(
         EndingInput{"OversizedLine", [](auto& runtime) { return runtime.sendOversizedLine(); }, ""},
         EndingInput{"CloseInTheMiddleOfALine",
                     [](auto& runtime) {
-                      const std::string whole = line(lastWords());
+                      const std::string whole = lineOf(lastWords());
                       if (auto sent = runtime.sendPartialLine(whole.substr(0, whole.size() / 2)); !sent) return sent;
                       return runtime.closeConnections();
                     },
                     ""},
         EndingInput{"CloseAfterALineWithoutItsLineFeed",
                     [](auto& runtime) {
-                      if (auto sent = runtime.sendPartialLine(line(lastWords())); !sent) return sent;
+                      if (auto sent = runtime.sendPartialLine(lineOf(lastWords())); !sent) return sent;
                       return runtime.closeConnections();
                     },
                     "last words"}),
