@@ -15,7 +15,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +218,8 @@ TEST_F(HostileRuntimeE2E, EscapesInEveryDrawnTextStayInert) {
                {"methods",
                 {{"provider.list", {{"result", json::array({{{"id", 1}, {"name", hostile("Prov")},
                                                              {"provider", "x"}, {"enabled", true}}})}}},
+                 {"config.schema", {{"error", {{"code", "denied"}, {"message", hostile("Refused")}}}}},
+                 {"auth.token.status", {{"silence", true}}},
                  {"model.list", {{"result", {{"models", json::array({hostileModel()})},
                                              {"model_purposes", json::array()},
                                              {"current_model", hostileModel()}}}}}}}});
@@ -259,6 +260,13 @@ TEST_F(HostileRuntimeE2E, EscapesInEveryDrawnTextStayInert) {
   expectNothingRaw();
   backToMain();
 
+  // An error's message, in the status line of the main screen.
+  press({"C-g"});
+  expectScreen("Ozmira Settings");
+  backToMain();
+  expectScreen("Settings load failed: " + shownOf("Refused"));
+  expectNothingRaw();
+
   expectDraftKept();
   expectAnswersKeys();
 }
@@ -280,14 +288,15 @@ const std::vector<SkippedLines> kSkippedLines = {
     {"escapes outside any string", {"\x1b]0;PWNED\x07", "\x1b[2J\x1b[H{\"event\":\"x\"}", "\x1b]52;c;UFdORUQ=\x07"}},
     {"records of the wrong shape",
      {lineOf(nodeEvent({{"id", "w1"}, {"chain_id", "c-hostile"}, {"sequence", 200}, {"node_type", "transmission"},
-                      {"content", 5}})),
+                        {"content", 5}})),
       lineOf(nodeEvent({{"id", "w2"}, {"chain_id", "c-hostile"}, {"sequence", "201"}, {"node_type", "transmission"}})),
       lineOf(nodeEvent(json::array({1, 2}))), lineOf(nodeEvent("a text")), lineOf(nodeEvent(nullptr)),
       lineOf(nodeEvent({{"id", "w3"}, {"sequence", 202}, {"node_type", "transmission"},
-                      {"content", {{"text", "PWNED without a chain"}}}})),
+                        {"content", {{"text", "PWNED without a chain"}}}})),
       lineOf(nodeEvent({{"id", "w4"}, {"chain_id", "c-hostile"}, {"sequence", 203}, {"node_type", 9}})),
       lineOf(nodeEvent({{"id", "w5"}, {"chain_id", json::array()}, {"sequence", 204}})),
-      lineOf({{"event", "session.updated"}, {"data", {{"title", "PWNED without an id"}, {"chain_id", 5}}}}),
+      lineOf({{"event", "session.updated"}, {"data", {{"title", "PWNED"}, {"chain_id", 5}}}}),
+      lineOf({{"event", "session.updated"}, {"data", {{"title", "a session without an id"}, {"cwd", "/w"}}}}),
       lineOf({{"event", "session.updated"}, {"data", json::array({{{"id", "s-x"}}})}}),
       lineOf({{"event", "session.updated"}, {"data", {{"id", 12}}}}),
       lineOf({{"event", "model.selected"}, {"data", {{"purpose", "brain_thinking"}, {"model", 3}}}}),
