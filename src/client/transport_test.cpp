@@ -335,6 +335,29 @@ TEST_F(ConcurrentTransportBadInput, ALineJustWithinTheLimitIsRead) {
   EXPECT_EQ(callNamed("fast").value_or(""), "fast");
 }
 
+TEST_F(ConcurrentTransportBadInput, ALastLineCutShortByTheEndIsStillRead) {
+  ASSERT_TRUE(runtime->sendPartialLine(R"({"event":"tail","data":{"n":1}})"));
+  ASSERT_TRUE(runtime->closeConnections());
+  auto event = transport->Events().receive(within(20s));
+  ASSERT_TRUE(event) << event.error().message();
+  EXPECT_EQ(event->Event, "tail");
+  auto end = transport->Events().receive(within(20s));
+  ASSERT_FALSE(end);
+  EXPECT_TRUE(end.error().is(base::ErrorKind::Closed));
+}
+
+TEST_F(ConcurrentTransportBadInput, HalfALineAtTheEndIsSkippedAndTheConnectionEnds) {
+  base::Result<> waiting;
+  std::thread caller([&] { waiting = transport->Call(base::Context::background(), "silent", kNoParams); });
+  ASSERT_EQ(waitForRequests(*runtime, 1).size(), 1u);
+  ASSERT_TRUE(runtime->sendPartialLine(R"({"id":"1","result":{"na)"));
+  ASSERT_TRUE(runtime->closeConnections());
+  caller.join();
+  ASSERT_FALSE(waiting);
+  EXPECT_EQ(waiting.error().message(), kConnectionClosed);
+  EXPECT_FALSE(transport->Events().receive(within(20s)));
+}
+
 class ConcurrentTransportEndpoints : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ConcurrentTransportEndpoints, ServesUnixSocketsAndTcp) {

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <optional>
 #include <poll.h>
-#include <thread>
 
 #include "base/files.h"
 #include "term/alt_signal_stack.h"
@@ -13,6 +12,7 @@
 #include "term/renderer.h"
 #include "term/signals.h"
 #include "term/terminal.h"
+#include "term/workers.h"
 
 namespace ozmira::term {
 namespace {
@@ -71,8 +71,7 @@ class Loop {
       for (auto& member : cmd.takeMembers()) start(std::move(member));
       return;
     }
-    std::thread([inbox = inbox_, cmd = std::move(cmd)]() mutable {
-      AltSignalStack crashStack;
+    workers_.run([inbox = inbox_, cmd = std::move(cmd)]() mutable {
       Msg msg;
       try {
         msg = cmd.run();
@@ -80,7 +79,7 @@ class Loop {
         msg = PanicMsg{};
       }
       inbox->post(std::move(msg));
-    }).detach();
+    });
   }
 
   void deliver(Msg msg) {
@@ -187,6 +186,7 @@ class Loop {
   const ProgramOptions& options_;
   Terminal terminal_;
   std::shared_ptr<Inbox> inbox_;
+  Workers workers_;
   Renderer renderer_;
   std::optional<WindowSizeMsg> size_;
   std::string pending_;  // input bytes of a sequence not yet complete

@@ -5,9 +5,11 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "term/key.h"
 #include "term/mouse.h"
@@ -283,6 +285,36 @@ TEST_F(ConcurrentProgram, BlockedCommandDoesNotDelayTheEnd) {
   }
   gate->cv.notify_all();
   EXPECT_FALSE(model.waitFor("msg:unblocked", 0ms));
+}
+
+TEST_F(ConcurrentProgram, CommandsOneAfterAnotherShareTheirWorkers) {
+  // As an event wait does: each result brings the next command.
+  constexpr int kCommands = 50;
+  struct Threads {
+    std::mutex mutex;
+    std::set<pid_t> ids;
+  };
+  auto threads = std::make_shared<Threads>();
+  auto next = [threads] {
+    return Cmd("next", [threads] {
+      std::lock_guard lock(threads->mutex);
+      threads->ids.insert(::gettid());
+      return Msg(std::string("ran"));
+    });
+  };
+  model.init = next;
+  int ran = 0;
+  model.update = [&](const Msg& msg) {
+    if (!std::any_cast<std::string>(&msg)) return Cmd();
+    return ++ran == kCommands ? Quit() : next();
+  };
+  run();
+  ASSERT_TRUE(finish());
+  ASSERT_EQ(ran, kCommands);
+  std::lock_guard lock(threads->mutex);
+  // A worker that has posted its result may not be idle again yet when the
+  // next command starts, so there may be a second or third; never one each.
+  EXPECT_LE(threads->ids.size(), 4u);
 }
 
 TEST_F(ConcurrentProgram, TickFiresOnce) {

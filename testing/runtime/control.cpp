@@ -42,6 +42,18 @@ std::optional<std::string> fromHex(const std::string& hex) {
   return bytes;
 }
 
+// The bytes of a "line" or "partial" command, given as "text" or "hex".
+Expected<std::string> rawBytes(const json& command, const std::string& op) {
+  if (auto hex = command.find("hex"); hex != command.end() && hex->is_string()) {
+    auto bytes = fromHex(hex->get<std::string>());
+    if (!bytes) return std::unexpected("hex must hold pairs of hexadecimal digits");
+    return *bytes;
+  }
+  auto text = command.find("text");
+  if (text == command.end() || !text->is_string()) return std::unexpected(op + " needs a \"text\" or \"hex\"");
+  return text->get<std::string>();
+}
+
 // The bytes a command writes to every client connection, or an error.
 Expected<std::string> outputOf(const json& command, const std::string& op) {
   if (op == "event") {
@@ -60,15 +72,12 @@ Expected<std::string> outputOf(const json& command, const std::string& op) {
     for (uint64_t i = 0; i < count; ++i) out += line;
     return out;
   }
-  if (op == "line") {
-    if (auto hex = command.find("hex"); hex != command.end() && hex->is_string()) {
-      auto bytes = fromHex(hex->get<std::string>());
-      if (!bytes) return std::unexpected("hex must hold pairs of hexadecimal digits");
-      return *bytes + "\n";
-    }
-    auto text = command.find("text");
-    if (text == command.end() || !text->is_string()) return std::unexpected("line needs a \"text\" or \"hex\"");
-    return text->get<std::string>() + "\n";
+  if (op == "line" || op == "partial") {
+    auto bytes = rawBytes(command, op);
+    if (!bytes) return bytes;
+    // A partial line is left without its line feed: what a runtime that
+    // stops in the middle of a line leaves behind.
+    return op == "line" ? *bytes + "\n" : *bytes;
   }
   if (op == "oversized") {
     size_t bytes = kOversizedLineBytes;

@@ -53,6 +53,18 @@ std::expected<std::string, std::string> readLine(int fd, std::string& buffer, Cl
   }
 }
 
+// Bytes as hexadecimal digits, the form the control socket takes for bytes
+// that need not be UTF-8.
+std::string hexDigits(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xf];
+  }
+  return hex;
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<TestRuntime>, std::string> TestRuntime::start(const json& scenario) {
@@ -156,13 +168,11 @@ std::expected<void, std::string> TestRuntime::pushEvent(const std::string& event
 }
 
 std::expected<void, std::string> TestRuntime::sendLine(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xf];
-  }
-  return expectOk({{"op", "line"}, {"hex", hex}});
+  return expectOk({{"op", "line"}, {"hex", hexDigits(bytes)}});
+}
+
+std::expected<void, std::string> TestRuntime::sendPartialLine(const std::string& bytes) {
+  return expectOk({{"op", "partial"}, {"hex", hexDigits(bytes)}});
 }
 
 std::expected<void, std::string> TestRuntime::sendOversizedLine() { return expectOk({{"op", "oversized"}}); }

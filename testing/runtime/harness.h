@@ -35,6 +35,8 @@ class TestRuntime {
   std::expected<void, std::string> pushEvent(const std::string& event, const nlohmann::json& data, uint64_t count = 1);
   // A raw line; its bytes need not be UTF-8.
   std::expected<void, std::string> sendLine(const std::string& bytes);
+  // Bytes without a line feed: a line the runtime stopped writing halfway.
+  std::expected<void, std::string> sendPartialLine(const std::string& bytes);
   std::expected<void, std::string> sendOversizedLine();
   std::expected<void, std::string> closeConnections();
 

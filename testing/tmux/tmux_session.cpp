@@ -19,11 +19,13 @@ constexpr auto kPollInterval = 50ms;
 constexpr const char* kTarget = "test";
 
 // No status line (the pane gets every row), panes kept after their program
-// ends, and no wait after an Escape.
+// ends, no wait after an Escape, and a clipboard write (OSC 52) of the
+// program kept as a paste buffer, so a test can see one was made.
 constexpr std::string_view kConfig =
     "set -g status off\n"
     "set -g remain-on-exit on\n"
-    "set -g escape-time 0\n";
+    "set -g escape-time 0\n"
+    "set -s set-clipboard on\n";
 
 std::string hex(std::string_view bytes) {
   std::string out;
@@ -146,6 +148,15 @@ base::Result<std::string> Session::format(std::string_view format) {
   if (!out) return out;
   while (!out->empty() && (out->back() == '\n' || out->back() == '\r')) out->pop_back();
   return out;
+}
+
+base::Result<std::vector<std::string>> Session::pasteBuffers() {
+  auto listed = tmux({"list-buffers", "-F", "#{buffer_sample}"});
+  if (!listed) return base::fail(listed.error());
+  std::vector<std::string> samples;
+  std::istringstream lines(*listed);
+  for (std::string line; std::getline(lines, line);) samples.push_back(line);
+  return samples;
 }
 
 base::Result<pid_t> Session::panePid() {

@@ -69,6 +69,9 @@ class Session {
   // A tmux format for the pane: "#{pane_pid}", "#{alternate_on}", "#{cursor_flag}", ...
   base::Result<std::string> format(std::string_view format);
   base::Result<pid_t> panePid();
+  // The start of each paste buffer's text, newest first: a program's
+  // clipboard write (OSC 52) makes one.
+  base::Result<std::vector<std::string>> pasteBuffers();
   // There is no wait for the program's exit status: this tmux can miss a
   // pane's end and leave its program unreaped, so a test has the program's
   // shell print the status instead.

@@ -48,5 +48,15 @@ TEST(TmuxSession, WaitingGivesUpWithTheLastScreen) {
   EXPECT_GT(*shell, 0);
 }
 
+TEST(TmuxSession, AProgramsClipboardWriteShowsAsAPasteBuffer) {
+  auto session = Session::start({.command = {"/bin/sh", "-c", "printf '\\033]52;c;Y29waWVk\\007done'; exec cat"},
+                                 .width = 40, .height = 5, .env = {}});
+  ASSERT_TRUE(session) << session.error().message();
+  ASSERT_TRUE((*session)->waitForText("done"));
+  auto buffers = (*session)->pasteBuffers();
+  ASSERT_TRUE(buffers) << buffers.error().message();
+  EXPECT_EQ(*buffers, std::vector<std::string>{"copied"});
+}
+
 }  // namespace
 }  // namespace ozmira::testtmux

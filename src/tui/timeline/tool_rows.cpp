@@ -98,7 +98,9 @@ std::string timelineToolLabel(const timelineTool& tool) {
   if (tool.Family == "read") return "READ";
   if (tool.Family == "write") return "WRITE";
   if (tool.Family == "terminal") return "TERMINAL";
-  std::string name = tool.Name;
+  // Made safe before "_" becomes a blank: an escape such as "ESC _" would
+  // otherwise turn into one whose payload is left as text.
+  std::string name = sanitizeLabelText(tool.Name);
   std::replace(name.begin(), name.end(), '_', ' ');
   name = std::string(base::trimSpace(name));
   if (name.empty()) return "TOOL";

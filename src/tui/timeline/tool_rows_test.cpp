@@ -125,6 +125,7 @@ TEST_F(ToolRows, SummariesAndLabels) {
   };
   const protocol::Node late = result("bash", "late", "ok", 4);
   const timelineTool syncing = newTimelineTool(protocol::Node{}, &late);
+  const std::string escapedName = "web\x1b_hidden\x1b\\_lookup";  // an APC string in the middle
   for (const Case& c : {
            Case{"read with end line only", toolOf(call("read", "1", {{"path", "a.txt"}, {"end_line", 9.0}})), "READ", "a.txt  L1-9"},
            Case{"read by chars", toolOf(call("read", "1", {{"start_char", 5.0}})), "READ", "chars 5-end"},
@@ -136,6 +137,8 @@ TEST_F(ToolRows, SummariesAndLabels) {
            Case{"terminal without command", toolOf(call("exec_command", "1", {{"x", 1.0}})), "TERMINAL", "{\"x\":1}"},
            Case{"terminal bare", toolOf(call("shell", "1")), "TERMINAL", "shell"},
            Case{"other tool", toolOf(call("web_lookup", "1")), "WEB LOOKUP", "web_lookup"},
+           // The escape goes whole: its "_" must not become a blank that leaves the payload as text.
+           Case{"escape in the name", toolOf(call(escapedName, "1")), "WEB LOOKUP", escapedName},
            Case{"result without its call", syncing, "TERMINAL", "syncing call details..."},
        }) {
     EXPECT_EQ(timelineToolLabel(c.tool), c.label) << c.name;
