@@ -51,16 +51,7 @@ TEST_F(ModelsE2E, AModelAssignedInThePanelReachesTheRuntimeAndTheHeader) {
   const json beta = modelRecord(2, "beta-model");
   start(catalogScenario({{"model.select", {{"result", {{"purpose", "brain_thinking"}, {"model", beta}}}}}}));
   expectScreen("Thinking  ›  Acme  ›  alpha-model");
-  send("/model");
-  expectScreen("MODELS  2");
-  expectScreen("✓ alpha-model");
-  press({"Down"});
-  expectScreen("highlight beta-model");
-  press({"Enter"});
-  expectScreen("✓ beta-model");
-  const auto selects = requests("model.select");
-  ASSERT_EQ(selects.size(), 1u);
-  EXPECT_EQ(selects[0]["params"], json({{"purpose", "brain_thinking"}, {"model_id", 2}}));
+  ASSERT_NO_FATAL_FAILURE(pickBetaModelForThinking());
   press({"Escape"});
   expectScreen("Thinking · Acme / beta-model");
   auto header = tmux->waitFor([](const std::string& s) { return shows(headerOf(s), "Acme  ›  beta-model"); });

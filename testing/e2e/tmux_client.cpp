@@ -108,4 +108,17 @@ std::vector<nlohmann::json> TmuxClientTest::requests(const std::string& method) 
   return out;
 }
 
+void TmuxClientTest::pickBetaModelForThinking() {
+  send("/model");
+  expectScreen("MODELS  2");
+  expectScreen("✓ alpha-model");
+  press({"Down"});
+  expectScreen("highlight beta-model");
+  press({"Enter"});
+  expectScreen("✓ beta-model");
+  const auto selects = requests("model.select");
+  ASSERT_EQ(selects.size(), 1u);
+  EXPECT_EQ(selects[0]["params"], (nlohmann::json{{"purpose", "brain_thinking"}, {"model_id", 2}}));
+}
+
 }  // namespace ozmira::e2e

@@ -67,6 +67,12 @@ class TmuxClientTest : public ::testing::Test {
   // The request log's entries for one method.
   std::vector<nlohmann::json> requests(const std::string& method);
 
+  // With the catalog of modelRecord(1, "alpha-model") and (2, "beta-model"),
+  // alpha current: "/model" opens the panel, the highlight moves down and
+  // Enter assigns beta-model to the thinking purpose; the runtime is asked
+  // once. The panel stays open.
+  void pickBetaModelForThinking();
+
   std::unique_ptr<testruntime::TestRuntime> runtime;
   std::unique_ptr<testtmux::Session> tmux;
 };

@@ -202,16 +202,7 @@ TEST_F(TourE2E, AnOlderSessionIsResumedAndItsHistoryPagedIn) {
 TEST_F(TourE2E, AModelPickedInThePanelIsSelectedAndShownInTheHeader) {
   startTour();
   expectScreen("Thinking  ›  Acme  ›  alpha-model");
-  send("/model");
-  expectScreen("MODELS  2");
-  expectScreen("✓ alpha-model");
-  press({"Down"});
-  expectScreen("highlight beta-model");
-  press({"Enter"});
-  expectScreen("✓ beta-model");
-  const auto selects = requests("model.select");
-  ASSERT_EQ(selects.size(), 1u);
-  EXPECT_EQ(selects[0]["params"], (json{{"purpose", "brain_thinking"}, {"model_id", 2}}));
+  ASSERT_NO_FATAL_FAILURE(pickBetaModelForThinking());
   press({"Escape"});
   expectScreen("Thinking  ›  Acme  ›  beta-model");
 }
