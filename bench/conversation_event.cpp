@@ -4,9 +4,13 @@
 // twice the short one. The chains hold every kind of entry: messages,
 // thinking, tool calls with their results, system events and summaries, so
 // the appended nodes pair with earlier calls. The
-// same for one spinner tick while the chain's last tool runs. Each frame
-// must equal the one a client that renders the same nodes from nothing
-// gives. Also printed: the resident memory of a client holding the
+// same for one spinner tick while the chain's last tool runs, and for a
+// burst of node.appended events handled one after another with one frame
+// drawn after them, as the program loop draws at most one per frame
+// interval: into the chain in view, and into a chain of the same session
+// not on screen, whose nodes are only stored and counted as unread. Each
+// frame must equal the one a client that renders the same nodes from
+// nothing gives. Also printed: the resident memory of a client holding the
 // 10,000-node chain beside the nodes' raw JSON size. The exit status is
 // non-zero when a goal is missed.
 #include <benchmark/benchmark.h>
@@ -17,6 +21,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json.h"
 #include "support/conversation.h"
@@ -29,21 +35,25 @@ namespace {
 using namespace ozmira;
 using Clock = std::chrono::steady_clock;
 
-tui::eventMsg appendedEvent(int64_t sequence) {
+constexpr int kBurst = 100;
+
+tui::eventMsg appendedEvent(const protocol::Node& node) {
   tui::eventMsg event;
   event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(bench::conversationNode(sequence)));
+  event.Data = *base::json::parse(base::json::encode(node));
   base::json::numbersThroughDouble(event.Data);
   event.source = bench::idleTransport();
   return event;
 }
 
 // Whether the client's frame is the one a client given the same nodes from
-// nothing draws, spinner frame, working marks and status line included.
+// nothing draws, spinner frame, working marks, unread counts and status
+// line included.
 bool sameAsFresh(tui::Model& m) {
-  auto fresh = bench::clientWith(m.nodes["c"].list());
+  auto fresh = bench::clientWith(m.nodes["c"].list(), m.nodes["d"].list());
   fresh->spinnerFrame = m.spinnerFrame;
   fresh->working = m.working;
+  fresh->unread = m.unread;
   // Events of sub-agents say so in the status line; the frames compare the
   // rest.
   fresh->status = m.status;
@@ -56,13 +66,44 @@ void appendToChainOf(benchmark::State& state, int64_t stored) {
   int64_t next = stored + 1;
   std::string frame;
   for (auto _ : state) {
-    tui::eventMsg event = appendedEvent(next++);
+    tui::eventMsg event = appendedEvent(bench::conversationNode(next++));
     const auto start = Clock::now();
     m->Update(std::move(event));
     frame = m->View();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.counters["equal"] = frame == m->View() && sameAsFresh(*m);
+}
+
+// A burst of kBurst events for chain "c" (in view) or "d" (not on screen)
+// holding `stored` nodes, followed by one frame; the other chain holds 100
+// nodes. Each burst goes to a client built afresh, so the chain is as long
+// for every burst.
+void burstInto(benchmark::State& state, const std::string& chainID, int64_t stored) {
+  const bool inView = chainID == "c";
+  const auto atLength = bench::conversation(stored);
+  const auto other = bench::conversation(100);
+  std::vector<tui::eventMsg> events;
+  for (int64_t next = stored + 1; next <= stored + kBurst; ++next) {
+    events.push_back(appendedEvent(inView ? bench::conversationNode(next) : bench::besideNode(next)));
+  }
+  std::unique_ptr<tui::Model> m;
+  std::string frame;
+  for (auto _ : state) {
+    m = inView ? bench::clientWith(atLength, other) : bench::clientWith(other, atLength);
+    auto burst = events;
+    const auto start = Clock::now();
+    for (auto& event : burst) m->Update(std::move(event));
+    frame = m->View();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  // Every node stored once, in order, and the chain not on screen counted
+  // as unread.
+  const auto& nodes = m->nodes[chainID].list();
+  bool inOrder = static_cast<int64_t>(nodes.size()) == stored + kBurst;
+  for (size_t i = 0; inOrder && i < nodes.size(); ++i) inOrder = nodes[i].Sequence == static_cast<int64_t>(i) + 1;
+  const bool counted = inView || m->unread["d"] > 0;
+  state.counters["equal"] = inOrder && counted && frame == m->View() && sameAsFresh(*m);
 }
 
 // A chain whose last node is a call still running, ticked.
@@ -108,12 +149,20 @@ void BM_MemoryOf10000Nodes(benchmark::State& state) {
 
 void BM_NodeAppendedTo100(benchmark::State& state) { appendToChainOf(state, 100); }
 void BM_NodeAppendedTo10000(benchmark::State& state) { appendToChainOf(state, 10000); }
+void BM_BurstInViewAt100(benchmark::State& state) { burstInto(state, "c", 100); }
+void BM_BurstInViewAt10000(benchmark::State& state) { burstInto(state, "c", 10000); }
+void BM_BurstNotOnScreenAt100(benchmark::State& state) { burstInto(state, "d", 100); }
+void BM_BurstNotOnScreenAt10000(benchmark::State& state) { burstInto(state, "d", 10000); }
 void BM_SpinnerTickAt100(benchmark::State& state) { tickChainOf(state, 100); }
 void BM_SpinnerTickAt10000(benchmark::State& state) { tickChainOf(state, 10000); }
 
 BENCHMARK(BM_MemoryOf10000Nodes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeAppendedTo100)->UseManualTime();
 BENCHMARK(BM_NodeAppendedTo10000)->UseManualTime();
+BENCHMARK(BM_BurstInViewAt100)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_BurstInViewAt10000)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_BurstNotOnScreenAt100)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_BurstNotOnScreenAt10000)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_SpinnerTickAt100)->UseManualTime();
 BENCHMARK(BM_SpinnerTickAt10000)->UseManualTime();
 
@@ -140,4 +189,15 @@ void ozmira::bench::checkGoals(Goals& goals) {
   }
   longAgainstShort(goals, "node.appended", "BM_NodeAppendedTo100", "BM_NodeAppendedTo10000");
   longAgainstShort(goals, "spinner tick", "BM_SpinnerTickAt100", "BM_SpinnerTickAt10000");
+  for (const auto& [what, run] :
+       {std::pair{"in view", "BM_BurstInView"}, std::pair{"not on screen", "BM_BurstNotOnScreen"}}) {
+    const std::string shortRun = std::string(run) + "At100/iterations:30";
+    const std::string longRun = std::string(run) + "At10000/iterations:30";
+    for (const auto& [nodes, name] : {std::pair{"100", shortRun}, std::pair{"10,000", longRun}}) {
+      if (const auto nanos = goals.nanos(name + "/manual_time")) {
+        std::printf("burst %s at %s nodes: %.1f us per node.appended\n", what, nodes, *nanos / kBurst / 1000);
+      }
+    }
+    longAgainstShort(goals, (std::string("burst of node.appended ") + what).c_str(), shortRun, longRun);
+  }
 }

@@ -123,7 +123,14 @@ std::vector<protocol::Node> conversation(int64_t count) {
   return out;
 }
 
-std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes) {
+protocol::Node besideNode(int64_t sequence) {
+  protocol::Node n = conversationNode(sequence);
+  n.ChainID = "d";
+  return n;
+}
+
+std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes,
+                                       const std::vector<protocol::Node>& beside) {
   protocol::HelloResult hello;
   protocol::Session session;
   session.ID = "s";
@@ -133,8 +140,12 @@ std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes)
   chain.ID = "c";
   chain.SessionID = "s";
   chain.Depth = 1;
+  protocol::Chain sub = chain;
+  sub.ID = "d";
+  sub.ParentChainID = "c";
+  sub.Depth = 2;
   hello.Sessions = {session};
-  hello.Chains = {chain};
+  hello.Chains = {chain, sub};
   client::Config cfg;
   cfg.CWD = "/work/project";
   auto m = std::make_unique<tui::Model>(tui::New(idleTransport(), "/work/project", hello, cfg));
@@ -142,7 +153,9 @@ std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes)
   m->session = session;
   m->chainID = "c";
   m->historyComplete["c"] = true;
+  m->historyComplete["d"] = true;
   m->Update(tui::historyResultMsg{"c", nodes, std::nullopt, idleTransport()});
+  if (!beside.empty()) m->Update(tui::historyResultMsg{"d", beside, std::nullopt, idleTransport()});
   benchmark::DoNotOptimize(m->View());
   return m;
 }

@@ -45,12 +45,14 @@ bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
     interner_.clear();
     stamps_.clear();
     facts_.clear();
+    planExtends_ = false;
   }
   const size_t same =
       static_cast<size_t>(std::mismatch(stamps_.begin(), stamps_.end(), stamps.begin(), stamps.end()).first -
                           stamps_.begin());
   if (same == stamps_.size() && same == stamps.size()) return false;
   planStale_ = runningStale_ = true;
+  if (same < stamps_.size()) planExtends_ = false;
   // Nodes after the change may only have moved (older ones put in before
   // them): their facts are kept.
   std::unordered_map<uint64_t, timelineNodeFacts> moved;
@@ -145,6 +147,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     units_.clear();
     document_.reset();
     planStale_ = true;
+    planExtends_ = false;
     width_ = width;
     view_ = view;
   }
@@ -162,23 +165,32 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   refreshFacts(nodes, stamps);
   // Unchanged facts plan the same units, whose signatures then need no
   // check; their expansion, focus and spinner still do.
-  const bool replanned = planStale_;
+  // An extended plan keeps its leading units as they were, nodes and
+  // stamps alike.
+  size_t unchanged = plan_.units.size();
   if (planStale_) {
-    const std::vector<int32_t>* selection = nullptr;
-    if (view == timelineViewCompact) {
-      selectCompactTimelineNodes(facts_, plan_.selection);
-      selection = &plan_.selection;
+    if (planExtends_) {
+      unchanged = extendTimelineUnits(facts_, interner_.size(), plan_);
+    } else {
+      const std::vector<int32_t>* selection = nullptr;
+      if (view == timelineViewCompact) {
+        selectCompactTimelineNodes(facts_, plan_.selection);
+        selection = &plan_.selection;
+      }
+      planTimelineUnits(facts_, selection, interner_.size(), plan_);
+      unchanged = 0;
     }
-    planTimelineUnits(facts_, selection, interner_.size(), plan_);
+    // The compact view's selection may change anywhere.
+    planExtends_ = view != timelineViewCompact;
     planStale_ = false;
   }
 
   // The units that stand as they were, up to the first that changed.
   std::vector<uint64_t> signature;
-  size_t same = 0;
   const bool keysChanged = !changedKeys_.empty();
+  size_t same = glyphChanged_ || keysChanged ? 0 : std::min({unchanged, plan_.units.size(), entries_.size()});
   for (; same < plan_.units.size() && same < entries_.size(); ++same) {
-    if (replanned) {
+    if (same >= unchanged) {
       signatureOf(plan_.units[same], signature);
       const uint32_t from = same == 0 ? 0 : signatureEnds_[same - 1];
       if (signature.size() != signatureEnds_[same] - from ||

@@ -48,7 +48,9 @@ class timelineRenderCache {
     bool running = false;                        // drew the spinner glyph
   };
 
-  // Brings the facts up to the nodes; false when nothing changed.
+  // Brings the facts up to the nodes; false when nothing changed. Facts
+  // changed other than by nodes added at the end leave the plan to be made
+  // afresh.
   bool refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
   void signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const;
   bool unitRunning(const timelineUnitPlan::unit& unit) const;
@@ -85,6 +87,9 @@ class timelineRenderCache {
   std::vector<int32_t> scratch_;
   // Facts changed since the plan, or since the running-tool answer.
   bool planStale_ = true;
+  // Whether the plan is of the full view and the facts changed since only
+  // by nodes added after the planned ones, so the plan may be extended.
+  bool planExtends_ = false;
   bool runningStale_ = true;
   bool runningAnswer_ = false;
 };

@@ -44,6 +44,9 @@ class unitBuilder {
  public:
   unitBuilder(timelineUnitPlan& plan, int32_t explore) : plan_(plan), explore_(explore) {}
 
+  // The index among the planned nodes of the node placed next.
+  void nextIndex(int32_t index) { index_ = index; }
+
   void thought(int32_t at) {
     if (auto* p = last(); p && p->thoughtEnd > p->thoughtBegin) {
       plan_.thoughts.push_back(at);
@@ -90,12 +93,75 @@ class unitBuilder {
     u.thoughtBegin = u.thoughtEnd = static_cast<int32_t>(plan_.thoughts.size());
     u.systemBegin = u.systemEnd = static_cast<int32_t>(plan_.systems.size());
     plan_.units.push_back(u);
+    plan_.unitStarts.push_back(index_);
     return plan_.units.back();
   }
 
   timelineUnitPlan& plan_;
   int32_t explore_;
+  int32_t index_ = 0;
 };
+
+// Pass 1 over the nodes at [begin, count): the first result and first call
+// of each call id and the number of calls carrying it.
+template <typename At>
+void countCallIDs(const std::vector<timelineNodeFacts>& facts, At at, int32_t begin, int32_t count,
+                  timelineUnitPlan& plan) {
+  for (int32_t i = begin; i < count; ++i) {
+    const timelineNodeFacts& f = facts[static_cast<size_t>(at(i))];
+    if (f.callID < 0) continue;
+    const auto id = static_cast<size_t>(f.callID);
+    if (f.type == timelineNodeFacts::toolResult && plan.firstResult[id] < 0) {
+      plan.firstResult[id] = i;
+    } else if (f.type == timelineNodeFacts::toolCall) {
+      if (plan.callsWithID[id]++ == 0) plan.firstCall[id] = i;
+    }
+  }
+}
+
+// Passes 2 and 3 over the nodes at [begin, count), after the units planned
+// for those before: pairing, filtering and merging.
+template <typename At>
+void placeNodes(const std::vector<timelineNodeFacts>& facts, At at, int32_t begin, int32_t count,
+                timelineUnitPlan& plan) {
+  constexpr int32_t toolGroupFamily = timelineInterner::kTool;
+  unitBuilder units(plan, timelineInterner::kExplore);
+  for (int32_t i = begin; i < count; ++i) {
+    const int32_t pos = at(i);
+    const timelineNodeFacts& f = facts[static_cast<size_t>(pos)];
+    units.nextIndex(i);
+    if (f.type == timelineNodeFacts::toolCall) {
+      int32_t result = -1;
+      if (f.callID >= 0 && plan.firstResult[static_cast<size_t>(f.callID)] >= 0) {
+        result = plan.firstResult[static_cast<size_t>(f.callID)];
+      } else if (f.callID < 0 && i + 1 < count) {
+        const timelineNodeFacts& next = facts[static_cast<size_t>(at(i + 1))];
+        // A call without a name is named "tool", interned as kTool.
+        const int32_t name = f.name >= 0 ? f.name : timelineInterner::kTool;
+        if (next.type == timelineNodeFacts::toolResult && next.callID < 0 && next.name == name) result = i + 1;
+      }
+      if (result >= 0) plan.consumed[static_cast<size_t>(result)] = 1;
+      const int32_t resultPos = result >= 0 ? at(result) : -1;
+      if (f.hiddenName && !(resultPos >= 0 && facts[static_cast<size_t>(resultPos)].failed)) continue;
+      units.tool({pos, resultPos}, f.groupFamily >= 0 ? f.groupFamily : toolGroupFamily);
+    } else if (f.type == timelineNodeFacts::toolResult) {
+      if (plan.consumed[static_cast<size_t>(i)]) continue;
+      if (f.callID >= 0 && plan.callsWithID[static_cast<size_t>(f.callID)] > 0) continue;
+      if (f.hidden) continue;
+      units.tool({-1, pos}, f.groupFamily >= 0 ? f.groupFamily : toolGroupFamily);
+    } else {
+      if (f.type != timelineNodeFacts::summary && f.blank && !f.commandComplete) continue;
+      if (f.type == timelineNodeFacts::thinking) {
+        units.thought(pos);
+      } else if (f.commandComplete) {
+        units.system(pos);
+      } else {
+        units.message(pos);
+      }
+    }
+  }
+  plan.planned = count;
+}
 
 // Facts of a whole list, for the one-off functions below.
 struct listFacts {
@@ -234,64 +300,71 @@ timelineNodeFacts timelineFactsOf(const protocol::Node& node, timelineInterner& 
 
 void planTimelineUnits(const std::vector<timelineNodeFacts>& facts, const std::vector<int32_t>* selection,
                        int32_t interned, timelineUnitPlan& plan) {
-  constexpr int32_t toolGroupFamily = timelineInterner::kTool;
-  const int32_t callIDs = interned;
   plan.units.clear();
   plan.tools.clear();
   plan.thoughts.clear();
   plan.systems.clear();
+  plan.unitStarts.clear();
   const int32_t count = static_cast<int32_t>(selection ? selection->size() : facts.size());
   auto at = [&](int32_t i) { return selection ? (*selection)[static_cast<size_t>(i)] : i; };
-
-  // Pass 1: the first result of each call id, and the ids that calls carry.
-  plan.firstResult.assign(static_cast<size_t>(callIDs), -1);
-  plan.callsWithID.assign(static_cast<size_t>(callIDs), 0);
+  plan.firstResult.assign(static_cast<size_t>(interned), -1);
+  plan.firstCall.assign(static_cast<size_t>(interned), -1);
+  plan.callsWithID.assign(static_cast<size_t>(interned), 0);
   plan.consumed.assign(static_cast<size_t>(count), 0);
-  for (int32_t i = 0; i < count; ++i) {
-    const timelineNodeFacts& f = facts[static_cast<size_t>(at(i))];
-    if (f.callID < 0) continue;
-    if (f.type == timelineNodeFacts::toolResult && plan.firstResult[static_cast<size_t>(f.callID)] < 0) {
-      plan.firstResult[static_cast<size_t>(f.callID)] = i;
-    } else if (f.type == timelineNodeFacts::toolCall) {
-      ++plan.callsWithID[static_cast<size_t>(f.callID)];
-    }
-  }
+  countCallIDs(facts, at, 0, count, plan);
+  placeNodes(facts, at, 0, count, plan);
+}
 
-  // Passes 2 and 3: pairing, filtering and merging.
-  unitBuilder units(plan, timelineInterner::kExplore);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t pos = at(i);
-    const timelineNodeFacts& f = facts[static_cast<size_t>(pos)];
-    if (f.type == timelineNodeFacts::toolCall) {
-      int32_t result = -1;
-      if (f.callID >= 0 && plan.firstResult[static_cast<size_t>(f.callID)] >= 0) {
-        result = plan.firstResult[static_cast<size_t>(f.callID)];
-      } else if (f.callID < 0 && i + 1 < count) {
-        const timelineNodeFacts& next = facts[static_cast<size_t>(at(i + 1))];
-        // A call without a name is named "tool", interned as kTool.
-        const int32_t name = f.name >= 0 ? f.name : timelineInterner::kTool;
-        if (next.type == timelineNodeFacts::toolResult && next.callID < 0 && next.name == name) result = i + 1;
-      }
-      if (result >= 0) plan.consumed[static_cast<size_t>(result)] = 1;
-      const int32_t resultPos = result >= 0 ? at(result) : -1;
-      if (f.hiddenName && !(resultPos >= 0 && facts[static_cast<size_t>(resultPos)].failed)) continue;
-      units.tool({pos, resultPos}, f.groupFamily >= 0 ? f.groupFamily : toolGroupFamily);
-    } else if (f.type == timelineNodeFacts::toolResult) {
-      if (plan.consumed[static_cast<size_t>(i)]) continue;
-      if (f.callID >= 0 && plan.callsWithID[static_cast<size_t>(f.callID)] > 0) continue;
-      if (f.hidden) continue;
-      units.tool({-1, pos}, f.groupFamily >= 0 ? f.groupFamily : toolGroupFamily);
-    } else {
-      if (f.type != timelineNodeFacts::summary && f.blank && !f.commandComplete) continue;
-      if (f.type == timelineNodeFacts::thinking) {
-        units.thought(pos);
-      } else if (f.commandComplete) {
-        units.system(pos);
-      } else {
-        units.message(pos);
-      }
+size_t extendTimelineUnits(const std::vector<timelineNodeFacts>& facts, int32_t interned, timelineUnitPlan& plan) {
+  const int32_t from = plan.planned;
+  const auto count = static_cast<int32_t>(facts.size());
+  auto at = [](int32_t i) { return i; };
+  // Where the units change first: at the new nodes, or earlier where one
+  // of them pairs with, or hides, an earlier node.
+  int32_t redo = from;
+  plan.firstResult.resize(static_cast<size_t>(interned), -1);
+  plan.firstCall.resize(static_cast<size_t>(interned), -1);
+  plan.callsWithID.resize(static_cast<size_t>(interned), 0);
+  plan.consumed.resize(static_cast<size_t>(count), 0);
+  for (int32_t i = from; i < count; ++i) {
+    const timelineNodeFacts& f = facts[static_cast<size_t>(i)];
+    if (f.callID < 0) {
+      // A result without an id may answer the call just before it.
+      if (i == from && f.type == timelineNodeFacts::toolResult && from > 0) redo = std::min(redo, from - 1);
+      continue;
+    }
+    const auto id = static_cast<size_t>(f.callID);
+    const bool earlierResult = plan.firstResult[id] >= 0 && plan.firstResult[id] < from;
+    const bool earlierCall = plan.firstCall[id] >= 0 && plan.firstCall[id] < from;
+    // The first result of calls made earlier answers them; a first call
+    // claims an earlier result and hides the others of its id.
+    if (f.type == timelineNodeFacts::toolResult && !earlierResult && earlierCall) {
+      redo = std::min(redo, plan.firstCall[id]);
+    }
+    if (f.type == timelineNodeFacts::toolCall && !earlierCall && earlierResult) {
+      redo = std::min(redo, plan.firstResult[id]);
     }
   }
+  countCallIDs(facts, at, from, count, plan);
+
+  // Units opened at or after the change are planned again, and so is the
+  // one before, which the next node may join.
+  size_t kept = static_cast<size_t>(
+      std::upper_bound(plan.unitStarts.begin(), plan.unitStarts.end(), redo) - plan.unitStarts.begin());
+  if (kept > 0) --kept;
+  // With no unit opened up to the change, planning starts at the change.
+  const int32_t begin = kept < plan.units.size() ? std::min(plan.unitStarts[kept], redo) : redo;
+  if (kept < plan.units.size()) {
+    const auto& first = plan.units[kept];
+    plan.tools.resize(static_cast<size_t>(first.toolBegin));
+    plan.thoughts.resize(static_cast<size_t>(first.thoughtBegin));
+    plan.systems.resize(static_cast<size_t>(first.systemBegin));
+    plan.units.resize(kept);
+    plan.unitStarts.resize(kept);
+  }
+  placeNodes(facts, at, begin, count, plan);
+  // The last unit kept may have been joined by nodes planned again.
+  return kept > 0 ? kept - 1 : 0;
 }
 
 void selectCompactTimelineNodes(const std::vector<timelineNodeFacts>& facts, std::vector<int32_t>& out) {

@@ -124,8 +124,16 @@ struct timelineUnitPlan {
   std::vector<tool> tools;
   std::vector<int32_t> thoughts;
   std::vector<int32_t> systems;
-  // Scratch kept between plans so planning allocates nothing once warm.
+  // The index among the planned nodes at which each unit was opened.
+  std::vector<int32_t> unitStarts;
+  // How many nodes the plan covers.
+  int32_t planned = 0;
+  // Kept between plans so planning allocates nothing once warm, and so a
+  // plan can be extended: per call id the first result's and the first
+  // call's index and the number of calls; per node whether a call took it
+  // as its result.
   std::vector<int32_t> firstResult;
+  std::vector<int32_t> firstCall;
   std::vector<int32_t> callsWithID;
   std::vector<char> consumed;
   std::vector<int32_t> selection;
@@ -136,6 +144,13 @@ struct timelineUnitPlan {
 // the facts were made with.
 void planTimelineUnits(const std::vector<timelineNodeFacts>& facts, const std::vector<int32_t>* selection,
                        int32_t interned, timelineUnitPlan& plan);
+// The plan of every node, as planTimelineUnits with no selection gives,
+// from a plan of every node made that way when only nodes after the
+// planned ones were added since: the units a new node changes (a call it
+// answers, a result it claims, the last unit it joins) and those after are
+// planned again, the others kept. The number of leading units that stand
+// as they were.
+size_t extendTimelineUnits(const std::vector<timelineNodeFacts>& facts, int32_t interned, timelineUnitPlan& plan);
 // The positions the compact view keeps.
 void selectCompactTimelineNodes(const std::vector<timelineNodeFacts>& facts, std::vector<int32_t>& out);
 bool factsHaveRunningTool(const std::vector<timelineNodeFacts>& facts, int32_t callIDs,

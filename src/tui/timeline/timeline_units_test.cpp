@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tui/timeline/timeline_test_support.h"
 
 namespace ozmira::tui {
@@ -87,6 +89,110 @@ TEST(TimelineUnits, PairingHidingAndMerging) {
                 {"grep~", "msg:transmission", "grep~"}},
        }) {
     EXPECT_EQ(describeAll(c.nodes), c.units) << c.name;
+  }
+}
+
+// A plan as text, one line per unit: where it opened, its message, its
+// tools as call/result positions, thoughts, system nodes and group family.
+std::vector<std::string> planLines(const timelineUnitPlan& plan) {
+  std::vector<std::string> out;
+  for (size_t u = 0; u < plan.units.size(); ++u) {
+    const auto& unit = plan.units[u];
+    std::string line = "@" + std::to_string(plan.unitStarts[u]) + " node " + std::to_string(unit.node) + " tools";
+    for (int32_t i = unit.toolBegin; i < unit.toolEnd; ++i) {
+      const auto& t = plan.tools[static_cast<size_t>(i)];
+      line += " " + std::to_string(t.call) + "/" + std::to_string(t.result);
+    }
+    line += " thoughts";
+    for (int32_t i = unit.thoughtBegin; i < unit.thoughtEnd; ++i) {
+      line += " " + std::to_string(plan.thoughts[static_cast<size_t>(i)]);
+    }
+    line += " systems";
+    for (int32_t i = unit.systemBegin; i < unit.systemEnd; ++i) {
+      line += " " + std::to_string(plan.systems[static_cast<size_t>(i)]);
+    }
+    out.push_back(line + " family " + std::to_string(unit.groupFamily));
+  }
+  return out;
+}
+
+// Plans nodes[0, split), extends the plan to all nodes and checks it
+// against a plan made afresh; the units the extension says it kept must be
+// those of the first plan.
+void expectExtensionLikeFreshPlan(const std::vector<protocol::Node>& nodes, size_t split, const std::string& name) {
+  timelineInterner interner;
+  std::vector<timelineNodeFacts> facts;
+  for (size_t i = 0; i < split; ++i) facts.push_back(timelineFactsOf(nodes[i], interner));
+  timelineUnitPlan extended;
+  planTimelineUnits(facts, nullptr, interner.size(), extended);
+  const auto before = planLines(extended);
+  for (size_t i = split; i < nodes.size(); ++i) facts.push_back(timelineFactsOf(nodes[i], interner));
+  const size_t kept = extendTimelineUnits(facts, interner.size(), extended);
+  timelineUnitPlan fresh;
+  planTimelineUnits(facts, nullptr, interner.size(), fresh);
+  const auto after = planLines(extended);
+  ASSERT_EQ(after, planLines(fresh)) << name << ", split at " << split;
+  ASSERT_LE(kept, std::min(before.size(), after.size())) << name << ", split at " << split;
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(kept), after.begin()))
+      << name << ", split at " << split;
+}
+
+TEST(ExtendTimelineUnits, LikeAFreshPlanAtEverySplit) {
+  auto failedHidden = result("send_message", "h", "boom", 4, true);
+  struct Case {
+    std::string name;
+    std::vector<protocol::Node> nodes;
+  };
+  for (const Case& c : {
+           Case{"a result answers a call several units back",
+                {call("edit_file", "1", {}, 1), message("perception", "a", 2), message("transmission", "b", 3),
+                 result("edit_file", "1", "done", 4)}},
+           Case{"a call claims an earlier result and hides the others of its id",
+                {result("grep", "1", "a", 1), message("perception", "a", 2), result("grep", "1", "b", 3),
+                 call("grep", "1", {}, 4)}},
+           Case{"two calls of one id answered by a later result",
+                {call("grep", "1", {}, 1), message("perception", "a", 2), call("grep", "1", {}, 3),
+                 result("grep", "1", "a", 4)}},
+           Case{"a failed result shows a hidden call that opened no unit",
+                {call("send_message", "h", {}, 1), message("perception", "a", 2), message("thinking", "t", 3),
+                 failedHidden}},
+           Case{"an id-less result pairs with the call just before",
+                {message("perception", "a", 1), call("grep", "", {}, 2), result("grep", "", "a", 3)}},
+           Case{"thoughts, an explore group and a completion grow the last unit",
+                {message("thinking", "a", 1), message("thinking", "b", 2), call("read_file", "1", {}, 3),
+                 call("bash", "2", {}, 4), commandDone("make", 5), result("bash", "2", "ok", 6),
+                 call("read", "3", {}, 7)}},
+           Case{"blank and hidden nodes between units",
+                {node("perception", {}, 1), call("idle_mode", "", {}, 2), message("perception", "a", 3),
+                 node("transmission", {}, 4), call("grep", "1", {}, 5), result("idle_mode", "", "ok", 6)}},
+       }) {
+    for (size_t split = 0; split <= c.nodes.size(); ++split) expectExtensionLikeFreshPlan(c.nodes, split, c.name);
+  }
+
+  // Random chains of the same kinds of node, with few call ids so that
+  // pairs, repeats and orphans abound.
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> tools{"grep", "bash", "read_file", "edit_file", "send_message"};
+  for (int chain = 0; chain < 300; ++chain) {
+    std::vector<protocol::Node> nodes;
+    const int length = 1 + pick(14);
+    for (int64_t seq = 1; seq <= length; ++seq) {
+      const std::string tool = tools[static_cast<size_t>(pick(5))];
+      const std::string id = pick(3) == 0 ? "" : std::to_string(pick(3));
+      switch (pick(7)) {
+        case 0: nodes.push_back(call(tool, id, {}, seq)); break;
+        case 1: nodes.push_back(result(tool, id, "out", seq, pick(2) == 0)); break;
+        case 2: nodes.push_back(message("thinking", "t", seq)); break;
+        case 3: nodes.push_back(message(pick(2) == 0 ? "perception" : "transmission", pick(4) ? "m" : " ", seq)); break;
+        case 4: nodes.push_back(commandDone("make", seq)); break;
+        case 5: nodes.push_back(node("summary", {}, seq, "s")); break;
+        default: nodes.push_back(call(tool, id, {}, seq)), nodes.push_back(result(tool, id, "out", seq)); break;
+      }
+    }
+    for (size_t split = 0; split <= nodes.size(); ++split) {
+      expectExtensionLikeFreshPlan(nodes, split, "random chain " + std::to_string(chain));
+    }
   }
 }
 
