@@ -177,7 +177,6 @@ class Model final : public term::Model {
   bool settingsEditing = false;
   int64_t settingsEnumIndex = 0;
   widgets::TextInput settingsInput;
-  bool settingsLoading = false;
   int64_t memoryIndex = 0;
   bool memoryLoading = false;
   bool memoryEditing = false;
