@@ -60,7 +60,7 @@ term::Cmd runModelCommand(Model& m, std::string_view argument) {
     m.status = "No " + base::toLower(modelPurposeLabel(parsed.purpose)) + " model matches " + parsed.query;
     return {};
   }
-  m.busy = true;
+  claimBusy(m, busyAction::modelSelect);
   return selectModelCmd(m.transport, parsed.purpose, model->ID);
 }
 

@@ -85,7 +85,7 @@ term::Cmd apps(Model& m, const std::string& argument) {
     return {};
   }
   openApps(m);
-  m.busy = true;  // not refused while busy
+  claimBusy(m, busyAction::applicationAction);  // not refused while busy
   m.status = "Installing application...";
   return installApplicationCmd(m.transport, path);
 }
