@@ -38,6 +38,15 @@ struct resultCase {
 
 base::Error failed() { return base::Error("boom"); }
 
+// A failed result of a type with many fields, over transport t.
+template <typename Result>
+term::Msg failedOver(const Transport& t) {
+  Result msg;
+  msg.err = failed();
+  msg.source = t;
+  return msg;
+}
+
 // One of each result, as the commands deliver them; the loads in the form
 // that arrives most often, a success.
 std::vector<resultCase> everyResult() {
@@ -68,22 +77,8 @@ std::vector<resultCase> everyResult() {
        busyAction::providerAdd},
       {"provider update", [](const Transport& t) { return term::Msg(providerUpdateResultMsg{{}, failed(), t}); },
        busyAction::providerUpdate},
-      {"runtime health",
-       [](const Transport& t) {
-         runtimeHealthResultMsg msg;
-         msg.err = failed();
-         msg.source = t;
-         return term::Msg(msg);
-       },
-       busyAction::runtimeHealth},
-      {"runtime switch",
-       [](const Transport& t) {
-         runtimeSwitchResultMsg msg;
-         msg.err = failed();
-         msg.source = t;
-         return term::Msg(msg);
-       },
-       busyAction::runtimeSwitch},
+      {"runtime health", failedOver<runtimeHealthResultMsg>, busyAction::runtimeHealth},
+      {"runtime switch", failedOver<runtimeSwitchResultMsg>, busyAction::runtimeSwitch},
       {"settings schema",
        [](const Transport& t) { return term::Msg(settingsSchemaResultMsg{{}, std::nullopt, t}); }, std::nullopt},
       {"setting saved", [](const Transport& t) { return term::Msg(settingUpdateResultMsg{"k", {}, failed(), t}); },
