@@ -46,7 +46,8 @@ std::optional<protocol::Model> findModelForPurpose(const Model& m, std::string_v
   if (const std::optional<uint64_t> id = parseModelID(q)) {
     if (auto model = find([&](const protocol::Model& model) { return model.ID == *id; })) return model;
   }
-  return find([&](const protocol::Model& model) { return base::toLower(modelLabel(model)).find(q) != std::string::npos; });
+  return find(
+      [&](const protocol::Model& model) { return base::toLower(modelLabel(model)).find(q) != std::string::npos; });
 }
 
 term::Cmd runModelCommand(Model& m, std::string_view argument) {

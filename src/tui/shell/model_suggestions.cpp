@@ -80,8 +80,9 @@ std::vector<commandCompletion> modelArgumentSuggestionsForPurpose(const Model& m
     return commandCompletion{command + id, command + id, std::move(label), std::move(description)};
   };
 
-  // Enter runs the first row: the model the query names exactly goes there,
-  // even from another provider, so "5" picks model 5 before model 15.
+  // The model the query names exactly is the first row, which Enter runs
+  // unless the highlight was moved, even when another provider holds it:
+  // "5" picks model 5 before model 15.
   const protocol::Model* named =
       query.empty() ? nullptr : firstModelPreferringSelectedProvider(m, [&](const protocol::Model& model) {
         return suits(model) && namedExactly(model, query);
