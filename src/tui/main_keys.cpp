@@ -123,7 +123,8 @@ std::optional<term::Cmd> handlePaletteKey(Model& m, const std::string& key) {
 }
 
 // Enter: the highlighted palette row, or a text beginning with "/", runs as
-// a slash command; anything else is sent as a message.
+// a slash command; anything else is sent as a message. A text naming no
+// command is only answered: it stays in the composer to be corrected.
 term::Cmd submit(Model& m) {
   const std::string text(base::trimSpace(m.input.value()));
   if ((text.empty() && m.attachments.empty()) || m.busy) return {};
@@ -132,7 +133,7 @@ term::Cmd submit(Model& m) {
     return handleCommand(m, row->Execute);
   }
   if (text.starts_with("/")) {
-    clearSubmittedComposer(m);
+    if (namesSlashCommand(text)) clearSubmittedComposer(m);
     return handleCommand(m, text);
   }
   return submitComposer(m);

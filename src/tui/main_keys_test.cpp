@@ -234,7 +234,6 @@ TEST_F(MainKeysTest, EnterRunsTheHighlightedRowOrTheSlashText) {
       {"/he", 0, modeHelp, ""},                                // the row of the prefix
       {"/co", 2, modeWorkspaceContext, "Refreshing project context..."},  // the highlighted row, not the first
       {"  /HELP  ", 0, modeHelp, ""},
-      {"/zzz", 0, modeMain, "Unknown command · /help"},       // no row: the text itself
       {"/", 5, modeMain, ""},                                  // "/" lists every command: row 5 is /memory
       {"/stop", 0, modeMain, "Stopping current chain..."},
   };
@@ -253,6 +252,22 @@ TEST_F(MainKeysTest, EnterRunsTheHighlightedRowOrTheSlashText) {
     EXPECT_EQ(m.status, c.status) << c.typed;
   }
   EXPECT_EQ(m.promptHistory, (std::vector<std::string>{"first prompt", "second prompt"}));  // commands are not kept
+}
+
+TEST_F(MainKeysTest, AnUnknownCommandStaysInTheComposerToBeCorrected) {
+  attach();
+  for (const char* typed : {"/etc/hosts is wrong", "/zzz", "  /HLEP me  "}) {  // no palette row for any
+    m.status.clear();
+    m.input.setValue(typed);
+    m.drafts[draftKey(m)] = composerDraft{typed, {}};
+    EXPECT_EQ(press("enter"), Labels{}) << typed;
+    EXPECT_EQ(m.status, "Unknown command · /help") << typed;
+    EXPECT_EQ(m.input.value(), typed) << typed;
+    EXPECT_TRUE(m.drafts.contains(draftKey(m))) << typed;
+    EXPECT_EQ(m.mode, modeMain) << typed;
+    EXPECT_FALSE(m.busy) << typed;
+  }
+  EXPECT_EQ(m.promptHistory, (std::vector<std::string>{"first prompt", "second prompt"}));
 }
 
 TEST_F(MainKeysTest, TypingKeepsTheHighlightInsideTheRows) {

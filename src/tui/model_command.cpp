@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/format.h"
@@ -35,21 +36,18 @@ modelCommandArgument parseModelCommandArgument(std::string_view argument) {
 
 std::optional<protocol::Model> findModelForPurpose(const Model& m, std::string_view query, std::string_view purpose) {
   const std::string q = base::toLower(base::trimSpace(query));
-  const std::optional<protocol::Provider> provider = selectedModelProvider(m);
-  std::vector<const protocol::Model*> candidates;
-  for (const protocol::Model& model : m.models) {
-    if (provider && model.ChannelID != provider->ID) continue;
-    if (model.Enabled && modelSupportsPurpose(model, purpose)) candidates.push_back(&model);
-  }
+  const auto find = [&](const std::function<bool(const protocol::Model&)>& matches) -> std::optional<protocol::Model> {
+    const protocol::Model* found = firstModelPreferringSelectedProvider(m, [&](const protocol::Model& model) {
+      return model.Enabled && modelSupportsPurpose(model, purpose) && matches(model);
+    });
+    if (found == nullptr) return std::nullopt;
+    return *found;
+  };
   if (const std::optional<uint64_t> id = parseModelID(q)) {
-    for (const protocol::Model* model : candidates) {
-      if (model->ID == *id) return *model;
-    }
+    if (auto model = find([&](const protocol::Model& model) { return model.ID == *id; })) return model;
   }
-  for (const protocol::Model* model : candidates) {
-    if (base::toLower(modelLabel(*model)).find(q) != std::string::npos) return *model;
-  }
-  return std::nullopt;
+  return find(
+      [&](const protocol::Model& model) { return base::toLower(modelLabel(model)).find(q) != std::string::npos; });
 }
 
 term::Cmd runModelCommand(Model& m, std::string_view argument) {
@@ -63,7 +61,7 @@ term::Cmd runModelCommand(Model& m, std::string_view argument) {
     m.status = "No " + base::toLower(modelPurposeLabel(parsed.purpose)) + " model matches " + parsed.query;
     return {};
   }
-  m.busy = true;
+  claimBusy(m, busyAction::modelSelect);
   return selectModelCmd(m.transport, parsed.purpose, model->ID);
 }
 

@@ -26,10 +26,11 @@ struct modelCommandArgument {
 // naming no purpose: the whole argument is the query for "brain_thinking".
 modelCommandArgument parseModelCommandArgument(std::string_view argument);
 
-// The first model, in the state's order, that is enabled, can serve the
-// purpose and belongs to the provider highlighted in the model-routes panel
-// (any provider when none is): by id when the query is a 64-bit decimal
-// number and one has it, else by its label holding the query (lower-cased).
+// The first model, in the state's order, that is enabled and can serve the
+// purpose: by id when the query is a 64-bit decimal number and one has it,
+// else by its label holding the query (lower-cased). Every provider's
+// models are searched; of several that match alike, one of the provider
+// highlighted in the model-routes panel comes first.
 std::optional<protocol::Model> findModelForPurpose(const Model& m, std::string_view query, std::string_view purpose);
 
 // The command with its argument.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 
+#include "base/json.h"
+#include "term/key.h"
+#include "tui/main_keys.h"
 #include "tui/slash_commands.h"
 #include "tui/state/model_test_support.h"
 
@@ -46,9 +50,11 @@ class ModelCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Model 42's label does not hold its digits; model 7's does hold "42".
-    m.models = {channelModel(7, 1, "gpt 42 mini"), channelModel(42, 1, "deep"), channelModel(3, 1, "seer", true),
-                channelModel(9, 2, "gpt other", true), channelModel(11, 1, "gpt disabled")};
-    m.models[4].Enabled = false;
+    // Model 12 of the other provider is named like model 42 ("Other / deep").
+    m.models = {channelModel(7, 1, "gpt 42 mini"), channelModel(12, 2, "deep"), channelModel(42, 1, "deep"),
+                channelModel(3, 1, "seer", true), channelModel(9, 2, "gpt other", true),
+                channelModel(11, 1, "gpt disabled")};
+    m.models[5].Enabled = false;
     protocol::Provider acme, other;
     acme.ID = 1;
     other.ID = 2;
@@ -59,7 +65,7 @@ class ModelCommandTest : public ::testing::Test {
   Model m = testing_model::newModel(peer.transport());
 };
 
-TEST_F(ModelCommandTest, FindByIdThenByLabelWithinTheHighlightedProvider) {
+TEST_F(ModelCommandTest, FindByIdThenByLabelPreferringTheHighlightedProvider) {
   struct Case {
     int64_t provider;  // modelProviderIndex
     const char* query;
@@ -69,14 +75,19 @@ TEST_F(ModelCommandTest, FindByIdThenByLabelWithinTheHighlightedProvider) {
   const Case cases[] = {
       {0, "42", "brain_thinking", 42},     // the id, though model 7's label holds the digits
       {0, "  DEEP ", "brain_thinking", 42},
+      {1, "deep", "brain_thinking", 12},   // the highlighted provider's model of two alike
+      {-1, "deep", "brain_thinking", 12},  // no provider highlighted: the first in the list
       {0, "acme / gpt", "brain_thinking", 7},  // the label is provider / name
-      {0, "other", "brain_thinking", 0},       // another provider's model
-      {1, "other", "brain_thinking", 9},
-      {-1, "other", "brain_thinking", 9},      // no provider highlighted: every provider
+      {0, "gpt other", "brain_thinking", 9},   // another provider's model is found too
+      {1, "gpt other", "brain_thinking", 9},
+      {-1, "gpt other", "brain_thinking", 9},
       {0, "disabled", "brain_thinking", 0},
       {0, "", "tool_multimodal", 3},           // the first model that sees
-      {0, "gpt", "vision", 0},
-      {0, "9", "brain_thinking", 0},           // a number no model of the provider has, and no label holds
+      {1, "", "tool_multimodal", 9},
+      {0, "gpt", "vision", 9},                 // of the models that see, only the other provider's holds it
+      {0, "mini", "vision", 0},
+      {0, "9", "brain_thinking", 9},           // the id of another provider's model
+      {1, "7", "brain_thinking", 7},
       {0, "0042", "brain_thinking", 42},
       {0, "18446744073709551616", "brain_thinking", 0},  // past 64 bits: only text
   };
@@ -109,6 +120,36 @@ TEST_F(ModelCommandTest, TheCommandSelectsOrSaysWhatMatchedNothing) {
   m.mode = modeMain;
   EXPECT_EQ(labels(handleCommand(m, "/model")), Labels{"loadCatalog"});
   EXPECT_EQ(m.modelPurposes[static_cast<size_t>(m.modelPurposeIndex)].Purpose, "brain_thinking");
+}
+
+// Enter on the palette runs its highlighted row: the model the typed
+// argument names as a whole, before models whose texts merely hold it.
+TEST_F(ModelCommandTest, EnterSelectsTheModelTheArgumentNames) {
+  struct Case {
+    int64_t provider;  // modelProviderIndex
+    const char* typed;
+    uint64_t selected;
+  };
+  const Case cases[] = {
+      {0, "/model default 42", 42},  // model 7's label holds "42" and comes first in the list
+      {0, "/model default 9", 9},    // another provider's id
+      {0, "/model default deep", 42},
+      {1, "/model default deep", 12},
+  };
+  for (const Case& c : cases) {
+    m.busy = false;
+    m.modelProviderIndex = c.provider;
+    m.input.setValue(c.typed);
+    term::Cmd cmd = handleKey(m, term::makeKey("enter"));
+    ASSERT_EQ(cmd.label(), "selectModel") << c.typed;
+    auto running = std::async(std::launch::async, [&cmd] { return cmd.run(); });
+    auto request = base::json::parse(peer.readLine());
+    ASSERT_TRUE(request.has_value()) << c.typed;
+    EXPECT_EQ((*request)["method"], "model.select") << c.typed;
+    EXPECT_EQ((*request)["params"]["model_id"], c.selected) << c.typed;
+    peer.send(R"({"id":")" + (*request)["id"].get<std::string>() + R"(","result":{}})");
+    running.get();
+  }
 }
 
 }  // namespace

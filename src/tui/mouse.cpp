@@ -258,7 +258,7 @@ term::Cmd handleShutdownClick(Model& m, const bodyPosition& at, int x) {
     return {};
   }
   if (m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::shutdown);
   m.status = "Requesting Ozmira shutdown...";
   return shutdownCmd(m.transport);
 }

@@ -48,7 +48,7 @@ void handleHelpKey(Model& m, const std::string& key) {
 
 term::Cmd handleShutdownKey(Model& m, const std::string& key) {
   if ((key == "y" || key == "Y" || key == "enter") && !m.busy) {
-    m.busy = true;
+    claimBusy(m, busyAction::shutdown);
     m.status = "Requesting Ozmira shutdown...";
     return shutdownCmd(m.transport);
   }

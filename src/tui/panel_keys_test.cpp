@@ -56,7 +56,7 @@ TEST_F(PanelKeysTest, TheShutdownPanelAsksOnceAndCancels) {
 
 TEST_F(PanelKeysTest, CancellingAfterARefusedShutdownLeavesTheReasonInView) {
   m.mode = modeShutdown;
-  m.busy = true;
+  claimBusy(m, busyAction::shutdown);
   handleShutdownResult(m, shutdownResultMsg{base::Error("Ozmira rejected the shutdown request"), peer.transport()});
   EXPECT_EQ(m.mode, modeShutdown);  // the panel stays for another try
   EXPECT_FALSE(m.busy);

@@ -13,7 +13,7 @@
 namespace ozmira::tui {
 
 term::Cmd handleRuntimeSwitchResult(Model& m, const runtimeSwitchResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::runtimeSwitch);
   if (msg.err) {
     m.status = "Runtime switch failed: " + msg.err->message();
     return {};

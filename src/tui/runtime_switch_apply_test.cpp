@@ -50,7 +50,7 @@ class RuntimeSwitchApplyTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeSwitchApplyTest, ASwitchInstallsTheNewConnectionAndResetsTheConversations) {
-  m.busy = true;
+  claimBusy(m, busyAction::runtimeSwitch);
   EXPECT_EQ(labels(updateInner(m, switched())), Labels{"waitEvent"});
   EXPECT_FALSE(m.busy);
   EXPECT_EQ(m.transport, next.transport());
@@ -75,7 +75,7 @@ TEST_F(RuntimeSwitchApplyTest, ASwitchInstallsTheNewConnectionAndResetsTheConver
 }
 
 TEST_F(RuntimeSwitchApplyTest, AFailedSwitchKeepsEverything) {
-  m.busy = true;
+  claimBusy(m, busyAction::runtimeSwitch);
   runtimeSwitchResultMsg failed;
   failed.err = base::Error("dial unix /run/second.sock: connection refused");
   failed.source = peer.transport();

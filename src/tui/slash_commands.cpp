@@ -85,7 +85,7 @@ term::Cmd apps(Model& m, const std::string& argument) {
     return {};
   }
   openApps(m);
-  m.busy = true;  // not refused while busy
+  claimBusy(m, busyAction::applicationAction);  // not refused while busy
   m.status = "Installing application...";
   return installApplicationCmd(m.transport, path);
 }
@@ -239,14 +239,22 @@ const slashCommand commands[] = {
     {"/shutdown", openPanel<modeShutdown>},
 };
 
-}  // namespace
-
-term::Cmd handleCommand(Model& m, std::string_view text) {
-  const std::vector<std::string_view> words = base::splitFields(text);
+// The command the text's first word names, in any case.
+const slashCommand* findCommand(const std::vector<std::string_view>& words) {
   const std::string word = words.empty() ? "" : base::toLower(words.front());
   const auto command = std::find_if(std::begin(commands), std::end(commands),
                                     [&](const slashCommand& c) { return c.name == word; });
-  if (command == std::end(commands)) {
+  return command == std::end(commands) ? nullptr : command;
+}
+
+}  // namespace
+
+bool namesSlashCommand(std::string_view text) { return findCommand(base::splitFields(text)) != nullptr; }
+
+term::Cmd handleCommand(Model& m, std::string_view text) {
+  const std::vector<std::string_view> words = base::splitFields(text);
+  const slashCommand* command = findCommand(words);
+  if (command == nullptr) {
     m.status = "Unknown command · /help";
     return {};
   }

@@ -10,10 +10,13 @@
 
 namespace ozmira::tui {
 
+// Whether the text's first word, in any case, names a command.
+bool namesSlashCommand(std::string_view text);
+
 // Runs one command. Its first word, in any case, names it; the rest of the
 // text, trimmed and as typed, is its argument, which commands without one
-// ignore. An unknown word says so in the status line. The composer has
-// already been cleared.
+// ignore. An unknown word says so in the status line and changes nothing
+// else.
 term::Cmd handleCommand(Model& m, std::string_view text);
 
 }  // namespace ozmira::tui

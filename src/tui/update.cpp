@@ -161,13 +161,13 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
     return {};
   }
   if (const auto* checked = std::any_cast<updateCheckResultMsg>(&msg)) {
-    m.busy = false;
+    releaseBusy(m, busyAction::updateCheck);
     applyUpdateCheckResult(m, *checked);
     openUpdatePanelFromMain(m, m.updatePanelReport);
     return {};
   }
   if (const auto* applied = std::any_cast<updateApplyResultMsg>(&msg)) {
-    m.busy = false;
+    releaseBusy(m, busyAction::updateApply);
     applyUpdateApplyResult(m, *applied);
     openUpdatePanelFromMain(m, m.updatePanelApply);
     return {};

@@ -67,7 +67,7 @@ TEST_F(CommandsE2E, AnAcceptedShutdownEndsTheClientAboutThreeQuartersOfASecondLa
   // connection open: the client leaves on its own timer.
   start({{"methods", {{"daemon.shutdown", {{"result", {{"ok", true}}}, {"delay_ms", 500}}}}}});
   send("/shutdown");
-  expectScreen("Shut Down Ozmira?");
+  expectScreen("Shut down Ozmira?");
   const auto confirmed = std::chrono::steady_clock::now();
   press({"y"});
   expectExit(0);

@@ -424,7 +424,7 @@ TEST_F(HostileRuntimeE2E, AReplyAfterItsDeadlineIsDropped) {
                  {"model.list", {{"result", {{"models", json::array()}, {"model_purposes", json::array()}}},
                                  {"delay_ms", 600}}}}}});
   send("/shutdown");
-  expectScreen("Shut Down Ozmira?");
+  expectScreen("Shut down Ozmira?");
   press({"y"});
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (requests("daemon.shutdown").empty() && std::chrono::steady_clock::now() < deadline) {

@@ -277,7 +277,7 @@ TEST_F(TourE2E, ASecondRuntimeIsAddedAndTheConversationMovesToIt) {
 TEST_F(TourE2E, TheRuntimeIsShutDownAndTheClientEnds) {
   startTour();
   send("/shutdown");
-  expectScreen("Shut Down Ozmira?");
+  expectScreen("Shut down Ozmira?");
   press({"y"});
   expectExit(0);
   const auto shutdowns = requests("daemon.shutdown");

@@ -99,6 +99,18 @@ bool modelSupportsPurpose(const protocol::Model& model, std::string_view purpose
   return !(protocol::NormalizeModelPurpose(purpose) == "tool_multimodal" && !model.SupportsVision);
 }
 
+const protocol::Model* firstModelPreferringSelectedProvider(const Model& m,
+                                                           const std::function<bool(const protocol::Model&)>& test) {
+  const std::optional<protocol::Provider> provider = selectedModelProvider(m);
+  const protocol::Model* first = nullptr;
+  for (const protocol::Model& model : m.models) {
+    if (!test(model)) continue;
+    if (!provider || model.ChannelID == provider->ID) return &model;
+    if (first == nullptr) first = &model;
+  }
+  return first;
+}
+
 bool modelSupportsPurpose(const protocol::ModelPurpose& purpose, const protocol::Model& model) {
   return modelSupportsPurpose(model, purpose.Purpose);
 }

@@ -119,7 +119,7 @@ term::Cmd selectHighlightedModel(Model& m) {
   if (!model || m.busy) return {};
   const auto purpose = selectedModelPurpose(m);
   const std::string purposeName = purpose ? purpose->Purpose : "";
-  m.busy = true;
+  claimBusy(m, busyAction::modelSelect);
   m.status = "Assigning " + modelName(*model) + " to " + modelPurposeLabel(purposeName) + "...";
   return selectModelCmd(m.transport, purposeName, model->ID);
 }

@@ -194,7 +194,7 @@ term::Cmd saveProviderForm(Model& m) {
       m.status = "Vision model must be true or false";
       return {};
     }
-    m.busy = true;
+    claimBusy(m, busyAction::providerAdd);
     m.status = "Creating provider...";
     protocol::ProviderInput params;
     params.Name = name;
@@ -206,7 +206,7 @@ term::Cmd saveProviderForm(Model& m) {
     params.SupportsVision = *vision;
     return addProviderCmd(m.transport, std::move(params));
   }
-  m.busy = true;
+  claimBusy(m, busyAction::providerUpdate);
   m.status = "Saving provider...";
   return updateProviderCmd(m.transport, {m.providerEditID, name, type, apiBase, apiKey, *enabled});
 }

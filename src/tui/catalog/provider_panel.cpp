@@ -48,7 +48,7 @@ std::optional<protocol::Provider> selectedProvider(const Model& m) {
 term::Cmd startProviderSync(Model& m) {
   const auto provider = selectedProvider(m);
   if (!provider || m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::providerSync);
   m.status = "Syncing models from " + sanitizeLabelText(provider->Name) + "...";
   return syncProviderCmd(m.transport, provider->ID);
 }

@@ -8,7 +8,7 @@
 namespace ozmira::tui {
 
 term::Cmd handleProviderSyncResult(Model& m, const providerSyncResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::providerSync);
   if (msg.err) {
     m.status = "Model sync failed: " + msg.err->message();
     return {};
@@ -18,7 +18,7 @@ term::Cmd handleProviderSyncResult(Model& m, const providerSyncResultMsg& msg) {
 }
 
 term::Cmd handleProviderAddResult(Model& m, const providerAddResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::providerAdd);
   if (msg.err) {
     m.status = "Provider setup failed: " + msg.err->message();
     return {};
@@ -29,7 +29,7 @@ term::Cmd handleProviderAddResult(Model& m, const providerAddResultMsg& msg) {
 }
 
 term::Cmd handleProviderUpdateResult(Model& m, const providerUpdateResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::providerUpdate);
   if (msg.err) {
     m.status = "Provider update failed: " + msg.err->message();
     return {};

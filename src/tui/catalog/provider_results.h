@@ -1,8 +1,9 @@
 #pragma once
 
 // Taking in the answers to the provider panel's sync and the provider
-// form's saves. Each clears busy; a success reports itself and reloads the
-// catalog, which brings the changed providers and models.
+// form's saves. Each releases its own claim on busy; a success reports
+// itself and reloads the catalog, which brings the changed providers and
+// models.
 
 #include "term/cmd.h"
 #include "tui/catalog/catalog_requests.h"

@@ -19,7 +19,6 @@ class ProviderResultsTest : public ::testing::Test {
   void SetUp() override {
     openProviderForm(m, std::nullopt);
     m.providerForm[0].setValue("typed name");
-    m.busy = true;
   }
 
   testing_model::PeerSocket peer;
@@ -33,27 +32,28 @@ TEST_F(ProviderResultsTest, EachResultClearsBusyReportsAndReloadsOnSuccess) {
   struct Case {
     const char* name;
     std::function<term::Cmd(Model&)> handle;
+    busyAction action;  // the one whose result it is
     const char* status;
     tui::mode mode;
     Labels cmd;
   };
   const Case cases[] = {
       {"sync failed", [&](Model& s) { return handleProviderSyncResult(s, {5, {}, boom, nullptr}); },
-       "Model sync failed: upstream refused", modeProviderForm, {}},
+       busyAction::providerSync, "Model sync failed: upstream refused", modeProviderForm, {}},
       {"synced", [&](Model& s) { return handleProviderSyncResult(s, {5, {model(1, 5), model(2, 5)}, {}, nullptr}); },
-       "Models synced · 2 available", modeProviderForm, {"loadCatalog"}},
+       busyAction::providerSync, "Models synced · 2 available", modeProviderForm, {"loadCatalog"}},
       {"add failed", [&](Model& s) { return handleProviderAddResult(s, {{}, boom, nullptr}); },
-       "Provider setup failed: upstream refused", modeProviderForm, {}},
+       busyAction::providerAdd, "Provider setup failed: upstream refused", modeProviderForm, {}},
       {"added", [&](Model& s) { return handleProviderAddResult(s, {created, {}, nullptr}); },
-       "Provider created · Acme / gpt-4o", modeProvider, {"loadCatalog"}},
+       busyAction::providerAdd, "Provider created · Acme / gpt-4o", modeProvider, {"loadCatalog"}},
       {"update failed", [&](Model& s) { return handleProviderUpdateResult(s, {{}, boom, nullptr}); },
-       "Provider update failed: upstream refused", modeProviderForm, {}},
+       busyAction::providerUpdate, "Provider update failed: upstream refused", modeProviderForm, {}},
       {"updated", [&](Model& s) { return handleProviderUpdateResult(s, {provider(5, "Acme\nCloud"), {}, nullptr}); },
-       "Provider updated · Acme Cloud", modeProvider, {"loadCatalog"}},
+       busyAction::providerUpdate, "Provider updated · Acme Cloud", modeProvider, {"loadCatalog"}},
   };
   for (const Case& c : cases) {
     m.mode = modeProviderForm;
-    m.busy = true;
+    claimBusy(m, c.action);
     EXPECT_EQ(labels(c.handle(m)), c.cmd) << c.name;
     EXPECT_FALSE(m.busy) << c.name;
     EXPECT_EQ(m.status, c.status) << c.name;

@@ -47,7 +47,7 @@ term::Cmd testRuntime(Model& m, std::string_view name, bool activate) {
     m.status = notFound(name);
     return {};
   }
-  m.busy = true;
+  claimBusy(m, busyAction::runtimeHealth);
   m.status = (activate ? "Connecting runtime " : "Testing runtime ") + runtime->Name + "...";
   return runtimeHealthCmd(*runtime, activate, m.transport);
 }
@@ -80,7 +80,7 @@ term::Cmd runtimeHealthCmd(client::Runtime runtime, bool activate, std::shared_p
 }
 
 term::Cmd handleRuntimeHealthResult(Model& m, const runtimeHealthResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::runtimeHealth);
   if (msg.err) {
     m.status = "Runtime check failed: " + msg.err->message();
     return {};
@@ -126,7 +126,7 @@ term::Cmd finishUseRuntime(Model& m, std::string_view name, const std::string& a
     m.mode = modeRuntime;
     clampRuntimeSelection(m);
   }
-  m.busy = true;
+  claimBusy(m, busyAction::runtimeSwitch);
   return runtimeSwitchCmd(m, active, m.attachAPIBase, note);
 }
 

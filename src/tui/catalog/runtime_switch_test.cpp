@@ -86,7 +86,7 @@ TEST_F(RuntimeSwitchTest, ChecksAreOneAtATimeAndNamedProfilesOnly) {
 }
 
 TEST_F(RuntimeSwitchTest, HealthResults) {
-  m.busy = true;
+  claimBusy(m, busyAction::runtimeHealth);
   runtimeHealthResultMsg failed;
   failed.name = "w";
   failed.err = base::Error("HTTP 503 (http://w.test)");

@@ -25,7 +25,7 @@ void appendLines(std::vector<std::string>& lines, std::string_view text) {
 // Starts a check or an apply unless one is running or the shell is busy.
 term::Cmd startUpdateAction(Model& m, bool apply) {
   if (m.busy || m.updatePanelBusy) return {};
-  m.busy = true;
+  claimBusy(m, apply ? busyAction::updateApply : busyAction::updateCheck);
   m.updatePanelBusy = true;
   m.status = apply ? "Applying update…" : "Checking updates…";
   return apply ? updateApplyCmd() : updateCheckCmd();

@@ -32,7 +32,8 @@ std::vector<std::string> updatePanelLines(const Model& m);
 std::string updatePanelModalView(const Model& m);
 
 // Store what a check or apply produced and say how it went. The caller has
-// cleared busy; it also opens the panel from the main screen.
+// released the action's claim on busy; it also opens the panel from the
+// main screen.
 void applyUpdateCheckResult(Model& m, const updateCheckResultMsg& msg);
 void applyUpdateApplyResult(Model& m, const updateApplyResultMsg& msg);
 

@@ -247,7 +247,7 @@ TEST_F(UpdatePanelTest, AResultOpensThePanelOnlyFromTheMainScreen) {
   updateCheckResultMsg checked;
   checked.report = "Update check\n  status: up to date";
   checked.result.OK = true;
-  m.busy = true;
+  claimBusy(m, busyAction::updateCheck);
   m.mode = modeModel;
   m.Update(checked);
   EXPECT_FALSE(m.busy);

@@ -12,7 +12,7 @@ constexpr std::string_view kCopyLabel = "API auth token";
 
 term::Cmd startRegeneration(Model& m) {
   m.authTokenConfirming = false;
-  m.busy = true;
+  claimBusy(m, busyAction::authTokenRegenerate);
   m.authTokenLoading = true;
   m.status = "Regenerating API auth token...";
   return regenerateAuthTokenCmd(m.transport);
@@ -20,10 +20,10 @@ term::Cmd startRegeneration(Model& m) {
 
 // A status load on the user's behalf: busy until its answer.
 term::Cmd loadTokenStatus(Model& m, std::string_view status) {
-  m.busy = true;
+  claimBusy(m, busyAction::authTokenStatus);
   m.authTokenLoading = true;
   m.status = std::string(status);
-  return loadAuthTokenStatusCmd(m.transport);
+  return loadAuthTokenStatusCmd(m.transport, authTokenStatusAsked::byUser);
 }
 
 term::Cmd tokenCopyKey(Model& m) {

@@ -16,11 +16,11 @@ const base::Context& authTokenCallContext() {
 
 }  // namespace
 
-term::Cmd loadAuthTokenStatusCmd(std::shared_ptr<client::Transport> transport) {
-  return term::Cmd("loadAuthTokenStatus", [transport = std::move(transport)]() -> term::Msg {
+term::Cmd loadAuthTokenStatusCmd(std::shared_ptr<client::Transport> transport, authTokenStatusAsked asked) {
+  return term::Cmd("loadAuthTokenStatus", [transport = std::move(transport), asked]() -> term::Msg {
     auto status = client::loadAuthTokenStatus(transport.get(), authTokenCallContext());
-    if (!status) return authTokenStatusResultMsg{{}, status.error(), transport};
-    return authTokenStatusResultMsg{std::move(*status), std::nullopt, transport};
+    if (!status) return authTokenStatusResultMsg{{}, status.error(), transport, asked};
+    return authTokenStatusResultMsg{std::move(*status), std::nullopt, transport, asked};
   });
 }
 

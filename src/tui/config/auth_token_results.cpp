@@ -8,7 +8,7 @@ namespace ozmira::tui {
 
 void handleAuthTokenStatusResult(Model& m, const authTokenStatusResultMsg& msg) {
   m.authTokenLoading = false;
-  m.busy = false;
+  if (msg.asked == authTokenStatusAsked::byUser) releaseBusy(m, busyAction::authTokenStatus);
   if (msg.err) {
     m.status = "API auth status failed: " + msg.err->message();
     return;
@@ -21,7 +21,7 @@ void handleAuthTokenStatusResult(Model& m, const authTokenStatusResultMsg& msg) 
 }
 
 void handleAuthTokenRegenerateResult(Model& m, const authTokenRegenerateResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::authTokenRegenerate);
   m.authTokenConfirming = false;
   m.authTokenLoading = false;
   if (msg.err) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Applying the API token requests' results to the state. Both clear busy
-// and the token's loading mark, whoever started the request.
+// Applying the API token requests' results to the state. Both clear the
+// token's loading mark, whoever started the request; busy is released only
+// for a request the token row's keys claimed it for.
 
 #include "tui/config/auth_token_requests.h"
 #include "tui/state/model.h"

@@ -3,10 +3,12 @@
 // into the held status, and the two results.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
 #include "base/format.h"
+#include "base/json.h"
 #include "term/key.h"
 #include "tui/config/auth_token_keys.h"
 #include "tui/config/auth_token_requests.h"
@@ -161,6 +163,35 @@ TEST_F(AuthTokenKeysTest, KeysOfTheTokenRow) {
   }
 }
 
+// Runs a token status request against the runtime's side and hands back
+// its result.
+term::Msg answerStatus(testing_model::PeerSocket& peer, term::Cmd cmd) {
+  auto running = std::async(std::launch::async, [&cmd] { return cmd.run(); });
+  auto request = base::json::parse(peer.readLine());
+  EXPECT_TRUE(request.has_value());
+  if (request) {
+    EXPECT_EQ((*request)["method"], "auth.token.status");
+    peer.send(R"({"id":")" + (*request)["id"].get<std::string>() + R"(","result":{"configured":true}})");
+  }
+  return running.get();
+}
+
+// The status a key of the row asked for holds busy until its own answer;
+// the one the panel's reload asks for leaves the guard to the action
+// holding it.
+TEST_F(AuthTokenKeysTest, OnlyTheStatusAKeyAskedForReleasesBusy) {
+  m.Update(answerStatus(peer, handleSettingsKey(m, term::makeKey("v"))));
+  EXPECT_FALSE(m.busy);
+
+  claimBusy(m, busyAction::settingUpdate);
+  std::vector<term::Cmd> reload = handleSettingsKey(m, term::makeKey("r")).takeMembers();
+  ASSERT_EQ(reload.size(), 2u);
+  ASSERT_EQ(reload[1].label(), "loadAuthTokenStatus");
+  m.Update(answerStatus(peer, std::move(reload[1])));
+  EXPECT_FALSE(m.authTokenLoading);
+  EXPECT_TRUE(m.busy);  // the save still runs
+}
+
 TEST_F(AuthTokenKeysTest, EscWithoutAConfirmationClosesThePanel) {
   handleSettingsKey(m, term::makeKey("esc"));
   EXPECT_EQ(m.mode, modeMain);
@@ -281,11 +312,12 @@ TEST(AuthTokenResults, TheStatusResult) {
     Model m = testing_model::newModel(peer.transport());
     m.mode = c.panel;
     m.status = "before";
-    m.busy = m.authTokenLoading = true;
+    claimBusy(m, busyAction::authTokenStatus);  // a key of the token row asked
+    m.authTokenLoading = true;
     m.authTokenRevealed = "held";
     protocol::AuthTokenStatus status = tokenStatus(true, false, "ab…yz");
     status.Token = c.token;
-    handleAuthTokenStatusResult(m, {status, c.err, peer.transport()});
+    handleAuthTokenStatusResult(m, {status, c.err, peer.transport(), authTokenStatusAsked::byUser});
     EXPECT_EQ(m.status, c.status);
     EXPECT_FALSE(m.busy);
     EXPECT_FALSE(m.authTokenLoading);
@@ -302,7 +334,8 @@ TEST(AuthTokenResults, TheStatusResult) {
 TEST(AuthTokenResults, TheRegenerateResult) {
   testing_model::PeerSocket peer;
   Model m = testing_model::newModel(peer.transport());
-  m.busy = m.authTokenLoading = m.authTokenConfirming = true;
+  claimBusy(m, busyAction::authTokenRegenerate);
+  m.authTokenLoading = m.authTokenConfirming = true;
   m.attachAPIToken = "old";
   handleAuthTokenRegenerateResult(m, {{}, base::Error("context deadline exceeded"), peer.transport()});
   EXPECT_EQ(m.status, "API auth regenerate failed: context deadline exceeded");

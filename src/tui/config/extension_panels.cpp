@@ -96,7 +96,7 @@ std::optional<protocol::Application> selectedApplication(const Model& m) {
 term::Cmd actOnSelectedPlugin(Model& m, client::PluginAction action) {
   const std::optional<protocol::Plugin> plugin = selectedPlugin(m);
   if (!plugin || m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::pluginAction);
   m.status = fmt::format("{} plugin {}...", pluginActionWord(action), plugin->ID);
   return pluginActionCmd(m.transport, action, plugin->ID);
 }
@@ -110,7 +110,7 @@ term::Cmd toggleSelectedPlugin(Model& m) {
 term::Cmd actOnSelectedSkill(Model& m, bool activate) {
   const std::optional<protocol::Skill> skill = selectedSkill(m);
   if (!skill || m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::skillAction);
   m.status = fmt::format("{} skill {}...", activate ? "Activate" : "Deactivate", skill->Name);
   return skillActionCmd(m.transport, activate, skill->Name, skillRoutingKey(m));
 }
@@ -124,7 +124,7 @@ term::Cmd toggleSelectedSkill(Model& m) {
 term::Cmd openSelectedApplication(Model& m) {
   const std::optional<protocol::Application> app = selectedApplication(m);
   if (!app || m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::applicationAction);
   m.status = fmt::format("Opening application {}...", app->ID);
   return openApplicationCmd(m.transport, app->ID, m.chainID);
 }
@@ -137,7 +137,7 @@ term::Cmd closeSelectedApplication(Model& m) {
     return {};
   }
   const std::string& instance = app->OpenInstances.front().InstanceID;
-  m.busy = true;
+  claimBusy(m, busyAction::applicationAction);
   m.status = fmt::format("Closing application instance {}...", instance);
   return closeApplicationCmd(m.transport, instance, m.chainID);
 }

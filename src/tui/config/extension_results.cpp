@@ -8,7 +8,6 @@ namespace ozmira::tui {
 
 void handlePluginsResult(Model& m, const pluginsResultMsg& msg) {
   m.pluginsLoading = false;
-  m.busy = false;
   if (msg.err) {
     m.status = "Plugins load failed: " + msg.err->message();
     return;
@@ -20,7 +19,6 @@ void handlePluginsResult(Model& m, const pluginsResultMsg& msg) {
 
 void handleSkillsResult(Model& m, const skillsResultMsg& msg) {
   m.skillsLoading = false;
-  m.busy = false;
   if (msg.err) {
     m.status = "Skills load failed: " + msg.err->message();
     return;
@@ -32,7 +30,6 @@ void handleSkillsResult(Model& m, const skillsResultMsg& msg) {
 
 void handleApplicationsResult(Model& m, const applicationsResultMsg& msg) {
   m.appsLoading = false;
-  m.busy = false;
   if (msg.err) {
     m.status = "Applications load failed: " + msg.err->message();
     return;
@@ -43,7 +40,7 @@ void handleApplicationsResult(Model& m, const applicationsResultMsg& msg) {
 }
 
 term::Cmd handlePluginActionResult(Model& m, const pluginActionResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::pluginAction);
   if (msg.err) {
     m.status = "Plugin action failed: " + msg.err->message();
     return {};
@@ -54,7 +51,7 @@ term::Cmd handlePluginActionResult(Model& m, const pluginActionResultMsg& msg) {
 }
 
 term::Cmd handleSkillActionResult(Model& m, const skillActionResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::skillAction);
   if (msg.err) {
     m.status = "Skill action failed: " + msg.err->message();
     return {};
@@ -65,7 +62,7 @@ term::Cmd handleSkillActionResult(Model& m, const skillActionResultMsg& msg) {
 }
 
 term::Cmd handleApplicationActionResult(Model& m, const applicationActionResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::applicationAction);
   if (msg.err) {
     m.status = "Application action failed: " + msg.err->message();
     // An install opened the panel on an empty list with the loading mark

@@ -1,8 +1,8 @@
 #pragma once
 
 // Applying the results of the plugins, skills and applications requests.
-// Every one clears busy, the list loads too (even while an action runs);
-// they apply whatever panel is open.
+// An action's result releases its claim on busy; a list leaves busy to the
+// action that holds it. They apply whatever panel is open.
 
 #include "term/cmd.h"
 #include "tui/config/extension_requests.h"

@@ -14,7 +14,6 @@ using testing_model::labels;
 class ExtensionResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m.busy = true;
     m.pluginsLoading = m.skillsLoading = m.appsLoading = true;
   }
 
@@ -22,33 +21,34 @@ class ExtensionResultsTest : public ::testing::Test {
   Model m = testing_model::newModel(peer.transport());
 };
 
-TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndClearBusy) {
+// A list is no action's result: the guard stays with the send that set it.
+TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndLeaveBusyAlone) {
+  claimBusy(m, busyAction::send);
   m.pluginsIndex = 7;
   handlePluginsResult(m, {testing_extensions::plugins(3), std::nullopt, m.transport});
   EXPECT_EQ(m.plugins.size(), 3u);
   EXPECT_EQ(m.pluginsIndex, 2);
   EXPECT_FALSE(m.pluginsLoading);
-  EXPECT_FALSE(m.busy);  // even while an action still runs
+  EXPECT_TRUE(m.busy);  // the action that set it still runs
   EXPECT_EQ(m.status, "Plugins · 3 installed");
 
-  m.busy = true;
   handleSkillsResult(m, {{testing_extensions::skill("a", true), testing_extensions::skill("b", false)}, std::nullopt, m.transport});
   EXPECT_EQ(m.skills.size(), 2u);
   EXPECT_FALSE(m.skillsLoading);
-  EXPECT_FALSE(m.busy);
+  EXPECT_TRUE(m.busy);
   EXPECT_EQ(m.status, "Skills · 2 available");
 
-  m.busy = true;
   m.appsIndex = 1;
   handleApplicationsResult(m, {{}, std::nullopt, m.transport});
   EXPECT_TRUE(m.applications.empty());
   EXPECT_EQ(m.appsIndex, 0);
   EXPECT_FALSE(m.appsLoading);
-  EXPECT_FALSE(m.busy);
+  EXPECT_TRUE(m.busy);
   EXPECT_EQ(m.status, "Apps · 0 installed");
 }
 
 TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
+  claimBusy(m, busyAction::send);
   m.plugins = testing_extensions::plugins(4);
   m.pluginsIndex = 3;
   handlePluginsResult(m, {{}, base::Error("transport unavailable"), m.transport});
@@ -56,7 +56,7 @@ TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
   EXPECT_EQ(m.plugins.size(), 4u);
   EXPECT_EQ(m.pluginsIndex, 3);
   EXPECT_FALSE(m.pluginsLoading);
-  EXPECT_FALSE(m.busy);
+  EXPECT_TRUE(m.busy);
 
   m.skills = {testing_extensions::skill("a", true)};
   handleSkillsResult(m, {{}, base::Error("context deadline exceeded"), m.transport});
@@ -72,13 +72,14 @@ TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
 
 TEST_F(ExtensionResultsTest, ASuccessfulActionReloadsItsList) {
   m.pluginsLoading = m.skillsLoading = m.appsLoading = false;
+  claimBusy(m, busyAction::pluginAction);
   protocol::PluginActionResult plugin{"disabled", "p1"};
   EXPECT_EQ(labels(handlePluginActionResult(m, {plugin, std::nullopt, m.transport})), Labels{"loadPlugins"});
   EXPECT_EQ(m.status, "Plugin disabled · p1");
   EXPECT_TRUE(m.pluginsLoading);
   EXPECT_FALSE(m.busy);
 
-  m.busy = true;
+  claimBusy(m, busyAction::skillAction);
   protocol::SkillActionResult skill;
   skill.Status = "activated";
   skill.Name = "review";
@@ -87,7 +88,7 @@ TEST_F(ExtensionResultsTest, ASuccessfulActionReloadsItsList) {
   EXPECT_TRUE(m.skillsLoading);
   EXPECT_FALSE(m.busy);
 
-  m.busy = true;
+  claimBusy(m, busyAction::applicationAction);
   EXPECT_EQ(labels(handleApplicationActionResult(m, {"Opened notes-1", std::nullopt, m.transport})),
             Labels{"loadApplications"});
   EXPECT_EQ(m.status, "Opened notes-1");
@@ -97,18 +98,19 @@ TEST_F(ExtensionResultsTest, ASuccessfulActionReloadsItsList) {
 
 TEST_F(ExtensionResultsTest, AFailedActionReloadsNothing) {
   m.pluginsLoading = m.skillsLoading = false;
+  claimBusy(m, busyAction::pluginAction);
   EXPECT_EQ(labels(handlePluginActionResult(m, {{}, base::Error("plugin not found"), m.transport})), Labels{});
   EXPECT_EQ(m.status, "Plugin action failed: plugin not found");
   EXPECT_FALSE(m.pluginsLoading);
   EXPECT_FALSE(m.busy);
 
-  m.busy = true;
+  claimBusy(m, busyAction::skillAction);
   EXPECT_EQ(labels(handleSkillActionResult(m, {{}, base::Error("no such skill"), m.transport})), Labels{});
   EXPECT_EQ(m.status, "Skill action failed: no such skill");
   EXPECT_FALSE(m.skillsLoading);
 
   // A failed install on an empty list: the panel shows its empty text again.
-  m.busy = true;
+  claimBusy(m, busyAction::applicationAction);
   m.appsLoading = true;
   EXPECT_EQ(labels(handleApplicationActionResult(m, {"", base::Error("not an app"), m.transport})), Labels{});
   EXPECT_EQ(m.status, "Application action failed: not an app");

@@ -13,7 +13,7 @@ namespace ozmira::tui {
 namespace {
 
 term::Cmd saveMemorySetting(Model& m, const std::string& key, base::json::Value value) {
-  m.busy = true;
+  claimBusy(m, busyAction::settingUpdate);
   m.status = "Saving " + key + "...";
   return updateSettingCmd(m.transport, key, std::move(value));
 }

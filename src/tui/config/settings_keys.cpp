@@ -22,7 +22,7 @@ int pageRows(const Model& m) {
 }
 
 term::Cmd saveSetting(Model& m, const std::string& key, base::json::Value value) {
-  m.busy = true;
+  claimBusy(m, busyAction::settingUpdate);
   m.status = "Saving " + key + "...";
   return updateSettingCmd(m.transport, key, std::move(value));
 }

@@ -20,7 +20,7 @@ term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& ms
 }
 
 term::Cmd handleSettingUpdateResult(Model& m, const settingUpdateResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::settingUpdate);
   if (msg.err) {
     m.status = "Save failed: " + msg.err->message();
     return {};

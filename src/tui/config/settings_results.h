@@ -13,8 +13,8 @@ namespace ozmira::tui {
 // status unless that is on its way. Leaves busy alone.
 term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& msg);
 
-// Clears busy; a success stores the value and loads the schema again, so
-// the panel shows the runtime's own view of it.
+// Releases the save's claim on busy; a success stores the value and loads
+// the schema again, so the panel shows the runtime's own view of it.
 term::Cmd handleSettingUpdateResult(Model& m, const settingUpdateResultMsg& msg);
 
 }  // namespace ozmira::tui

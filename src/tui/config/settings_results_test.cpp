@@ -54,7 +54,7 @@ TEST_F(SettingsResultsTest, ASchemaInTheSettingsPanelAsksForTheTokensStatusOnce)
 
 TEST_F(SettingsResultsTest, ASaveStoresTheValueAndReloads) {
   m.settingsModules = testing_settings::settingsSchema();
-  m.busy = true;
+  claimBusy(m, busyAction::settingUpdate);
   const settingUpdateResultMsg saved{"general.max_turns", 42.0, {}, m.transport};
   const term::Cmd cmd = handleSettingUpdateResult(m, saved);
   EXPECT_EQ(testing_model::labels(cmd), Labels{"loadSettings"});
@@ -62,7 +62,7 @@ TEST_F(SettingsResultsTest, ASaveStoresTheValueAndReloads) {
   EXPECT_EQ(m.status, "Saved · general.max_turns applies immediately");
   EXPECT_EQ(m.settingsModules[0].Fields[1].Value, 42.0);
 
-  m.busy = true;
+  claimBusy(m, busyAction::settingUpdate);
   EXPECT_EQ(testing_model::labels(handleSettingUpdateResult(
                 m, settingUpdateResultMsg{"general.max_turns", 7.0, base::Error("read only"), m.transport})),
             Labels{});

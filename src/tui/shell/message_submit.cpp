@@ -22,7 +22,7 @@ term::Cmd submitComposer(Model& m) {
   m.pendingPrompt = text;
   m.pendingAttachments = m.attachments;
   m.sendEventChains.clear();
-  m.busy = true;
+  claimBusy(m, busyAction::send);
   m.status = "Sending...";
 
   protocol::SendMessageParams params;

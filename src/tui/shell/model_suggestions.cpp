@@ -16,6 +16,19 @@ bool matchesQuery(std::string_view matchText, std::string_view query) {
   return query.empty() || base::toLower(matchText).find(query) != std::string::npos;
 }
 
+std::string modelRowLabel(const protocol::Model& model) {
+  return providerNameForModel(model) + "  ›  " + modelName(model);
+}
+
+// The query (lower-cased) is the model's id or one of its names as a whole.
+bool namedExactly(const protocol::Model& model, std::string_view query) {
+  if (query == std::to_string(model.ID)) return true;
+  for (const std::string* name : {&model.DisplayName, &model.ModelID, &model.ModelKey, &model.UpstreamModelID}) {
+    if (!name->empty() && base::toLower(*name) == query) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<commandCompletion> modelCommandSuggestions(const Model& m, std::string_view rawArgument) {
@@ -52,17 +65,11 @@ std::vector<commandCompletion> modelArgumentSuggestionsForPurpose(const Model& m
   const std::optional<protocol::ModelPurpose> entry = modelPurposeByID(m, purpose);
   const uint64_t currentID = entry ? entry->CurrentModelID : 0;
   const std::string command = "/model " + protocol::ModelPurposeCommandName(purpose) + " ";
-  std::vector<commandCompletion> out;
-  for (const protocol::Model& model : m.models) {
-    if (provider && model.ChannelID != provider->ID) continue;
-    if (!model.Enabled || !modelSupportsPurpose(model, purpose)) continue;
-    std::string label = providerNameForModel(model) + "  ›  " + modelName(model);
+  const auto suits = [&](const protocol::Model& model) {
+    return model.Enabled && modelSupportsPurpose(model, purpose);
+  };
+  const auto row = [&](const protocol::Model& model, std::string label) {
     const std::string id = std::to_string(model.ID);
-    if (!matchesQuery(fmt::format("{} {} {} {} {} {}", label, model.DisplayName, model.ModelID, model.ModelKey,
-                              model.UpstreamModelID, id),
-                  query)) {
-      continue;
-    }
     std::string description = "model id " + id;
     if (model.ID == currentID) {
       description = "current · " + description;
@@ -70,7 +77,29 @@ std::vector<commandCompletion> modelArgumentSuggestionsForPurpose(const Model& m
     }
     if (model.SupportsTools) description += " · tools";
     if (model.SupportsVision) description += " · vision";
-    out.push_back({command + id, command + id, std::move(label), std::move(description)});
+    return commandCompletion{command + id, command + id, std::move(label), std::move(description)};
+  };
+
+  // The model the query names exactly is the first row, which Enter runs
+  // unless the highlight was moved, even when another provider holds it:
+  // "5" picks model 5 before model 15.
+  const protocol::Model* named =
+      query.empty() ? nullptr : firstModelPreferringSelectedProvider(m, [&](const protocol::Model& model) {
+        return suits(model) && namedExactly(model, query);
+      });
+  std::vector<commandCompletion> out;
+  if (named != nullptr) out.push_back(row(*named, modelRowLabel(*named)));
+  for (const protocol::Model& model : m.models) {
+    if (&model == named) continue;
+    if (provider && model.ChannelID != provider->ID) continue;
+    if (!suits(model)) continue;
+    std::string label = modelRowLabel(model);
+    if (!matchesQuery(fmt::format("{} {} {} {} {} {}", label, model.DisplayName, model.ModelID, model.ModelKey,
+                                  model.UpstreamModelID, model.ID),
+                      query)) {
+      continue;
+    }
+    out.push_back(row(model, std::move(label)));
   }
   return out;
 }

@@ -25,7 +25,8 @@ std::vector<commandCompletion> modelPurposeSuggestions(const Model& m, std::stri
 // A row per enabled model of the provider highlighted in the model-routes
 // panel (every provider when none is) that can serve the purpose and whose
 // label, names and ids hold the query; the purpose's current model is
-// marked.
+// marked. A model whose id or name is the whole query comes first, taken
+// from another provider when the highlighted one has none.
 std::vector<commandCompletion> modelArgumentSuggestionsForPurpose(const Model& m, std::string_view purpose,
                                                                   std::string_view query);
 

@@ -111,5 +111,36 @@ TEST_F(ModelSuggestionsTest, TheHighlightedProviderNarrowsTheModels) {
   EXPECT_EQ(executes("/model vision "), Strings{"/model multimodal 3"});
 }
 
+// Enter runs the first row: a model whose id or name is the whole argument
+// comes first, ahead of models whose texts merely hold it.
+TEST_F(ModelSuggestionsTest, AModelTheArgumentNamesComesFirst) {
+  m.models.insert(m.models.begin(), {listedModel(13, 1, "gpt-13"), listedModel(23, 1, "seer pro"),
+                                     listedModel(14, 1, "gpt-4.5")});
+  m.models.push_back(listedModel(31, 2, "Seer"));
+  struct Case {
+    int64_t provider;  // modelProviderIndex; 5 highlights none
+    const char* typed;
+    Strings rows;
+  };
+  const Case cases[] = {
+      {5, "/model think 3", {"/model thinking 3", "/model thinking 13", "/model thinking 23", "/model thinking 31"}},
+      {0, "/model think 3", {"/model thinking 3", "/model thinking 13", "/model thinking 23"}},
+      {0, "/model think seer", {"/model thinking 3", "/model thinking 23"}},  // the name, in any case
+      {5, "/model think seer", {"/model thinking 3", "/model thinking 23", "/model thinking 31"}},
+      {1, "/model think seer", {"/model thinking 31"}},  // the highlighted provider's of two alike
+      {0, "/model think ID-23", {"/model thinking 23"}},
+      // The model named is the other provider's: it comes first all the same.
+      {0, "/model think 4", {"/model thinking 4", "/model thinking 14"}},
+      {0, "/model think gpt other", {"/model thinking 4"}},
+      // Only a model that can serve the purpose: 5 is disabled, 13 does not see.
+      {0, "/model think 5", {"/model thinking 14"}},
+      {0, "/model vision 13", {}},
+  };
+  for (const Case& c : cases) {
+    m.modelProviderIndex = c.provider;
+    EXPECT_EQ(executes(c.typed), c.rows) << c.provider << " " << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace ozmira::tui

@@ -50,7 +50,7 @@ void mergeLoadedNodes(Model& m, const std::string& chainID, const std::vector<pr
 }  // namespace
 
 term::Cmd handleSendResult(Model& m, const sendResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::send);
   const std::set<std::string> evented = std::move(m.sendEventChains);
   m.sendEventChains.clear();
   if (msg.err) {
@@ -72,7 +72,7 @@ term::Cmd handleSendResult(Model& m, const sendResultMsg& msg) {
 }
 
 term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::resume);
   if (msg.err) {
     m.status = "Resume failed: " + msg.err->message();
     return {};
@@ -84,7 +84,7 @@ term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
 }
 
 term::Cmd handleStopResult(Model& m, const stopResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::stop);
   if (msg.err) {
     m.status = "Stop failed: " + msg.err->message();
     return {};
@@ -160,7 +160,7 @@ term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg) {
 }
 
 term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::shutdown);
   if (msg.err) {
     m.shuttingDown = false;
     m.status = std::string(kShutdownFailedStatus) + msg.err->message();
@@ -172,7 +172,7 @@ term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
 }
 
 void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg) {
-  m.busy = false;
+  releaseBusy(m, busyAction::modelSelect);
   if (msg.err) {
     m.status = "Model selection failed: " + msg.err->message();
     return;

@@ -95,7 +95,7 @@ TEST_F(ResultHandlersTest, ASentMessageAttachesLoadsAndKeepsLaterAttachments) {
   m.pendingAttachments = {attachment("/a")};
   m.pendingDraftKey = draftKey(m);
   m.pendingPrompt = "hi";
-  m.busy = true;
+  claimBusy(m, busyAction::send);
   m.sessions = {session("s0", "x"), session("s1", "old")};
 
   EXPECT_EQ(labels(updateInner(m, sent("c"))), (Labels{"loadHistory", "loadChains"}));
@@ -113,7 +113,7 @@ TEST_F(ResultHandlersTest, ASentMessageAttachesLoadsAndKeepsLaterAttachments) {
 
 TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
   m.pendingDraftKey = draftKey(m);
-  m.busy = true;
+  claimBusy(m, busyAction::send);
   // The runtime pushes the whole turn before it answers the send.
   m.Update(testing_node::appended(testing_node::node("c", "p", 1, "perception"), peer.transport()));
   m.Update(testing_node::appended(testing_node::node("c", "r", 2, "transmission"), peer.transport()));
@@ -124,7 +124,7 @@ TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
 
   // A turn still running when the answer comes stays marked.
   m.pendingDraftKey = draftKey(m);
-  m.busy = true;
+  claimBusy(m, busyAction::send);
   m.Update(testing_node::appended(testing_node::node("c", "p2", 3, "perception"), peer.transport()));
   m.Update(sent("c"));
   EXPECT_TRUE(m.working["c"]);
@@ -133,7 +133,7 @@ TEST_F(ResultHandlersTest, ASendAnsweredAfterItsReplyLeavesTheChainIdle) {
 TEST_F(ResultHandlersTest, AFailedSendPutsThePromptBack) {
   m.pendingDraftKey = draftKey(m);
   m.pendingPrompt = "hello";
-  m.busy = true;
+  claimBusy(m, busyAction::send);
   m.Update(sendResultMsg{{}, base::Error("no"), peer.transport()});
   EXPECT_EQ(m.input.value(), "hello");
   EXPECT_FALSE(m.busy);

@@ -54,7 +54,7 @@ term::Cmd openResumePanel(Model& m) {
 }
 
 term::Cmd startResume(Model& m, const protocol::Chain& chain) {
-  m.busy = true;
+  claimBusy(m, busyAction::resume);
   protocol::ResumeParams params;
   params.SessionID = chain.SessionID;
   params.ChainID = chain.ID;

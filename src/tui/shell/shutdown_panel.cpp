@@ -30,7 +30,7 @@ std::string shutdownModalView(const Model& m) {
       text::Style().padding(0, 2).foreground(colorText).background(colorRed).render("Enter  Shut Down") + "   " +
       text::Style().padding(0, 2).foreground(colorText).background(colorSelectionBackground).render("Esc  Cancel");
 
-  std::vector<std::string> lines = {text::Style().bold(true).foreground(colorRed).render("Shut Down Ozmira?"), ""};
+  std::vector<std::string> lines = {text::Style().bold(true).foreground(colorRed).render("Shut down Ozmira?"), ""};
   const std::string explanation =
       wrapText("This stops the shared Ozmira daemon and disconnects every attached TUI.", room, 4);
   for (std::string_view line : text::splitLines(explanation)) lines.push_back(mutedStyle.render(line));

@@ -56,7 +56,7 @@ TEST_F(ShutdownPanelTest, GoldenAtTwoSizes) {
       "│  System                                                            │",
       "│  Explicit confirmation is required                                 │",
       "│                                                                    │",
-      "│                      Shut Down Ozmira?                             │",
+      "│                      Shut down Ozmira?                             │",
       "│                                                                    │",
       "│  This stops the shared Ozmira daemon and disconnects every         │",
       "│                        attached TUI.                               │",
@@ -77,7 +77,7 @@ TEST_F(ShutdownPanelTest, GoldenAtTwoSizes) {
       "│  System                                    │",
       "│  Explicit confirmation is required         │",
       "│                                            │",
-      "│             Shut Down Ozmira?              │",
+      "│             Shut down Ozmira?              │",
       "│                                            │",
       "│  This stops the shared Ozmira daemon and   │",
       "│      disconnects every attached TUI.       │",
@@ -94,7 +94,7 @@ TEST_F(ShutdownPanelTest, GoldenAtTwoSizes) {
 
 TEST_F(ShutdownPanelTest, ColoursOfTheQuestionAndTheButtons) {
   const text::CellGrid grid = screen(80, 24);  // the body starts at (10, 8)
-  const text::Cell& question = cellOf(grid, 8, "Shut Down Ozmira?");
+  const text::Cell& question = cellOf(grid, 8, "Shut down Ozmira?");
   EXPECT_TRUE(question.bold);
   EXPECT_EQ(question.foreground, text::SgrColor::of(colorRed));
   EXPECT_EQ(cellOf(grid, 10, "This stops").foreground, text::SgrColor::of(colorMuted));

@@ -54,7 +54,7 @@ term::Cmd confirmSidebarPreview(Model& m) {
   }
   const std::optional<protocol::Chain> chain = highlightedRecentChain(m);
   if (!chain || m.busy) return {};
-  m.busy = true;
+  claimBusy(m, busyAction::resume);
   m.status = "Resuming...";
   protocol::ResumeParams params;
   params.SessionID = chain->SessionID;

@@ -17,7 +17,7 @@ term::Cmd handleWorkingChainEsc(Model& m) {
 }
 
 term::Cmd stopFocusedChain(Model& m) {
-  m.busy = true;
+  claimBusy(m, busyAction::stop);
   m.status = "Stopping current chain...";
   protocol::StopChainParams params;
   params.ChainID = m.chainID;

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the shell reads of the model catalog, which defines it: the provider
-// highlighted in the model-routes panel, a purpose's held entry, and
-// whether a model can serve a purpose.
+// highlighted in the model-routes panel, a purpose's held entry, whether a
+// model can serve a purpose, and a model looked up with that provider first.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -23,5 +24,11 @@ std::optional<protocol::ModelPurpose> modelPurposeByID(const Model& m, std::stri
 // False only when the purpose is "tool_multimodal" and the model has no
 // vision.
 bool modelSupportsPurpose(const protocol::Model& model, std::string_view purpose);
+
+// The first held model passing the test that belongs to the provider
+// highlighted in the model-routes panel, else the first of any provider;
+// null when none passes.
+const protocol::Model* firstModelPreferringSelectedProvider(const Model& m,
+                                                           const std::function<bool(const protocol::Model&)>& test);
 
 }  // namespace ozmira::tui

@@ -34,6 +34,7 @@
 #include "term/program.h"
 #include "widgets/textarea.h"
 #include "widgets/textinput.h"
+#include "tui/state/busy.h"
 #include "tui/state/conversation_index.h"
 #include "tui/state/node_list.h"
 #include "tui/state/revisioned_list.h"
@@ -116,6 +117,8 @@ class Model final : public term::Model {
   tui::mode mode = modeMain;
   std::string status;
   bool busy = false;
+  // The actions holding `busy` (busy.h); meaningless while it is clear.
+  std::set<busyAction> busyHolders;
   revisionedList<protocol::Session> sessions;
   revisionedList<protocol::Chain> chains;
   std::vector<protocol::Model> models;
@@ -177,7 +180,6 @@ class Model final : public term::Model {
   bool settingsEditing = false;
   int64_t settingsEnumIndex = 0;
   widgets::TextInput settingsInput;
-  bool settingsLoading = false;
   int64_t memoryIndex = 0;
   bool memoryLoading = false;
   bool memoryEditing = false;
