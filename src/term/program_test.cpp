@@ -364,10 +364,10 @@ TEST_F(ConcurrentProgram, ViewIsDrawnOnTheScreen) {
 
 // A program whose views are drawn on black, on a terminal that answers the
 // background query as the test tells it to.
-class ProgramOnATerminalBackground : public ConcurrentProgram {
+class ConcurrentProgramOnABackground : public ConcurrentProgram {
  protected:
-  ProgramOnATerminalBackground() { text::setDefaultColorProfile(text::ColorProfile::TrueColor); }
-  ~ProgramOnATerminalBackground() override { text::setDefaultColorProfile(profileBefore_); }
+  ConcurrentProgramOnABackground() { text::setDefaultColorProfile(text::ColorProfile::TrueColor); }
+  ~ConcurrentProgramOnABackground() override { text::setDefaultColorProfile(profileBefore_); }
 
   void start(std::chrono::milliseconds backgroundTimeout) {
     model.update = quitOnCtrlC;
@@ -398,7 +398,7 @@ class ProgramOnATerminalBackground : public ConcurrentProgram {
   std::optional<testing::Emulator> screen_;
 };
 
-TEST_F(ProgramOnATerminalBackground, ALightAnswerPaintsEveryCellAndKeysAroundItStayKeys) {
+TEST_F(ConcurrentProgramOnABackground, ALightAnswerPaintsEveryCellAndKeysAroundItStayKeys) {
   start(20s);
   pty.type("a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b");
   ASSERT_TRUE(model.waitFor("key:b"));
@@ -409,7 +409,7 @@ TEST_F(ProgramOnATerminalBackground, ALightAnswerPaintsEveryCellAndKeysAroundItS
   EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "key:a", "key:b", "key:ctrl+c"}));
 }
 
-TEST_F(ProgramOnATerminalBackground, ATerminalThatKeepsItsBackgroundToItselfIsNotWaitedFor) {
+TEST_F(ConcurrentProgramOnABackground, ATerminalThatKeepsItsBackgroundToItselfIsNotWaitedFor) {
   // Only the device attributes come back; the first frame does not wait
   // for the deadline of an hour.
   start(std::chrono::hours(1));
@@ -424,7 +424,7 @@ TEST_F(ProgramOnATerminalBackground, ATerminalThatKeepsItsBackgroundToItselfIsNo
   ASSERT_TRUE(quitWithCtrlC());
 }
 
-TEST_F(ProgramOnATerminalBackground, ADarkAnswerLeavesTheTerminalsBackground) {
+TEST_F(ConcurrentProgramOnABackground, ADarkAnswerLeavesTheTerminalsBackground) {
   start(std::chrono::hours(1));
   pty.type("\x1b]11;rgb:1c1c/1c1c/1e1e\x1b\\\x1b[?1;2c");
   waitForFrame("size:80x24");

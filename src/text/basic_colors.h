@@ -4,14 +4,20 @@
 // colours (0..15) and the colour cube and grey ramp (16..255).
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "text/color.h"
+#include "text/sgr.h"
 
 namespace ozmira::text {
 
 // The colour an index stands for; black outside 0..255.
 Rgb ansiValue(int index);
+
+// The colour an SGR colour shows as with these values; nullopt for the
+// terminal's default.
+std::optional<Rgb> rgbOf(const SgrColor& color);
 
 // The nearest of the basic colours whose index `allowed` admits; -1 when it
 // admits none.

@@ -70,6 +70,19 @@ Rgb ansiValue(int index) {
   return index < 16 ? kAnsi16[static_cast<std::size_t>(index)] : ansi256Value(index);
 }
 
+std::optional<Rgb> rgbOf(const SgrColor& color) {
+  switch (color.kind) {
+    case SgrColor::Kind::Default:
+      return std::nullopt;
+    case SgrColor::Kind::Basic:
+    case SgrColor::Kind::Indexed:
+      return ansiValue(color.index);
+    case SgrColor::Kind::Rgb:
+      return color.rgb;
+  }
+  return std::nullopt;
+}
+
 int toAnsi16(Rgb c) {
   return nearestBasicColor(c, [](int) { return true; });
 }

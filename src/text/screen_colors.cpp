@@ -24,21 +24,6 @@ bool isGrey(Rgb c) {
   return high - low <= kGreySpread;
 }
 
-// The colour a colour of a rendered line stands for; nullopt for the
-// terminal's default.
-std::optional<Rgb> valueOf(const SgrColor& color) {
-  switch (color.kind) {
-    case SgrColor::Kind::Default:
-      return std::nullopt;
-    case SgrColor::Kind::Basic:
-    case SgrColor::Kind::Indexed:
-      return ansiValue(color.index);
-    case SgrColor::Kind::Rgb:
-      return color.rgb;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 ScreenColors::ScreenColors(ColorProfile profile, Ground ground, std::optional<Rgb> terminalBackground)
@@ -128,7 +113,7 @@ std::string ScreenColors::directParameters(const SgrColor& color, bool backgroun
 }
 
 int ScreenColors::basicBackground(const SgrColor& color) const {
-  const std::optional<Rgb> value = valueOf(color);
+  const std::optional<Rgb> value = rgbOf(color);
   // The ground's own colour is the ground, painted or not.
   if (!value || (ground_.background.isSet() && *value == ground_.background.value())) {
     return paints_ ? groundBasic_ : -1;
@@ -139,7 +124,7 @@ int ScreenColors::basicBackground(const SgrColor& color) const {
 }
 
 int ScreenColors::basicForeground(const SgrColor& color, Rgb behind) const {
-  std::optional<Rgb> value = valueOf(color);
+  std::optional<Rgb> value = rgbOf(color);
   if (!value) {
     if (!paints_ || !ground_.foreground.isSet()) return -1;  // the terminal's own on its own
     value = ground_.foreground.value();

@@ -20,18 +20,6 @@ std::string styled(std::string_view text, Color fg, Color bg = {}) {
   return Style().foreground(fg).background(bg).render(text, ColorProfile::TrueColor);
 }
 
-// The colour a decoded cell's colour stands for, with `otherwise` for the
-// terminal's default.
-Rgb valueOf(const SgrColor& color, Rgb otherwise) {
-  switch (color.kind) {
-    case SgrColor::Kind::Default: return otherwise;
-    case SgrColor::Kind::Basic:
-    case SgrColor::Kind::Indexed: return ansiValue(color.index);
-    case SgrColor::Kind::Rgb: return color.rgb;
-  }
-  return otherwise;
-}
-
 TEST(ScreenColors, DarkOrUnknownBackgroundsAndNoColourLeaveLinesAsRendered) {
   for (auto profile : {ColorProfile::TrueColor, ColorProfile::Ansi256}) {
     for (auto background : {std::optional<Rgb>{}, std::optional<Rgb>{kDarkTerminal}}) {
@@ -111,7 +99,7 @@ TEST(ScreenColors, SixteenColoursKeepEveryBackgroundAndTextVisible) {
       EXPECT_EQ(cell.background, basic(light ? c.lightBg : c.darkBg)) << c.what << (light ? " on light" : "");
       if (cell.foreground == SgrColor{}) continue;  // the terminal's own text colour
       // The terminal's own background is taken as xterm's black here.
-      EXPECT_GE(contrastRatio(valueOf(cell.foreground, {}), valueOf(cell.background, {})), 3.0) << c.what;
+      EXPECT_GE(contrastRatio(rgbOf(cell.foreground).value_or(Rgb{}), rgbOf(cell.background).value_or(Rgb{})), 3.0) << c.what;
     }
   }
 }
