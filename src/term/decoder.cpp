@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "term/background.h"
 #include "term/key.h"
 #include "term/mouse.h"
 #include "text/utf8.h"
@@ -17,6 +18,10 @@ constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // Longer "CSI sequences" are garbage, not something a terminal sends.
 constexpr std::size_t kMaxCsiLength = 64;
+// The start of the terminal's answer to the background query, and the most
+// such an answer takes.
+constexpr std::string_view kBackgroundReply = "\x1b]11;";
+constexpr std::size_t kMaxBackgroundReplyLength = 64;
 
 struct Modifiers {
   bool alt = false, ctrl = false, shift = false;
@@ -316,6 +321,7 @@ Outcome decodeCsi(std::string_view in, bool flush) {
     case CsiScan::Complete:
       break;
   }
+  if (csi.final == 'c' && csi.params.starts_with('?')) return Step{csi.length, Msg(DeviceAttributesMsg{})};
   if (csi.params.starts_with('<')) {
     if (auto mouse = sgrMouse(csi)) return Step{csi.length, Msg(*mouse)};
     return Step{csi.length, std::nullopt};
@@ -335,6 +341,35 @@ Outcome decodeSs3(std::string_view in, bool flush) {
   return keyStep(2, withAlt(typedKey("O")));
 }
 
+// The terminal's answer to the background query at in[0]: ESC ] 11 ; colour,
+// ended by BEL or ST. nullopt when the bytes are no such answer, nor the cut-off
+// start of one (with flush, nothing is waited for): they are keys then.
+std::optional<Outcome> decodeBackgroundReply(std::string_view in, bool flush) {
+  const std::size_t known = std::min(in.size(), kBackgroundReply.size());
+  if (in.substr(0, known) != kBackgroundReply.substr(0, known)) return std::nullopt;
+  const std::size_t limit = std::min(in.size(), kMaxBackgroundReplyLength);
+  for (std::size_t i = kBackgroundReply.size(); i < limit; ++i) {
+    std::size_t terminator = 0;
+    if (in[i] == '\x07') {
+      terminator = 1;
+    } else if (in[i] == kEsc && i + 1 < in.size()) {
+      if (in[i + 1] != '\\') return std::nullopt;
+      terminator = 2;
+    } else if (in[i] == kEsc) {
+      break;  // cut off inside ST
+    } else if (static_cast<unsigned char>(in[i]) < 0x20) {
+      return std::nullopt;
+    }
+    if (terminator == 0) continue;
+    const auto color = parseTerminalColor(in.substr(kBackgroundReply.size(), i - kBackgroundReply.size()));
+    Step step{i + terminator, std::nullopt};
+    if (color) step.msg = Msg(BackgroundColorMsg{*color});
+    return Outcome(std::move(step));
+  }
+  if (flush || limit == kMaxBackgroundReplyLength) return std::nullopt;
+  return Outcome();  // wait for the rest
+}
+
 // ESC at in[0].
 Outcome decodeEscape(std::string_view in, bool flush) {
   if (in.size() == 1) {
@@ -343,6 +378,9 @@ Outcome decodeEscape(std::string_view in, bool flush) {
   }
   if (in[1] == '[') return decodeCsi(in, flush);
   if (in[1] == 'O') return decodeSs3(in, flush);
+  if (in[1] == ']') {
+    if (auto reply = decodeBackgroundReply(in, flush)) return *reply;
+  }
   if (in[1] == kEsc) {
     // ESC before a sequence is Alt with that key; before anything else the
     // first ESC is a key of its own.

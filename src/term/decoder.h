@@ -13,6 +13,10 @@
 // while, a lone ESC is "esc" and every other cut-off sequence is resolved
 // as the keys it starts with. A bracketed paste is held until its end
 // marker arrives, flush or not.
+//
+// The terminal's answers to backgroundQuery() come as BackgroundColorMsg
+// and DeviceAttributesMsg (see background.h), wherever they fall among the
+// keys.
 
 #include <cstddef>
 #include <string_view>
@@ -23,7 +27,7 @@
 namespace ozmira::term {
 
 struct DecodeResult {
-  std::vector<Msg> msgs;  // KeyMsg and MouseMsg values, in input order
+  std::vector<Msg> msgs;  // KeyMsg, MouseMsg and terminal answers, in input order
   std::size_t consumed = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "term/background.h"
 #include "term/key.h"
 #include "term/mouse.h"
 
@@ -31,6 +32,10 @@ std::string describe(const Msg& msg) {
     if (m->ctrl) out += " ctrl";
     return out;
   }
+  if (auto* background = std::any_cast<BackgroundColorMsg>(&msg)) {
+    return "background " + text::Color::rgb(background->color.r, background->color.g, background->color.b).toHex();
+  }
+  if (std::any_cast<DeviceAttributesMsg>(&msg)) return "device attributes";
   return "?";
 }
 
@@ -232,13 +237,43 @@ TEST(Decoder, InvalidUtf8BecomesReplacementCharacters) {
 
 TEST(Decoder, UnknownAndMalformedSequences) {
   // Sequences no key produces are consumed silently.
-  EXPECT_EQ(decodeAll("\x1b[?1;2cx\x1b[Iy\x1b[99~z"), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(decodeAll("\x1b[?2026;2$yx\x1b[Iy\x1b[99~z"), (std::vector<std::string>{"x", "y", "z"}));
   // A control byte inside a CSI ends it: the bytes so far are keys.
   EXPECT_EQ(decodeAll("\x1b[1\x03"), (std::vector<std::string>{"alt+[", "1", "ctrl+c"}));
   // An endless parameter run is not held back forever.
   std::string garbage = "\x1b[" + std::string(100, '1');
   auto result = decodeInput(garbage, false);
   EXPECT_EQ(result.consumed, garbage.size());
+}
+
+TEST(Decoder, TerminalAnswersToTheBackgroundQuery) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> msgs;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\", {"background #FFFFFF"}},
+      {"\x1b]11;rgb:ffff/ffff/ffff\x07", {"background #FFFFFF"}},
+      {"\x1b]11;rgb:1c/1c/1e\x07", {"background #1C1C1E"}},
+      {"\x1b]11;rgb:1c/1c/1e\x1b\\", {"background #1C1C1E"}},
+      {"\x1b]11;rgba:ffff/ffff/dddd/8000\x1b\\", {"background #FFFFDD"}},
+      {"\x1b[?1;2c", {"device attributes"}},
+      {"\x1b[?62;22c", {"device attributes"}},
+      // An answer naming no colour we read is dropped whole.
+      {"\x1b]11;?\x07x", {"x"}},
+      {"\x1b]11;tomato\x1b\\x", {"x"}},
+      // Typed at start, keys come before, between and after the answers.
+      {"ab\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[Acd\x1b[?1;2c\r",
+       {"a", "b", "background #000000", "up", "c", "d", "device attributes", "enter"}},
+      {"\x1b[<0;3;4M\x1b]11;rgb:ff/ff/ff\x07\x1b[200~pasted\x1b[201~",
+       {"mouse 2,3 press left", "background #FFFFFF", "[pasted] (paste)"}},
+      // What is no answer stays keys: Alt+] and what follows it.
+      {"\x1b]", {"alt+]"}},
+      {"\x1b]x", {"alt+]", "x"}},
+      {"\x1b]10;a\x07", {"alt+]", "1", "0", ";", "a", "ctrl+g"}},
+      {"\x1b]11;ab\x03", {"alt+]", "1", "1", ";", "a", "b", "ctrl+c"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.msgs) << c.bytes;
 }
 
 struct MouseCase {
@@ -344,6 +379,16 @@ TEST(Decoder, SplitReadsGiveTheSameMessages) {
   ASSERT_EQ(whole.size(), 16u);
   for (std::size_t piece = 1; piece <= 7; ++piece) {
     EXPECT_EQ(decodeInPieces(input, piece), whole) << "pieces of " << piece;
+  }
+}
+
+TEST(Decoder, ABackgroundAnswerSurvivesEverySplit) {
+  for (const std::string terminator : {"\x07", "\x1b\\"}) {
+    const std::string input = "x\x1b]11;rgb:ffff/ffff/ffff" + terminator + "y";
+    for (std::size_t piece = 1; piece <= input.size(); ++piece) {
+      EXPECT_EQ(decodeInPieces(input, piece), (std::vector<std::string>{"x", "background #FFFFFF", "y"}))
+          << "pieces of " << piece;
+    }
   }
 }
 

@@ -7,12 +7,14 @@
 
 #include "base/files.h"
 #include "term/alt_signal_stack.h"
+#include "term/background.h"
 #include "term/decoder.h"
 #include "term/inbox.h"
 #include "term/renderer.h"
 #include "term/signals.h"
 #include "term/terminal.h"
 #include "term/workers.h"
+#include "text/environment.h"
 
 namespace ozmira::term {
 namespace {
@@ -35,6 +37,7 @@ class Loop {
 
   base::Result<> run(SignalWatch& signals) {
     if (auto entered = terminal_.enter(); !entered) return base::fail(entered.error().wrap("enter terminal"));
+    startColors();
     size_ = terminal_.size();
     renderer_.resize(size_ ? size_->height : 0);
     guarded([&] { start(model_.Init()); });
@@ -42,6 +45,7 @@ class Loop {
     if (size_) deliver(*size_);
     while (ending_ == Ending::Running) step(signals);
     terminal_.restore();
+    text::setDefaultColorProfile(profile_);
     inbox_->close();
     switch (ending_) {
       case Ending::Interrupted: return base::fail(std::string(kInterruptedError));
@@ -82,8 +86,37 @@ class Loop {
     });
   }
 
+  // The colours for the terminal as its environment describes it, and the
+  // question about its background, whose answer may change them.
+  void startColors() {
+    profile_ = text::defaultColorProfile();
+    terminalBackground_ = backgroundFromEnvironment(text::processEnvironment);
+    fitColors();
+    text::setDefaultColorProfile(colors_.renderProfile());
+    if (profile_ == text::ColorProfile::NoColor || !::isatty(options_.input) || !::isatty(options_.output)) return;
+    base::writeAllBytes(options_.output, backgroundQuery());
+    backgroundDeadline_ = Clock::now() + options_.backgroundTimeout;
+  }
+
+  void fitColors() {
+    colors_ = text::ScreenColors(profile_, options_.ground, terminalBackground_);
+    renderer_.paint(colors_.groundSgr());
+  }
+
+  // The terminal told its background, perhaps after the first frame: the
+  // next frame is fitted to it (on a cleared screen when the ground changed).
+  void onBackground(text::Rgb color) {
+    backgroundDeadline_.reset();
+    if (terminalBackground_ == color) return;
+    terminalBackground_ = color;
+    fitColors();
+    dirty_ = true;
+  }
+
   void deliver(Msg msg) {
     if (ending_ != Ending::Running) return;
+    if (auto* background = std::any_cast<BackgroundColorMsg>(&msg)) return onBackground(background->color);
+    if (std::any_cast<DeviceAttributesMsg>(&msg)) return backgroundDeadline_.reset();
     if (std::any_cast<QuitMsg>(&msg)) return end(Ending::Quit);
     if (std::any_cast<PanicMsg>(&msg)) return end(Ending::Panicked);
     guarded([&] { start(model_.Update(std::move(msg))); });
@@ -114,17 +147,20 @@ class Loop {
     if (ready > 0 && (fds[0].revents & POLLIN)) onSignals(signals.take());
     if (ready > 0 && fds[2].revents) readInput();
     if (escapeDeadline_ && Clock::now() >= *escapeDeadline_) flushInput();
+    if (backgroundDeadline_ && Clock::now() >= *backgroundDeadline_) backgroundDeadline_.reset();
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       auto msgs = inbox_->drain();
       for (auto& msg : msgs) deliver(std::move(msg));
     }
-    if (dirty_ && ending_ == Ending::Running && Clock::now() >= nextFrame_) draw();
+    if (dirty_ && ending_ == Ending::Running && !backgroundDeadline_ && Clock::now() >= nextFrame_) draw();
   }
 
   std::optional<Clock::duration> nextTimeout() const {
     std::optional<Clock::time_point> wake;
-    if (dirty_) wake = nextFrame_;
-    if (escapeDeadline_ && (!wake || *escapeDeadline_ < *wake)) wake = escapeDeadline_;
+    if (dirty_ && !backgroundDeadline_) wake = nextFrame_;
+    for (const auto& deadline : {escapeDeadline_, backgroundDeadline_}) {
+      if (deadline && (!wake || *deadline < *wake)) wake = deadline;
+    }
     if (!wake) return std::nullopt;
     return std::max(*wake - Clock::now(), Clock::duration::zero());
   }
@@ -175,6 +211,7 @@ class Loop {
     std::string frame;
     guarded([&] { frame = model_.View(); });
     if (ending_ != Ending::Running) return;
+    if (colors_.adapts()) frame = colors_.adapt(frame);
     const std::string& bytes = renderer_.render(std::move(frame));
     if (auto written = base::writeAll(options_.output, bytes, "terminal"); !written) {
       failure_ = written.error();
@@ -191,6 +228,11 @@ class Loop {
   std::optional<WindowSizeMsg> size_;
   std::string pending_;  // input bytes of a sequence not yet complete
   std::optional<Clock::time_point> escapeDeadline_;
+  text::ColorProfile profile_ = text::ColorProfile::TrueColor;  // the terminal's
+  std::optional<text::Rgb> terminalBackground_;
+  text::ScreenColors colors_;
+  // Until then the first frame waits for the terminal's background.
+  std::optional<Clock::time_point> backgroundDeadline_;
   bool inputOpen_ = true;
   bool dirty_ = false;
   Clock::time_point nextFrame_{};

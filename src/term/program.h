@@ -21,6 +21,7 @@
 #include "base/error.h"
 #include "term/cmd.h"
 #include "term/msg.h"
+#include "text/screen_colors.h"
 
 namespace ozmira::term {
 
@@ -41,6 +42,15 @@ struct ProgramOptions {
   // How long a lone ESC waits for the rest of a sequence before it is the
   // Esc key.
   std::chrono::milliseconds escapeTimeout{50};
+  // The colours the views are drawn on. The program asks the terminal for
+  // its background at start (see background.h) and fits every frame to the
+  // answer (see text::ScreenColors): where the background is light, this
+  // ground is painted behind every cell. Unset: nothing is painted.
+  text::Ground ground{};
+  // How long the first frame waits for the terminal's background; an
+  // answer without it ends the wait at once, and one that comes later
+  // still counts.
+  std::chrono::milliseconds backgroundTimeout{100};
 };
 
 class Program {

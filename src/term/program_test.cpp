@@ -11,10 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "term/background.h"
 #include "term/key.h"
 #include "term/mouse.h"
 #include "term/pty_fixture.h"
 #include "term/terminal.h"
+#include "term/vterm_fixture.h"
+#include "text/color.h"
 
 namespace ozmira::term {
 namespace {
@@ -85,9 +88,10 @@ Cmd quitOnCtrlC(const Msg& msg) {
 // Runs the program on the pty in a thread of its own.
 class Running {
  public:
-  Running(Model& model, Pty& pty)
-      : thread_([this, &model, &pty] {
-          result_ = Program(model, {.input = pty.slave(), .output = pty.slave()}).Run();
+  Running(Model& model, Pty& pty, ProgramOptions options)
+      : thread_([this, &model, &pty, options]() mutable {
+          options.input = options.output = pty.slave();
+          result_ = Program(model, options).Run();
         }) {}
   ~Running() {
     if (thread_.joinable()) thread_.join();
@@ -105,7 +109,7 @@ class Running {
 // The program on an 80 x 24 pty, run in a thread of its own by run().
 class ConcurrentProgram : public ::testing::Test {
  protected:
-  void run() { running_.emplace(model, pty); }
+  void run(ProgramOptions options = {}) { running_.emplace(model, pty, options); }
   base::Result<> finish() { return running_->finish(); }
   // Types ctrl+c, on which quitOnCtrlC quits, and waits for the end.
   base::Result<> quitWithCtrlC() {
@@ -355,6 +359,76 @@ TEST_F(ConcurrentProgram, ViewIsDrawnOnTheScreen) {
   ASSERT_TRUE(pty.waitForOutput("last size:80x24"));
   pty.type("q");
   EXPECT_TRUE(pty.waitForOutput("last key:q"));
+  ASSERT_TRUE(quitWithCtrlC());
+}
+
+// A program whose views are drawn on black, on a terminal that answers the
+// background query as the test tells it to.
+class ConcurrentProgramOnABackground : public ConcurrentProgram {
+ protected:
+  ConcurrentProgramOnABackground() { text::setDefaultColorProfile(text::ColorProfile::TrueColor); }
+  ~ConcurrentProgramOnABackground() override { text::setDefaultColorProfile(profileBefore_); }
+
+  void start(std::chrono::milliseconds backgroundTimeout) {
+    model.update = quitOnCtrlC;
+    run({.ground = {.background = text::Color::hex("#000000"), .foreground = text::Color::hex("#F2F2F7")},
+         .backgroundTimeout = backgroundTimeout});
+    ASSERT_TRUE(pty.waitForOutput(backgroundQuery()));
+  }
+
+  // Waits for the frame showing `last` drawn for the n-th time, and plays
+  // everything written so far into a terminal of the pty's size.
+  void waitForFrame(const std::string& last, std::size_t n = 1) {
+    ASSERT_TRUE(pty.waitForOutput([&](const std::string& out) {
+      std::size_t at = std::string::npos;
+      for (std::size_t i = 0, from = 0; i < n; ++i, from = at + 1) {
+        at = out.find("last " + last, from);
+        if (at == std::string::npos) return false;
+      }
+      return out.find("\x1b[?2026l", at) != std::string::npos;
+    }));
+    screen_.emplace(80, 24);
+    screen_->feed(pty.output());
+  }
+
+  const testing::Emulator& screen() const { return *screen_; }
+
+ private:
+  text::ColorProfile profileBefore_ = text::defaultColorProfile();
+  std::optional<testing::Emulator> screen_;
+};
+
+TEST_F(ConcurrentProgramOnABackground, ALightAnswerPaintsEveryCellAndKeysAroundItStayKeys) {
+  start(20s);
+  pty.type("a\x1b]11;rgb:ffff/ffff/ffff\x1b\\b");
+  ASSERT_TRUE(model.waitFor("key:b"));
+  waitForFrame("key:b");
+  EXPECT_EQ(screen().row(0), "seen 3");
+  EXPECT_EQ(screen().unpainted(), std::vector<std::string>{});
+  ASSERT_TRUE(quitWithCtrlC());
+  EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "key:a", "key:b", "key:ctrl+c"}));
+}
+
+TEST_F(ConcurrentProgramOnABackground, ATerminalThatKeepsItsBackgroundToItselfIsNotWaitedFor) {
+  // Only the device attributes come back; the first frame does not wait
+  // for the deadline of an hour.
+  start(std::chrono::hours(1));
+  pty.type("\x1b[?1;2c");
+  waitForFrame("size:80x24");
+  EXPECT_EQ(screen().unpainted().size(), 80u * 24u);
+  // A light answer that comes late repaints the whole screen.
+  pty.type("\x1b]11;rgb:ff/ff/ff\x07");
+  waitForFrame("size:80x24", 2);
+  EXPECT_EQ(screen().row(1), "last size:80x24");
+  EXPECT_EQ(screen().unpainted(), std::vector<std::string>{});
+  ASSERT_TRUE(quitWithCtrlC());
+}
+
+TEST_F(ConcurrentProgramOnABackground, ADarkAnswerLeavesTheTerminalsBackground) {
+  start(std::chrono::hours(1));
+  pty.type("\x1b]11;rgb:1c1c/1c1c/1e1e\x1b\\\x1b[?1;2c");
+  waitForFrame("size:80x24");
+  EXPECT_EQ(screen().unpainted().size(), 80u * 24u);
   ASSERT_TRUE(quitWithCtrlC());
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <pty.h>
@@ -81,9 +82,14 @@ class Pty {
   // Waits until the output holds needle; false when it gave up.
   bool waitForOutput(std::string_view needle,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    return waitForOutput([&](const std::string& out) { return out.find(needle) != std::string::npos; }, timeout);
+  }
+
+  // Waits until done(output) holds; false when it gave up.
+  bool waitForOutput(const std::function<bool(const std::string&)>& done,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout,
-                             [&] { return output_.find(needle) != std::string::npos; });
+    return changed_.wait_for(lock, timeout, [&] { return done(output_); });
   }
 
  private:

@@ -11,12 +11,13 @@ namespace {
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
-constexpr std::string_view kClearScreen = "\x1b[m\x1b[H\x1b[2J";
 constexpr std::string_view kReset = "\x1b[m";
-// Resets attributes first so the erase leaves default-coloured cells.
-constexpr std::string_view kResetAndEraseLine = "\x1b[m\x1b[2K";
-// The most a row's start takes: CUP with up to 20 digits, then the erase.
-constexpr std::size_t kMaxRowStart = 24 + kResetAndEraseLine.size();
+// Erases take the current background (as terminals do), so attributes are
+// reset and the ground set first.
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view kEraseLine = "\x1b[2K";
+// The most a CUP with up to 20 digits takes.
+constexpr std::size_t kMaxMove = 24;
 
 // Appends to a buffer sized for the worst case.
 struct Writer {
@@ -49,6 +50,14 @@ struct Writer {
 
 }  // namespace
 
+void Renderer::paint(std::string_view groundSgr) {
+  std::string clear = std::string(kReset).append(groundSgr).append(kClearScreen);
+  if (clear == clearScreen_) return;
+  clearScreen_ = std::move(clear);
+  resetAndEraseLine_ = std::string(kReset).append(groundSgr).append(kEraseLine);
+  redraw_ = true;
+}
+
 void Renderer::resize(int rows) {
   rows_ = rows;
   redraw_ = true;
@@ -59,8 +68,9 @@ const std::string& Renderer::render(std::string frame) {
   const std::size_t size = frame.size();
   const std::size_t maxRows = rows_ > 0 ? static_cast<std::size_t>(rows_) : size + 1;
   const std::size_t rowsBound = std::min(maxRows, size + 1);
-  const std::size_t bound = kSyncBegin.size() + kClearScreen.size() + size +
-                            std::max(rowsBound, lines_.size()) * kMaxRowStart + kReset.size() + kSyncEnd.size();
+  const std::size_t rowStart = kMaxMove + resetAndEraseLine_.size();
+  const std::size_t bound = kSyncBegin.size() + clearScreen_.size() + size +
+                            std::max(rowsBound, lines_.size()) * rowStart + kReset.size() + kSyncEnd.size();
   // Locals, so that the loop keeps them in registers across the copies.
   const bool redraw = redraw_;
   const LineCopy copy = copyLine;
@@ -75,7 +85,7 @@ const std::string& Renderer::render(std::string frame) {
     Writer out{buf};
     out.put(kSyncBegin);
     const char* const unchanged = out.end;
-    if (redraw) out.put(kClearScreen);
+    if (redraw) out.put(clearScreen_);
     std::size_t pos = 0;
     for (std::size_t row = 0; row < rowsBound; ++row) {
       // A row equal to the old one is found by comparing in place, so in
@@ -89,7 +99,7 @@ const std::string& Renderer::render(std::string frame) {
       } else {
         char* const rowStart = out.end;
         out.moveToRow(row);
-        if (!redraw) out.put(kResetAndEraseLine);
+        if (!redraw) out.put(resetAndEraseLine_);
         // The line is found and copied in one pass; the buffer holds every
         // byte left in the frame, so the copy has room.
         line.size = copy(out.end, data + pos, size - pos);
@@ -108,7 +118,7 @@ const std::string& Renderer::render(std::string frame) {
     for (std::size_t row = next_.size(); row < oldRows; ++row) {
       if (old[row].size == 0) continue;
       out.moveToRow(row);
-      out.put(kResetAndEraseLine);
+      out.put(resetAndEraseLine_);
     }
     if (out.end == unchanged) return std::size_t{0};
     if (!redraw) out.put(kReset);

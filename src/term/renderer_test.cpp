@@ -8,70 +8,15 @@
 #include <vector>
 
 #include "term/terminal.h"
+#include "term/vterm_fixture.h"
 #include "text/escape.h"
+#include "text/screen_colors.h"
 #include "text/utf8.h"
 
 namespace ozmira::term {
 namespace {
 
-// A real terminal emulator the renderer's output is played into.
-class Emulator {
- public:
-  Emulator(int width, int height) : vt_(vterm_new(height, width)), width_(width), height_(height) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-    feed(enterSequence());
-  }
-  ~Emulator() { vterm_free(vt_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
-  void resize(int width, int height) {
-    width_ = width;
-    height_ = height;
-    vterm_set_size(vt_, height, width);
-  }
-
-  VTermScreenCell cell(int x, int y) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{y, x}, &c);
-    return c;
-  }
-
-  // Row y as text, trailing blanks dropped.
-  std::string row(int y) const {
-    std::string out;
-    for (int x = 0; x < width_;) {
-      const VTermScreenCell c = cell(x, y);
-      if (c.chars[0] == 0) {
-        out += ' ';
-      } else {
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) text::appendUtf8(out, c.chars[i]);
-      }
-      x += c.width > 0 ? c.width : 1;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-  }
-
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    for (int y = 0; y < height_; ++y) out.push_back(row(y));
-    return out;
-  }
-
-  int height() const { return height_; }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-  int width_;
-  int height_;
-};
+using testing::Emulator;
 
 // What the screen should show for a frame: its lines without escapes and
 // trailing blanks, as many as fit, then blank rows.
@@ -211,32 +156,67 @@ TEST_F(RendererTest, ALineTooWideIsClippedNotWrapped) {
   EXPECT_EQ(emulator_.row(2), "third");
 }
 
-TEST_F(RendererTest, RandomFrameSequencesMatchTheScreen) {
+// Frames of random lines, most of them repeating from one frame to the next
+// as on a real screen.
+std::vector<std::string> randomFrames(int count, int width, int height) {
   const std::vector<std::string> pieces = {
       "plain", "日本", "＋", "é", " ", "\x1b[1mbold\x1b[0m", "\x1b[38;2;48;209;88mgreen\x1b[0m",
       "\x1b[48;2;44;44;46msel", "·", "─", "⠋", "x"};
   std::mt19937 random(7);
-  for (int frame = 0; frame < 300; ++frame) {
+  std::vector<std::string> frames;
+  for (int frame = 0; frame < count; ++frame) {
     std::string text;
-    const int lines = static_cast<int>(random() % (kHeight + 3));
+    const int lines = static_cast<int>(random() % (height + 3));
     for (int line = 0; line < lines; ++line) {
       if (line) text += '\n';
-      // Most lines repeat between frames, as on a real screen.
       if (random() % 3 != 0) {
         text += "steady line " + std::to_string(line);
         continue;
       }
-      int width = 0;
+      int used = 0;
       while (true) {
         const std::string& piece = pieces[random() % pieces.size()];
         const int cells = static_cast<int>(text::strip(piece).size());  // bytes >= cells
-        if (width + cells > kWidth) break;
+        if (used + cells > width) break;
         text += piece;
-        width += cells;
+        used += cells;
       }
     }
-    draw(text);
+    frames.push_back(std::move(text));
   }
+  return frames;
+}
+
+TEST_F(RendererTest, RandomFrameSequencesMatchTheScreen) {
+  for (const std::string& frame : randomFrames(300, kWidth, kHeight)) draw(frame);
+}
+
+// The ground a light terminal gets, as a program paints it.
+const text::ScreenColors kPainted(text::ColorProfile::TrueColor,
+                                  {.background = text::Color::hex("#000000"), .foreground = text::Color::hex("#F2F2F7")},
+                                  text::Rgb{255, 255, 255});
+
+TEST_F(RendererTest, APaintedGroundLeavesNoCellUnpainted) {
+  renderer_.paint(kPainted.groundSgr());
+  for (const std::string& frame : randomFrames(300, kWidth, kHeight)) {
+    draw(kPainted.adapt(frame));
+    ASSERT_EQ(emulator_.unpainted(), std::vector<std::string>{}) << "frame:\n" << frame;
+  }
+  emulator_.resize(kWidth + 10, kHeight + 4);
+  renderer_.resize(kHeight + 4);
+  draw(kPainted.adapt("after a resize"));
+  EXPECT_EQ(emulator_.unpainted(), std::vector<std::string>{});
+}
+
+TEST_F(RendererTest, PaintingAGroundRedrawsTheWholeScreen) {
+  draw("three short\nlines on a\nbig screen");
+  renderer_.paint(kPainted.groundSgr());
+  draw(kPainted.adapt("three short\nlines on a\nbig screen"));
+  EXPECT_EQ(emulator_.unpainted(), std::vector<std::string>{});
+  // Back to the terminal's own background, as on a dark answer.
+  renderer_.paint("");
+  draw("three short\nlines on a\nbig screen");
+  EXPECT_EQ(emulator_.unpainted().size(), static_cast<std::size_t>(kWidth * kHeight));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
+
+#include "text/basic_colors.h"
+#include "text/environment.h"
 
 namespace ozmira::text {
 
@@ -63,12 +65,40 @@ int toAnsi256(Rgb c) {
   return distance(c, ansi256Value(grey)) < distance(c, ansi256Value(cube)) ? grey : cube;
 }
 
+Rgb ansiValue(int index) {
+  if (index < 0 || index > 255) return {};
+  return index < 16 ? kAnsi16[static_cast<std::size_t>(index)] : ansi256Value(index);
+}
+
+std::optional<Rgb> rgbOf(const SgrColor& color) {
+  switch (color.kind) {
+    case SgrColor::Kind::Default:
+      return std::nullopt;
+    case SgrColor::Kind::Basic:
+    case SgrColor::Kind::Indexed:
+      return ansiValue(color.index);
+    case SgrColor::Kind::Rgb:
+      return color.rgb;
+  }
+  return std::nullopt;
+}
+
 int toAnsi16(Rgb c) {
-  int best = 0;
-  for (int i = 1; i < 16; ++i) {
-    if (distance(c, kAnsi16[i]) < distance(c, kAnsi16[best])) best = i;
+  return nearestBasicColor(c, [](int) { return true; });
+}
+
+int nearestBasicColor(Rgb c, const std::function<bool(int index)>& allowed) {
+  int best = -1;
+  for (int i = 0; i < 16; ++i) {
+    if (!allowed(i)) continue;
+    if (best < 0 || distance(c, kAnsi16[i]) < distance(c, kAnsi16[best])) best = i;
   }
   return best;
+}
+
+std::string basicColorParameters(int index, bool background) {
+  const int base = index < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+  return fmt::format("{}", base + index % 8);
 }
 
 std::string colorParameters(Color color, ColorProfile profile, bool background) {
@@ -79,11 +109,8 @@ std::string colorParameters(Color color, ColorProfile profile, bool background) 
       return fmt::format("{};2;{};{};{}", background ? 48 : 38, c.r, c.g, c.b);
     case ColorProfile::Ansi256:
       return fmt::format("{};5;{}", background ? 48 : 38, toAnsi256(c));
-    case ColorProfile::Ansi16: {
-      const int index = toAnsi16(c);
-      const int base = index < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
-      return fmt::format("{}", base + index % 8);
-    }
+    case ColorProfile::Ansi16:
+      return basicColorParameters(toAnsi16(c), background);
     case ColorProfile::NoColor:
       break;
   }
@@ -106,11 +133,7 @@ ColorProfile detectColorProfile(const EnvLookup& env) {
 ColorProfile defaultColorProfile() {
   int profile = forcedOrDetected.load();
   if (profile == kUndetected) {
-    const auto detected = static_cast<int>(detectColorProfile([](std::string_view name) -> std::optional<std::string> {
-      const char* value = std::getenv(std::string(name).c_str());
-      if (value == nullptr) return std::nullopt;
-      return std::string(value);
-    }));
+    const auto detected = static_cast<int>(detectColorProfile(processEnvironment));
     // A profile forced meanwhile wins over the detected one.
     forcedOrDetected.compare_exchange_strong(profile, detected);
     profile = forcedOrDetected.load();

@@ -59,11 +59,12 @@ base::Result<std::string> makeFolder(const char* prefix) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<XServer>> XServer::start() {
+base::Result<std::unique_ptr<XServer>> XServer::start(int width, int height) {
   std::unique_ptr<XServer> x(new XServer());
   base::SpawnOptions options;
   // Xvfb picks a free display and writes its number on standard output.
-  options.argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+  options.argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                  std::to_string(width) + "x" + std::to_string(height) + "x24"};
   options.out = base::Stdio::pipe();
   options.err = base::Stdio::null();
   auto spawned = base::Process::spawn(options);

@@ -23,7 +23,8 @@ namespace ozmira::testdesktop {
 
 class XServer {
  public:
-  static base::Result<std::unique_ptr<XServer>> start();
+  // A screen of this many pixels.
+  static base::Result<std::unique_ptr<XServer>> start(int width = 640, int height = 480);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

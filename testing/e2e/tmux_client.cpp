@@ -1,6 +1,7 @@
 #include "e2e/tmux_client.h"
 
 #include <chrono>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,25 @@ namespace ozmira::e2e {
 
 nlohmann::json turnStep(int afterMs, nlohmann::json node) {
   return {{"after_ms", afterMs}, {"node", std::move(node)}};
+}
+
+nlohmann::json scenarioFile(const std::string& name) {
+  std::ifstream file(std::string(OZMIRA_SOURCE_DIR) + "/testing/e2e/" + name);
+  nlohmann::json scenario = nlohmann::json::parse(file, nullptr, false);
+  if (!scenario.is_object()) ADD_FAILURE() << "testing/e2e/" << name << " is not a JSON object";
+  return scenario;
+}
+
+text::Cell cellOf(const std::string& captured, const std::string& needle) {
+  const text::CellGrid grid = text::decodeCells(captured);
+  for (const auto& cells : grid.rows()) {
+    for (size_t column = 0; column < cells.size(); ++column) {
+      std::string run;
+      for (size_t at = column; at < cells.size() && run.size() < needle.size(); ++at) run += cells[at].glyph;
+      if (run == needle) return cells[column];
+    }
+  }
+  return {};
 }
 
 nlohmann::json modelRecord(int id, const std::string& name) {
@@ -46,7 +66,8 @@ nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps, std::op
   return spec;
 }
 
-void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::string> env) {
+void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::string> env,
+                           std::vector<std::string> tmuxSettings) {
   auto started = testruntime::TestRuntime::start(scenario);
   ASSERT_TRUE(started) << started.error();
   runtime = std::move(*started);
@@ -56,7 +77,8 @@ void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::stri
                    OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start", "--cwd", "/w"},
        .width = 130,
        .height = 40,
-       .env = std::move(env)});
+       .env = std::move(env),
+       .settings = std::move(tmuxSettings)});
   ASSERT_TRUE(session) << session.error().message();
   tmux = std::move(*session);
   auto screen = tmux->waitForText(kReady);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/harness.h"
+#include "text/cellgrid.h"
 #include "tmux/tmux_session.h"
 
 namespace ozmira::e2e {
@@ -34,6 +35,13 @@ nlohmann::json messageNode(const std::string& chain, int64_t sequence, const std
 // One step of an agent turn: the node pushed afterMs after the step before.
 nlohmann::json turnStep(int afterMs, nlohmann::json node);
 
+// A scenario file of testing/e2e by its name ("tour.json").
+nlohmann::json scenarioFile(const std::string& name);
+
+// The first cell of `needle` on a screen captured with escapes; a blank
+// cell when it does not show.
+text::Cell cellOf(const std::string& captured, const std::string& needle);
+
 // A selectable model of provider "Acme" (channel 5) named `name`.
 nlohmann::json modelRecord(int id, const std::string& name);
 
@@ -50,8 +58,10 @@ class TmuxClientTest : public ::testing::Test {
   // Starts the runtime with the scenario and the client (130 × 40, working
   // directory /w) against it, and waits for the first frame. The client runs
   // under a shell that prints its exit status once it has ended, with the
-  // "NAME=value" entries of env added to its environment.
-  void start(const nlohmann::json& scenario, std::vector<std::string> env = {});
+  // "NAME=value" entries of env added to its environment, in a tmux with
+  // these lines added to its configuration.
+  void start(const nlohmann::json& scenario, std::vector<std::string> env = {},
+             std::vector<std::string> tmuxSettings = {});
 
   // Types text and sends it with Enter.
   void send(const std::string& text);

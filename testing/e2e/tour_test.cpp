@@ -33,12 +33,8 @@ constexpr int kFirstLoaded = kLexerHistory - 500 + 1;
 
 // The tour's scenario, with the older session's long history added.
 json tourScenario() {
-  std::ifstream file(std::string(OZMIRA_SOURCE_DIR) + "/testing/e2e/tour.json");
-  json scenario = json::parse(file, nullptr, false);
-  if (!scenario.is_object()) {
-    ADD_FAILURE() << "testing/e2e/tour.json is not a JSON object";
-    return json::object();
-  }
+  json scenario = scenarioFile("tour.json");
+  if (!scenario.is_object()) return json::object();
   json nodes = json::array();
   for (int i = 1; i <= kLexerHistory; ++i) nodes.push_back(messageNode("c-lexer", i, fmt::format("lexer note {}", i)));
   scenario["nodes"]["c-lexer"] = std::move(nodes);
@@ -48,20 +44,6 @@ json tourScenario() {
 // The reply the agent's turn ends with.
 std::string tourReply() {
   return tourScenario()["agent_turn"]["steps"].back()["node"]["content"]["text"].get<std::string>();
-}
-
-// The first cell of `needle` on a screen captured with escapes; a blank
-// cell when it does not show.
-text::Cell cellOf(const std::string& captured, const std::string& needle) {
-  const text::CellGrid grid = text::decodeCells(captured);
-  for (const auto& cells : grid.rows()) {
-    for (size_t column = 0; column < cells.size(); ++column) {
-      std::string run;
-      for (size_t at = column; at < cells.size() && run.size() < needle.size(); ++at) run += cells[at].glyph;
-      if (run == needle) return cells[column];
-    }
-  }
-  return {};
 }
 
 // The numbers of the history notes a screen shows, top to bottom.

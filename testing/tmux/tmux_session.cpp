@@ -41,7 +41,9 @@ base::Result<std::unique_ptr<Session>> Session::start(SessionOptions options) {
   if (!::mkdtemp(pattern.data())) return base::fail(base::errnoError("tmux session folder", errno));
   std::unique_ptr<Session> session(new Session(pattern, pattern + "/tmux.sock"));
   const std::string config = pattern + "/tmux.conf";
-  if (auto written = base::writeFileAtomic(config, kConfig, 0600); !written) return base::fail(written.error());
+  std::string lines(kConfig);
+  for (const auto& line : options.settings) lines += line + "\n";
+  if (auto written = base::writeFileAtomic(config, lines, 0600); !written) return base::fail(written.error());
 
   std::vector<std::string> args = {"-f", config, "new-session", "-d", "-s", kTarget,
                                    "-x", std::to_string(options.width), "-y", std::to_string(options.height),

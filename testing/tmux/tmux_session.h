@@ -32,6 +32,9 @@ struct SessionOptions {
   int width = 80;
   int height = 24;
   std::vector<std::string> env;  // "NAME=value" entries for the program, PATH too
+  // More lines of the server's configuration, after the fixed ones:
+  // "set -g window-style bg=#ffffff".
+  std::vector<std::string> settings{};
 };
 
 class Session {
