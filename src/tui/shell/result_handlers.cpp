@@ -80,6 +80,7 @@ term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
   setConversation(m, msg.result.Session, msg.result.ChainID);
   m.mode = modeMain;
   m.status = "Resumed · " + shortID(msg.result.ChainID);
+  refreshViewport(m);  // the chain in view changed
   return loadHistoryCmd(m.transport, msg.result.ChainID);
 }
 
