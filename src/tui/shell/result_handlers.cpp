@@ -97,8 +97,16 @@ term::Cmd handleStopResult(Model& m, const stopResultMsg& msg) {
   return loadChainsCmd(m.transport, m.cwd);
 }
 
-void handleChainsResult(Model& m, const chainsResultMsg& msg) {
-  if (!msg.err) m.chains = msg.chains;
+term::Cmd handleChainsResult(Model& m, const chainsResultMsg& msg) {
+  m.chainsSyncing = false;
+  if (msg.err) {
+    m.chainsDirty = false;
+    return {};
+  }
+  m.chains = msg.chains;
+  if (!m.chainsDirty) return {};
+  m.chainsDirty = false;
+  return beginChainsReload(m);
 }
 
 term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {
