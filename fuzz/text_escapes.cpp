@@ -1,5 +1,6 @@
-// Escape-aware text functions on arbitrary bytes: strip, width, truncate,
-// cut and the cell decoder must neither crash nor break their promises.
+// Escape-aware text functions on arbitrary bytes: sequence lengths, strip,
+// width, truncate, cut and the cell decoder must neither crash nor break
+// their promises.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view tails[] = {"", "...", "…", "日"};
   const std::string_view tail = tails[data[2] % 4];
   const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
+
+  // Every sequence, in either form, ends inside the text.
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (!escapeStartsAt(text, pos)) {
+      ++pos;
+      continue;
+    }
+    const std::size_t length = escapeLength(text, pos);
+    check(length >= 1 && length <= text.size() - pos);
+    pos += length;
+  }
 
   const std::string stripped = strip(text);
   check(stripped.find('\x1b') == std::string::npos);

@@ -146,6 +146,30 @@ void appendEscapedText(std::string& out, std::string_view text, Special special)
   }
 }
 
+// text with every character replaced by its image under `map` (a case
+// mapping of utf8proc); bytes that are not UTF-8 are kept as they are.
+std::string mapCharacters(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
+  std::string out;
+  out.reserve(text.size());
+  auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  auto left = static_cast<utf8proc_ssize_t>(text.size());
+  while (left > 0) {
+    utf8proc_int32_t cp = 0;
+    utf8proc_ssize_t n = utf8proc_iterate(bytes, left, &cp);
+    if (n <= 0) {
+      out += static_cast<char>(*bytes);
+      n = 1;
+    } else {
+      utf8proc_uint8_t encoded[4];
+      utf8proc_ssize_t m = utf8proc_encode_char(map(cp), encoded);
+      out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(m));
+    }
+    bytes += n;
+    left -= n;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string quote(std::string_view text) {
@@ -273,26 +297,8 @@ std::string lowerFirst(std::string text) {
   return text;
 }
 
-std::string toLower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  auto left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t cp = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(bytes, left, &cp);
-    if (n <= 0) {
-      out += static_cast<char>(*bytes);
-      n = 1;
-    } else {
-      utf8proc_uint8_t encoded[4];
-      utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_tolower(cp), encoded);
-      out.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(m));
-    }
-    bytes += n;
-    left -= n;
-  }
-  return out;
-}
+std::string toLower(std::string_view text) { return mapCharacters(text, utf8proc_tolower); }
+
+std::string toUpper(std::string_view text) { return mapCharacters(text, utf8proc_toupper); }
 
 }  // namespace ozmira::base

@@ -40,6 +40,10 @@ std::vector<std::string_view> splitFields(std::string_view text);
 // not UTF-8 are kept as they are.
 std::string toLower(std::string_view text);
 
+// text upper-cased by Unicode, character by character ("é" becomes "É");
+// bytes that are not UTF-8 are kept as they are.
+std::string toUpper(std::string_view text);
+
 // text with ASCII letters lower-cased; every other byte unchanged.
 std::string toLowerASCII(std::string_view text);
 

@@ -168,6 +168,12 @@ TEST(ToLowerASCII, LowersOnlyASCIILetters) {
   EXPECT_EQ(toLowerASCII("ÄÖ"), "ÄÖ");
 }
 
+TEST(ToUpper, UppersByUnicodeAndKeepsBadBytes) {
+  EXPECT_EQ(toUpper("local äö σχήμα"), "LOCAL ÄÖ ΣΧΉΜΑ");
+  EXPECT_EQ(toUpper("ǆ"), "Ǆ");  // a digraph, not its title case
+  EXPECT_EQ(toUpper("a\xffz"), "A\xffZ");
+}
+
 TEST(ToLower, LowersByUnicodeAndKeepsBadBytes) {
   EXPECT_EQ(toLower("Local ÄÖ"), "local äö");
   EXPECT_EQ(toLower("K"), "k");  // the Kelvin sign

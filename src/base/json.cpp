@@ -12,11 +12,18 @@ namespace ozmira::base::json {
 
 namespace {
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0.
-size_t validSequenceLength(std::string_view text, size_t i) {
+// The UTF-8 sequence starting at text[i]: a valid one, or the maximal
+// invalid subpart there (a lead byte with the continuation bytes it had
+// before it was cut short, or a lone byte).
+struct Sequence {
+  size_t length;
+  bool valid;
+};
+
+Sequence sequenceAt(std::string_view text, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, true};
   size_t length;
   unsigned char low = 0x80, high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -30,14 +37,14 @@ size_t validSequenceLength(std::string_view text, size_t i) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size()) return {k, false};
+    const unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
+    if (byte(i + k) < min || byte(i + k) > max) return {k, false};
   }
-  return length;
+  return {length, true};
 }
 
 }  // namespace
@@ -50,12 +57,13 @@ std::string sanitizeUtf8(std::string_view text) {
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
-    } else if (size_t length = validSequenceLength(text, i); length != 0) {
-      i += length;
+    } else if (const Sequence sequence = sequenceAt(text, i); sequence.valid) {
+      i += sequence.length;
     } else {
       out.append(text.substr(copied, i - copied));
       out += "\xEF\xBF\xBD";
-      copied = ++i;
+      i += sequence.length;
+      copied = i;
     }
   }
   out.append(text.substr(copied));
@@ -228,21 +236,21 @@ void appendString(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    size_t length = validSequenceLength(text, i);
-    if (length == 0) {
+    const Sequence sequence = sequenceAt(text, i);
+    if (!sequence.valid) {
       out += "\\ufffd";
-      ++i;
+      i += sequence.length;
       continue;
     }
-    std::string_view sequence = text.substr(i, length);
-    if (sequence == "\xE2\x80\xA8") {
+    std::string_view character = text.substr(i, sequence.length);
+    if (character == "\xE2\x80\xA8") {
       out += "\\u2028";
-    } else if (sequence == "\xE2\x80\xA9") {
+    } else if (character == "\xE2\x80\xA9") {
       out += "\\u2029";
     } else {
-      out.append(sequence);
+      out.append(character);
     }
-    i += length;
+    i += sequence.length;
   }
   out += '"';
 }

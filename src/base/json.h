@@ -31,7 +31,8 @@ struct RawJSON {
 
 inline constexpr int kMaxJsonDepth = 10000;
 
-// Replaces every byte that does not start a valid UTF-8 sequence with U+FFFD.
+// Replaces every maximal invalid UTF-8 subpart (a byte that starts no valid
+// sequence, or a sequence cut short) with one U+FFFD.
 std::string sanitizeUtf8(std::string_view text);
 
 Result<Value> parse(std::string_view text);

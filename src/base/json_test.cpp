@@ -22,6 +22,7 @@ TEST(JsonPrint, EscapesStringsTheFixedWay) {
       {"back\\slash", R"("back\\slash")"},
       {"sep\u2028par\u2029", R"("sep\u2028par\u2029")"},
       {"bad \xff byte", R"("bad \ufffd byte")"},
+      {"cut \xe2\x82", R"("cut \ufffd")"},
       {"日本 ✓", "\"日本 ✓\""},
   };
   for (const auto& c : cases) {
@@ -61,9 +62,10 @@ TEST(JsonParse, InvalidUtf8BecomesReplacementCharacter) {
   EXPECT_EQ(sanitizeUtf8("ok é"), "ok é");
 }
 
-// Valid runs go through whole; each byte that starts no valid sequence is
-// one U+FFFD, wherever it stands.
-TEST(JsonParse, SanitizingKeepsValidRunsAndReplacesEachBadByte) {
+// Valid runs go through whole; each maximal invalid subpart (a byte that
+// starts no sequence, or a sequence cut short) is one U+FFFD, wherever it
+// stands.
+TEST(JsonParse, SanitizingKeepsValidRunsAndReplacesEachInvalidSubpart) {
   const std::string fffd = "\xEF\xBF\xBD";
   struct Case {
     std::string in, want;
@@ -76,8 +78,10 @@ TEST(JsonParse, SanitizingKeepsValidRunsAndReplacesEachBadByte) {
       {"ab\xff", "ab" + fffd},
       {"a\xff\xfe" "b", "a" + fffd + fffd + "b"},
       {"日本\x80語", "日本" + fffd + "語"},
-      {"ab\xe2\x82", "ab" + fffd + fffd},                       // cut short at the end
-      {"\xe2\x82\xac\xe2\x82", "\xe2\x82\xac" + fffd + fffd},   // a whole € then a cut one
+      {"ab\xe2\x82", "ab" + fffd},                              // cut short at the end
+      {"\xe2\x82\xac\xe2\x82", "\xe2\x82\xac" + fffd},          // a whole € then a cut one
+      {"\xf0\x9f\x98" "x", fffd + "x"},                          // cut short before a character
+      {"\xe2\x28\xa1", fffd + "(" + fffd},                      // cut short, then a stray byte
       {"\xc0\xaf", fffd + fffd},                                 // overlong
       {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},           // above U+10FFFF
       {"x\xf0\x9f\x98\x80y", "x\xf0\x9f\x98\x80y"},

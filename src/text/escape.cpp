@@ -7,27 +7,53 @@ namespace ozmira::text {
 namespace {
 
 constexpr char kBel = '\x07';
+// The first byte of U+0080..U+00BF in UTF-8, the C1 controls among them.
+constexpr unsigned char kC1Lead = 0xC2;
+// The second byte of U+009C, the 8-bit ST.
+constexpr unsigned char kC1StringTerminator = 0x9C;
 
 bool between(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
 
+unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
 // A control string (OSC, DCS, SOS, PM, APC) whose body starts at begin: it
-// ends with ST, with BEL when allowed, or just before an ESC that starts
-// something else.
+// ends with ST (ESC \ or U+009C), with BEL when allowed, or just before an
+// ESC that starts something else.
 std::size_t controlStringEnd(std::string_view s, std::size_t begin, bool belEnds) {
   for (std::size_t i = begin; i < s.size(); ++i) {
     if (belEnds && s[i] == kBel) return i + 1;
     if (s[i] == kEsc) return i + 1 < s.size() && s[i + 1] == '\\' ? i + 2 : i;
+    if (byteAt(s, i) == kC1Lead && i + 1 < s.size() && byteAt(s, i + 1) == kC1StringTerminator) return i + 2;
   }
   return s.size();
 }
 
 }  // namespace
 
+bool escapeStartsAt(std::string_view s, std::size_t pos) {
+  if (pos >= s.size()) return false;
+  if (s[pos] == kEsc) return true;
+  if (byteAt(s, pos) != kC1Lead || pos + 1 >= s.size()) return false;
+  switch (byteAt(s, pos + 1)) {
+    case 0x90:  // DCS
+    case 0x98:  // SOS
+    case 0x9B:  // CSI
+    case 0x9D:  // OSC
+    case 0x9E:  // PM
+    case 0x9F:  // APC
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::size_t escapeLength(std::string_view s, std::size_t pos) {
   const std::size_t n = s.size();
   if (pos + 1 >= n) return n - pos;
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char kind = at(pos + 1);
+  const auto at = [&](std::size_t i) { return byteAt(s, i); };
+  // A C1 control is its 7-bit form's second byte moved up by 0x40 (U+009B
+  // is ESC [); both forms take two bytes here, so the body starts at pos + 2.
+  const unsigned char kind = at(pos) == kC1Lead ? static_cast<unsigned char>(at(pos + 1) - 0x40) : at(pos + 1);
   std::size_t end;
   switch (kind) {
     case '[': {

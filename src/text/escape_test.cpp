@@ -39,6 +39,39 @@ TEST(Strip, RemovesEverySequenceForm) {
   for (const auto& c : cases) EXPECT_EQ(strip(c.in), c.out) << c.name;
 }
 
+// The 8-bit forms, as UTF-8, take the same bytes after their introducer as
+// their 7-bit forms; single C1 controls start no sequence.
+TEST(EscapeLength, EightBitFormsAsTheirSevenBitOnes) {
+  struct Case {
+    std::string name, in;
+    size_t length;
+  } cases[] = {
+      {"csi", "\u009b1;31mx", 7},
+      {"private csi", "\u009b?25lx", 6},
+      {"csi broken by a control", "\u009b12\nx", 4},
+      {"osc ended by bel", "\u009d0;t\x07x", 6},
+      {"osc ended by 8-bit st", "\u009d0;t\u009cx", 7},
+      {"osc ended by 7-bit st", "\u009d0;t\x1b\\x", 7},
+      {"osc broken by an escape", "\u009d0;t\x1b[1m", 5},
+      {"dcs", "\u0090q\u009cx", 5},
+      {"sos", "\u0098s\u009c", 5},
+      {"pm", "\u009ep\u009c", 5},
+      {"apc", "\u009fa\u009c", 5},
+      {"unterminated", "\u009d0;never", 9},
+      {"7-bit osc ended by 8-bit st", "\x1b]0;t\u009cx", 7},
+      {"introducer at the end", "\u009b", 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(escapeStartsAt(c.in, 0)) << c.name;
+    EXPECT_EQ(escapeLength(c.in, 0), c.length) << c.name;
+  }
+  for (const std::string single : {"\u0085", "\u009c", "\u0080", "\u00a0", "\xc2", "a", ""}) {
+    EXPECT_FALSE(escapeStartsAt(single, 0)) << testing::PrintToString(single);
+  }
+  // Only ESC sequences are stripped: text of the toolkit's own styles.
+  EXPECT_EQ(strip("\u009b1m"), "\u009b1m");
+}
+
 TEST(EscapeLength, StaysInsideTheText) {
   const std::string s = "x\x1b[";
   EXPECT_EQ(escapeLength(s, 1), 2u);

@@ -28,6 +28,7 @@ void applyHelloSnapshot(Model& m, const protocol::HelloResult& hello) {
   m.unread.clear();
   m.historySyncing.clear();
   m.historyDirty.clear();
+  m.chainsSyncing = m.chainsDirty = false;  // the old runtime's answers are ignored
   m.historyOldest.clear();
   m.historyComplete.clear();
   m.historyOlderLoading.clear();

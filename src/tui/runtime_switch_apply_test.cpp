@@ -74,6 +74,16 @@ TEST_F(RuntimeSwitchApplyTest, ASwitchInstallsTheNewConnectionAndResetsTheConver
   EXPECT_NE(m.status, "Disconnected from Ozmira Rude plugin");
 }
 
+TEST_F(RuntimeSwitchApplyTest, AChainListReloadOfTheOldRuntimeHoldsNoneBackOnTheNew) {
+  // A reload started over the old connection, and one more asked for; the
+  // old runtime's answer is ignored once the switch is made.
+  m.Update(testing_node::appended(testing_node::node("unknown", "a", 1), peer.transport()));
+  m.Update(testing_node::appended(testing_node::node("unknown", "b", 2), peer.transport()));
+  updateInner(m, switched());
+  EXPECT_EQ(labels(updateInner(m, testing_node::appended(testing_node::node("elsewhere", "c", 1), next.transport()))),
+            (Labels{"waitEvent", "loadChains"}));
+}
+
 TEST_F(RuntimeSwitchApplyTest, AFailedSwitchKeepsEverything) {
   claimBusy(m, busyAction::runtimeSwitch);
   runtimeSwitchResultMsg failed;

@@ -55,7 +55,7 @@ term::Cmd handlePushedEvent(Model& m, const eventMsg& msg) {
     reconcile = eventHistoryReconcileChain(m, *event);
     reloadChains = handleEvent(m, std::move(*event));
   }
-  return term::Batch(waitEventCmd(m.transport), reloadChains ? loadChainsCmd(m.transport, m.cwd) : term::Cmd(),
+  return term::Batch(waitEventCmd(m.transport), reloadChains ? beginChainsReload(m) : term::Cmd(),
                      beginHistoryReconcile(m, reconcile));
 }
 

@@ -8,6 +8,7 @@
 #include "tui/shell/composer.h"
 #include "tui/state/model_test_support.h"
 #include "tui/state/node_test_support.h"
+#include "tui/state/result_messages.h"
 
 namespace ozmira::tui {
 namespace {
@@ -212,6 +213,29 @@ TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {
   broken.Data = "not a node";
   broken.source = peer.transport();
   EXPECT_EQ(labels(updateInner(m, broken)), Labels{"waitEvent"});
+}
+
+// Nodes of chains the list does not hold yet keep one reload of the list in
+// flight and at most one more waiting, however many arrive.
+TEST_F(UpdateTest, ChainListReloadsForUnknownChainsAreCoalesced) {
+  const auto unknownNode = [&](int i) {
+    return updateInner(m, testing_node::appended(testing_node::node("new" + std::to_string(i), "n", 1), peer.transport()));
+  };
+  const auto listed = [&](std::optional<base::Error> err = std::nullopt) {
+    return updateInner(m, chainsResultMsg{{}, std::move(err), peer.transport()});
+  };
+  EXPECT_EQ(labels(unknownNode(0)), (Labels{"waitEvent", "loadChains"}));
+  for (int i = 1; i < 50; ++i) EXPECT_EQ(labels(unknownNode(i)), Labels{"waitEvent"}) << i;
+  // The one that waited starts when the first returns, and nothing after it.
+  EXPECT_EQ(labels(listed()), Labels{"loadChains"});
+  EXPECT_EQ(labels(unknownNode(50)), Labels{"waitEvent"});
+  EXPECT_EQ(labels(listed()), Labels{"loadChains"});
+  EXPECT_TRUE(labels(listed()).empty());
+  // A failed reload drops the waiting one; the next unknown node starts anew.
+  EXPECT_EQ(labels(unknownNode(51)), (Labels{"waitEvent", "loadChains"}));
+  EXPECT_EQ(labels(unknownNode(52)), Labels{"waitEvent"});
+  EXPECT_TRUE(labels(listed(base::Error("down"))).empty());
+  EXPECT_EQ(labels(unknownNode(53)), (Labels{"waitEvent", "loadChains"}));
 }
 
 TEST_F(UpdateTest, TheScrollingKeysPageAtTheTopAndCtrlEndFollows) {

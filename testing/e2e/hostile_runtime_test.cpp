@@ -44,13 +44,10 @@ const std::string kAttack =
     "\u009d" "0;\u009c"
     "\u202e\u2066\u2069\u202c"
     "\x07\x08\x7f";
-// What is left of kAttack once it is made safe: the parameters of the 8-bit
-// sequences, as text.
-const std::string kResidue = "2J0;";
-
-// A text with the attack in its middle, and what the screen shows of it.
+// A text with the attack in its middle, and what the screen shows of it:
+// nothing of the attack, the 8-bit sequences' parameters included.
 std::string hostile(const std::string& label) { return label + kAttack + "!"; }
-std::string shownOf(const std::string& label) { return label + kResidue + "!"; }
+std::string shownOf(const std::string& label) { return label + "!"; }
 
 const std::string kDraft = "half-written thought";
 const std::string kChain = "c-hostile";

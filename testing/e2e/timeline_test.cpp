@@ -1,6 +1,7 @@
 // Tool calls in the real ozmira binary in tmux, against the test runtime:
-// their rows, Ctrl+O opening the last one to its patch, and a running
-// tool's spinner turning until its result arrives.
+// their rows, Ctrl+O opening the last one to its patch, a running tool's
+// spinner turning until its result arrives, and a long chain leaving the
+// screen for a new session.
 #include <set>
 #include <string>
 
@@ -65,6 +66,38 @@ TEST_F(TimelineE2E, ToolRowsExpandToTheirPatchAndTheSpinnerStopsAtTheResult) {
   expectScreen("✓  TERMINAL   go test ./...   ▸ result");
   const std::string settled = rowGlyph(*tmux->capture(), "TERMINAL");
   EXPECT_EQ(settled, "✓");
+}
+
+// A chain of many tools put out of view for a new session: nothing of it
+// stays on screen, and Ctrl+O finds nothing of it to open.
+TEST_F(TimelineE2E, ANewSessionAfterALongChainShowsNothingOfIt) {
+  const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
+  json nodes = json::array();
+  for (int i = 1; i <= 1500; ++i) {
+    const std::string id = "probe-" + std::to_string(i);
+    nodes.push_back({{"id", "call-" + id}, {"chain_id", "c-long"}, {"sequence", 2 * i - 1}, {"node_type", "tool_call"},
+                     {"content", {{"tool_name", "probe"}, {"call_id", id}}}});
+    nodes.push_back({{"id", "result-" + id}, {"chain_id", "c-long"}, {"sequence", 2 * i}, {"node_type", "tool_result"},
+                     {"content", {{"tool_name", "probe"}, {"call_id", id}, {"output", "fine"}}}});
+  }
+  start({{"sessions", {session}},
+         {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
+         {"methods",
+          {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
+           {"chain.nodes", {{"result", nodes}}}}}});
+  press({"C-r"});
+  expectScreen("Long talk");
+  press({"Enter"});
+  expectScreen("PROBE ×1500");
+
+  send("/new");
+  expectScreen(kNewSession);
+  press({"C-o"});
+  ASSERT_TRUE(tmux->sendText("still here"));
+  expectScreen("still here");
+  const std::string screen = *tmux->capture();
+  EXPECT_FALSE(shows(screen, "PROBE")) << screen;
+  EXPECT_FALSE(shows(screen, "Tool details expanded")) << screen;
 }
 
 }  // namespace

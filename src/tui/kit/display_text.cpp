@@ -41,20 +41,28 @@ bool verticalSpace(char32_t cp) {
 
 enum class lineBreaks { kept, blanked };
 
+// One pass over the characters, so that nothing removed brings bytes
+// before and after it together into a sequence or a character.
 std::string sanitize(std::string_view text, lineBreaks breaks) {
   if (text.empty()) return {};
-  const std::string stripped = text::strip(normaliseLineBreaks(text));
+  const std::string normal = normaliseLineBreaks(text);
   std::string out;
-  out.reserve(stripped.size());
+  out.reserve(normal.size());
   std::size_t pos = 0;
-  while (pos < stripped.size()) {
-    const text::Decoded d = text::decodeUtf8(stripped, pos);
+  while (pos < normal.size()) {
+    // An escape sequence goes whole, in its 7-bit form or its 8-bit one
+    // (U+009B "31m"), parameters and all.
+    if (text::escapeStartsAt(normal, pos)) {
+      pos += text::escapeLength(normal, pos);
+      continue;
+    }
+    const text::Decoded d = text::decodeUtf8(normal, pos);
     if (d.codePoint == text::kReplacementCharacter) {
       out.append("\uFFFD");
     } else if (breaks == lineBreaks::blanked && verticalSpace(d.codePoint)) {
       out.push_back(' ');
     } else if (drawable(d.codePoint)) {
-      out.append(stripped, pos, static_cast<std::size_t>(d.length));
+      out.append(normal, pos, static_cast<std::size_t>(d.length));
     }
     pos += static_cast<std::size_t>(d.length);
   }

@@ -16,11 +16,13 @@ namespace ozmira::tui {
 // Blanks a tab stands for on screen (the timeline's code blocks use the same).
 inline constexpr int kTabCells = 4;
 
-// CR LF and then every lone CR become LF; escape sequences are removed;
-// every character is dropped but line feed, tab and the printable ones (not
-// the C0 controls, DEL or the C1 controls U+0080..U+009F, which some
-// terminals obey like escape sequences, nor the bidirectional controls
-// U+202A..U+202E and U+2066..U+2069). Invalid UTF-8 becomes U+FFFD.
+// CR LF and then every lone CR become LF; escape sequences are removed
+// whole, those that start with a C1 control (U+009B CSI, U+009D OSC, ...)
+// as those that start with ESC; every character is dropped but line feed,
+// tab and the printable ones (not the C0 controls, DEL or the C1 controls
+// U+0080..U+009F, which some terminals obey like escape sequences, nor the
+// bidirectional controls U+202A..U+202E and U+2066..U+2069). Invalid UTF-8
+// becomes U+FFFD, one for each maximal invalid subpart.
 // Tabs are kept: the text may still be copied or stored as it was.
 std::string sanitizeDisplayText(std::string_view text);
 

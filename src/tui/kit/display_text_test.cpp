@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
+#include "text/utf8.h"
 #include "text/width.h"
 
 namespace ozmira::tui {
@@ -29,8 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"TitleSequence", "\x1b]0;pwned\x07title", "title"},
         SanitizeCase{"CursorAndClear", "\x1b[2J\x1b[Hx\x1b" "7y", "xy"},
         SanitizeCase{"LoneEscape", "a\x1b", "a"},
-        // C1 controls: U+009B is a one-character CSI, U+0085 NEL, U+009D OSC.
-        SanitizeCase{"C1Controls", "a\u009b31mb\u0085c\u009d0;x\u009cd", "a31mbc0;xd"},
+        // C1 controls: U+009B is a one-character CSI, U+0085 NEL, U+009D OSC;
+        // a sequence goes whole, as its 7-bit form does.
+        SanitizeCase{"C1Controls", "a\u009b31mb\u0085c\u009d0;x\u009cd", "abcd"},
+        SanitizeCase{"C1CsiWithParameters", "a\u009b1;38;5;196mb\u009b?25lc", "abc"},
+        SanitizeCase{"C1CsiInterrupted", "a\u009b31\nb", "a\nb"},
+        SanitizeCase{"C1OscEndedByBel", "a\u009d0;pwned\u0007b", "ab"},
+        SanitizeCase{"C1OscEndedBy7BitSt", "a\u009d0;pwned\x1b\\b", "ab"},
+        SanitizeCase{"7BitOscEndedByC1St", "a\x1b]0;pwned\u009cb", "ab"},
+        SanitizeCase{"C1Strings", "a\u0090q\u009cb\u0098s\u009cc\u009ep\u009cd\u009fz\u009ce", "abcde"},
+        SanitizeCase{"C1StringUnterminated", "a\u009d0;rest", "a"},
+        SanitizeCase{"TruncatedUtf8", "a\xe2\x82" "b\xf0\x9f\x98", "a\uFFFDb\uFFFD"},
         SanitizeCase{"JustAboveC1", "\u00a0\u00e9", "\u00a0\u00e9"},
         SanitizeCase{"InvalidUtf8", "a\xff" "b\xc3", "a\uFFFDb\uFFFD"},
         SanitizeCase{"RawC1Byte", "a\x9b" "b", "a\uFFFDb"},
@@ -39,9 +51,37 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"BidiControls", "a\u202Ab\u202Ec\u2066d\u2069e\u202Df", "abcdef"},
         SanitizeCase{"NextToBidiControls", "\u2029\u202F\u2065\u206A", "\u2029\u202F\u2065\u206A"},
         SanitizeCase{"RightToLeftScripts", "שלום مرحبا", "שלום مرحبا"},
-        // Removing a control must not bring an escape sequence together.
-        SanitizeCase{"EscapeSplitByControl", "\x1b\x01[31mx", "[31mx"}),
+        // Removing a control must not bring an escape sequence together,
+        // nor removing a sequence a character or another sequence.
+        SanitizeCase{"EscapeSplitByControl", "\x1b\x01[31mx", "[31mx"},
+        SanitizeCase{"CharacterSplitByEscape", "\xc3\x1b[m\xa9", "\uFFFD\uFFFD"},
+        SanitizeCase{"C1SplitByEscape", "\xc2\x1b[m\x9b" "31m", "\uFFFD\uFFFD" "31m"}),
     [](const auto& info) { return info.param.name; });
+
+// Random texts made of the bytes that escapes, C1 controls and UTF-8 are
+// built of: what comes out holds no ESC, no C1 control and no invalid
+// UTF-8, so it is drawn as it stands and sanitising it again changes
+// nothing.
+TEST(SanitizeDisplayTextProperty, NothingThatDrivesTheTerminalComesOut) {
+  const std::string alphabet[] = {"\x1b", "[", "]", "P", "\\", "\x07", "3", ";", "m", "x", "\n", "\r",
+                                  "\xc2", "\x9b", "\x9c", "\x9d", "\x90", "\x85", "\xe2", "\x82", "\xac", "é"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 24); i > 0; --i) text += alphabet[random() % std::size(alphabet)];
+    const std::string safe = sanitizeDisplayText(text);
+    for (size_t pos = 0; pos < safe.size();) {
+      const text::Decoded d = text::decodeUtf8(safe, pos);
+      const bool drawn = d.codePoint == '\n' || d.codePoint == '\t' || (d.codePoint >= 0x20 && d.codePoint != 0x7F &&
+                                                                       (d.codePoint < 0x80 || d.codePoint > 0x9F));
+      ASSERT_TRUE(drawn) << "from " << testing::PrintToString(text);
+      // A U+FFFD that was there or stands for invalid bytes, never bytes.
+      ASSERT_TRUE(d.codePoint != text::kReplacementCharacter || safe.compare(pos, 3, "\uFFFD") == 0);
+      pos += static_cast<size_t>(d.length);
+    }
+    ASSERT_EQ(sanitizeDisplayText(safe), safe) << "from " << testing::PrintToString(text);
+  }
+}
 
 struct LabelCase {
   std::string name, input, want;

@@ -24,6 +24,27 @@ const ThinkingPatterns& thinkingPatterns() {
 
 std::string trimmed(std::string_view text) { return std::string(base::trimSpace(text)); }
 
+// Where nodeText looks for a message's text.
+const std::initializer_list<std::string_view> kTextKeys = {"text",     "content", "message",
+                                                           "response", "output",  "full_text"};
+const std::initializer_list<std::string_view> kPayloadKeys = {"visible_payload", "payload", "raw_data"};
+const std::initializer_list<std::string_view> kPayloadTextKeys = {"text", "content", "message"};
+
+// Whether one of those places holds a text at all, blank ones included.
+bool holdsText(const base::json::Object& content) {
+  for (std::string_view key : kTextKeys) {
+    if (valueAt(content, key).is_string()) return true;
+  }
+  for (std::string_view key : kPayloadKeys) {
+    const base::json::Value& payload = valueAt(content, key);
+    if (!payload.is_object()) continue;
+    for (std::string_view inner : kPayloadTextKeys) {
+      if (const auto it = payload.find(inner); it != payload.end() && it->is_string()) return true;
+    }
+  }
+  return false;
+}
+
 // The node's content as one JSON value; an empty object counts as no
 // content, as the record leaves empty content out when written.
 base::json::Value contentValue(const base::json::Object& content) {
@@ -54,19 +75,20 @@ std::string rawNodeText(const protocol::Node& node) {
     return trimmed(toolName + "\n" + result);
   }
   std::string text = nodeText(c);
-  if (text.empty()) text = compactJSON(contentValue(c));
+  // Content without any text is shown as it came; an empty text is blank.
+  if (text.empty() && !holdsText(c)) text = compactJSON(contentValue(c));
   return text;
 }
 
 }  // namespace
 
 std::string nodeText(const base::json::Object& content) {
-  std::string text = firstText(content, {"text", "content", "message", "response", "output", "full_text"});
+  std::string text = firstText(content, kTextKeys);
   if (!text.empty()) return text;
-  for (const char* key : {"visible_payload", "payload", "raw_data"}) {
+  for (std::string_view key : kPayloadKeys) {
     const base::json::Value& value = valueAt(content, key);
     if (!value.is_object()) continue;
-    text = firstText(value, {"text", "content", "message"});
+    text = firstText(value, kPayloadTextKeys);
     if (!text.empty()) return text;
   }
   return {};

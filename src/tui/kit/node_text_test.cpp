@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"MessagePayloadOrder", "transmission",
                  R"({"raw_data":{"text":"raw"},"visible_payload":{"text":"visible"}})", "visible"},
         NodeCase{"MessageWholeContent", "transmission", R"({"weird":[1]})", R"({"weird":[1]})"},
+        // A text that is there but empty or blank is a blank message, not JSON.
+        NodeCase{"MessageEmptyText", "transmission", R"({"text":""})", ""},
+        NodeCase{"MessageBlankContent", "perception", R"({"content":"  \n "})", ""},
+        NodeCase{"MessageEmptyPayloadText", "transmission", R"({"payload":{"text":""}})", ""},
+        NodeCase{"MessageTextNotAString", "transmission", R"({"text":5})", R"({"text":5})"},
         NodeCase{"EmptyContent", "transmission", R"({})", ""},
         NodeCase{"Sanitised", "perception", R"({"text":"a\u001b[31mb\r\nc\td"})", "ab\nc\td"}),
     [](const auto& info) { return info.param.name; });

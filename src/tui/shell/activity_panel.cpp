@@ -77,7 +77,7 @@ std::string searchLine(const Model& m) {
 std::string listLine(const activityEntry& row, int w, std::string_view spinner, bool selected) {
   const activityMark mark = activityMarker(row, spinner);
   const std::string head = text::Style().bold(true).foreground(mark.color).render(
-      mark.glyph + "  " + clip(row.Title, std::max(w / 3, 12) - 4));
+      mark.glyph + "  " + clip(sanitizeLabelText(row.Title), std::max(w / 3, 12) - 4));
   const std::string sequence = dimStyle.render(fmt::format("#{}", row.Sequence));
   const int headWidth = text::stringWidth(head), sequenceWidth = text::stringWidth(sequence);
   const std::string summary = mutedStyle.render(clip(row.Summary, std::max(w - headWidth - sequenceWidth - 12, 8)));

@@ -319,6 +319,33 @@ TEST_F(ActivityPanelTest, ViewOfAToolAndAReply) {
   EXPECT_EQ(cellOf(grid, 15, "DETAIL").foreground, text::SgrColor::of(colorDim));
 }
 
+// A title holding a line break stays on its row, and the sequences stay in
+// their column; titles of node types are upper-cased in any script.
+TEST_F(ActivityPanelTest, EveryTitleTakesOneRow) {
+  m.width = 80;
+  m.height = 24;
+  nodeList list;
+  protocol::Node call = activityToolNode("tool_call", "t1", {}, 1);
+  call.Content["tool_name"] = "my\ntool";
+  list.appendNode(call);
+  list.appendNode(activityToolNode("tool_result", "t1", {{"output", "done"}}, 2));
+  list.appendNode(activityTextNode("custom\ntype", "hello", 3));
+  list.appendNode(activityTextNode("übung", "hi", 4));
+  m.nodes["c"] = list;
+  openActivity(m, "");
+  const std::vector<std::string> rows = screen();
+  ASSERT_GT(rows.size(), 9u);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"●  my tool  done", "#1"}, {"•  CUSTOM TYPE  hello", "#3"}, {"•  ÜBUNG  hi", "#4"}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    const std::string& row = rows[7 + i];
+    EXPECT_NE(row.find(want[i].first), std::string::npos) << row;
+    // The same cell for every row's sequence.
+    EXPECT_TRUE(row.ends_with(want[i].second + "  │")) << row;
+  }
+  EXPECT_EQ(rows[10].find('#'), std::string::npos) << rows[10];
+}
+
 TEST_F(ActivityPanelTest, ViewWithoutRowsWhileSearching) {
   m.width = 134;
   fortyRows();

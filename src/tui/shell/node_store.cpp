@@ -95,6 +95,16 @@ term::Cmd beginHistoryReconcile(Model& m, std::string_view chainID) {
   return loadHistoryCmd(m.transport, id);
 }
 
+term::Cmd beginChainsReload(Model& m) {
+  if (!m.transport) return {};
+  if (m.chainsSyncing) {
+    m.chainsDirty = true;
+    return {};
+  }
+  m.chainsSyncing = true;
+  return loadChainsCmd(m.transport, m.cwd);
+}
+
 void updateWorkingFromNode(Model& m, const protocol::Node& node) {
   const std::string& type = node.NodeType;
   if (type == "perception" || type == "thinking" || type == "tool_call" || type == "tool_result") {

@@ -26,8 +26,14 @@ std::optional<client::RuntimeEvent> decodeEventMsg(const eventMsg& msg);
 std::string eventHistoryReconcileChain(const Model& m, const client::RuntimeEvent& event);
 
 // Applies one pushed event; true asks the caller to reload the chain list
-// (a node of an unknown chain, or a change of the chain topology).
+// (a node of an unknown chain, or a change of the chain topology) through
+// beginChainsReload.
 bool handleEvent(Model& m, client::RuntimeEvent event);
+
+// The reload of the chain list that events ask for, at most one in flight:
+// a second request while one runs marks the list for one more reload when
+// it returns. None without a transport.
+term::Cmd beginChainsReload(Model& m);
 
 // The reload of one chain, at most one in flight: a second request while
 // one runs marks the chain for one more reload when it returns. None for a

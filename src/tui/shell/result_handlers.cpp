@@ -80,6 +80,7 @@ term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
   setConversation(m, msg.result.Session, msg.result.ChainID);
   m.mode = modeMain;
   m.status = "Resumed · " + shortID(msg.result.ChainID);
+  refreshViewport(m);  // the chain in view changed
   return loadHistoryCmd(m.transport, msg.result.ChainID);
 }
 
@@ -96,8 +97,16 @@ term::Cmd handleStopResult(Model& m, const stopResultMsg& msg) {
   return loadChainsCmd(m.transport, m.cwd);
 }
 
-void handleChainsResult(Model& m, const chainsResultMsg& msg) {
-  if (!msg.err) m.chains = msg.chains;
+term::Cmd handleChainsResult(Model& m, const chainsResultMsg& msg) {
+  m.chainsSyncing = false;
+  if (msg.err) {
+    m.chainsDirty = false;
+    return {};
+  }
+  m.chains = msg.chains;
+  if (!m.chainsDirty) return {};
+  m.chainsDirty = false;
+  return beginChainsReload(m);
 }
 
 term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {

@@ -17,8 +17,9 @@ namespace ozmira::tui {
 term::Cmd handleSendResult(Model& m, const sendResultMsg& msg);
 term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg);
 term::Cmd handleStopResult(Model& m, const stopResultMsg& msg);
-// Failures are ignored.
-void handleChainsResult(Model& m, const chainsResultMsg& msg);
+// A failure only drops the reload that events asked for meanwhile; after
+// a success that reload starts.
+term::Cmd handleChainsResult(Model& m, const chainsResultMsg& msg);
 // Merged into the chain asked for, wherever the view is now.
 term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg);
 term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg);

@@ -8,7 +8,10 @@
 
 #include "term/key.h"
 #include "term/msg.h"
+#include "text/escape.h"
 #include "tui/shell/composer.h"
+#include "tui/shell/conversation_focus.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/state/model_test_support.h"
 #include "tui/state/node_test_support.h"
 #include "tui/update.h"
@@ -221,6 +224,26 @@ TEST_F(ResultHandlersTest, AResumeAttachesWithoutMarkingTheChainWorking) {
   EXPECT_EQ(m.mode, modeMain);
   EXPECT_EQ(m.chainID, "r");
   EXPECT_FALSE(m.working.contains("r"));
+}
+
+TEST_F(ResultHandlersTest, AResumedChainWithStoredNodesIsDrawnAtOnce) {
+  const auto words = [](std::string text) { return base::json::Object{{"text", std::move(text)}}; };
+  m.nodes["a"].appendNode(testing_node::node("a", "a1", 1, "transmission", words("words of the chain before")));
+  m.nodes["r"].appendNode(testing_node::node("r", "r1", 1, "transmission", words("words of the resumed chain")));
+  setConversation(m, session("s0", "a"), "a");
+  refreshViewport(m);
+  ASSERT_NE(text::strip(m.viewport.view()).find("words of the chain before"), std::string::npos);
+
+  m.Update(resumeResultMsg{{session("s", "r"), "r"}, std::nullopt, peer.transport()});
+  const auto shows = [&](std::string_view text) {
+    return text::strip(m.viewport.view()).find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(shows("words of the resumed chain"));
+  EXPECT_FALSE(shows("words of the chain before"));
+  // Its history load failing leaves it drawn.
+  m.Update(historyResultMsg{"r", {}, base::Error("gone"), peer.transport()});
+  EXPECT_TRUE(shows("words of the resumed chain"));
+  EXPECT_FALSE(shows("words of the chain before"));
 }
 
 }  // namespace

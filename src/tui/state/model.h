@@ -155,6 +155,10 @@ class Model final : public term::Model {
   timelineHitList timelineHits;
   std::map<std::string, bool> historySyncing;
   std::map<std::string, bool> historyDirty;
+  // A reload of the chain list started by events is in flight, and another
+  // was asked for meanwhile.
+  bool chainsSyncing = false;
+  bool chainsDirty = false;
   std::map<std::string, composerDraft> drafts;
   std::vector<std::string> promptHistory;
   int64_t historyIndex = 0;

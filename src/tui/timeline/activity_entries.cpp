@@ -16,11 +16,6 @@ std::string systemEvent(const protocol::Node& node) {
   return base::toLower(firstText(node.Content, {"event_type", "event"}));
 }
 
-std::string upperASCII(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return s;
-}
-
 activityEntry toolCallEntry(const protocol::Node& node) {
   std::string args = compactJSON(valueAt(node.Content, "args"));
   if (args.empty()) args = compactJSON(valueAt(node.Content, "arguments"));
@@ -83,7 +78,7 @@ activityTitle activityNodeTitle(const protocol::Node& node) {
   if (type == "thinking") return {"Thinking", "running"};
   if (type == "perception") return {"User message", "input"};
   if (type == "transmission") return {"Ozmira response", "complete"};
-  return {upperASCII(type), "info"};
+  return {base::toUpper(type), "info"};
 }
 
 std::vector<activityEntry> activityEntriesFor(const std::vector<protocol::Node>& nodes, std::string_view filter) {

@@ -77,6 +77,7 @@ TEST(ActivityEntries, NodeTitlesAndStatuses) {
       {timeline_testing::node("perception", {}, 1), {"User message", "input"}},
       {timeline_testing::node("transmission", {}, 1), {"Ozmira response", "complete"}},
       {timeline_testing::node("memo", {}, 1), {"MEMO", "info"}},
+      {timeline_testing::node("übung_ñ", {}, 1), {"ÜBUNG_Ñ", "info"}},
   };
   for (const Case& c : cases) EXPECT_EQ(activityNodeTitle(c.node), c.want) << c.node.Content.size();
 }

@@ -40,11 +40,13 @@ uint64_t hashOf(const std::vector<uint64_t>& signature) {
 
 bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps) {
   // Ids interned for nodes no longer held pile up when chains change:
-  // start again once they outnumber the nodes.
+  // start again once they outnumber the nodes. The plan and the running
+  // answer were made of the facts dropped here, even when no node follows.
   if (static_cast<size_t>(interner_.size()) > 2 * nodes.size() + 1024) {
     interner_.clear();
     stamps_.clear();
     facts_.clear();
+    planStale_ = runningStale_ = true;
     planExtends_ = false;
   }
   const size_t same =

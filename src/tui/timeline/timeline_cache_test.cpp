@@ -31,8 +31,9 @@ TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
 
 // Random changes of every kind the shell makes: nodes at the end and
 // again, pages of older nodes, results for earlier calls, width, view,
-// expansion, focus and spinner frames. After each one the cache gives what
-// a full render gives.
+// expansion, focus and spinner frames, and other chains coming into view:
+// long ones and empty ones, so the cache also starts afresh now and then.
+// After each one the cache gives what a full render gives.
 TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
   std::mt19937 random(3);
   auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -55,6 +56,16 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
       }
     }
   };
+  // Call ids never used before, so every long chain adds texts to intern
+  // and a few of them in turn make the cache start afresh.
+  int longCalls = 0;
+  auto longChain = [&] {
+    nodeList chain;
+    for (int i = 1, n = 150 + some(300); i <= n; ++i) {
+      chain.appendNode(i % 100 == 0 ? anyNode(i) : call("grep", "long" + std::to_string(++longCalls), {}, i));
+    }
+    return chain;
+  };
   const std::vector<std::string> glyphs = {"⠋", "⠙", ""};
   for (int round = 0; round < 5; ++round) {
     nodeList list;
@@ -66,7 +77,7 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
     std::string glyph = "⠋";
     std::vector<timelineHit> lastHits;
     for (int step = 0; step < 150; ++step) {
-      switch (some(14)) {
+      switch (some(15)) {
         case 0: {  // an older page in front, some of it already stored
           std::vector<protocol::Node> page;
           const int64_t oldest = list.empty() ? 0 : list.front().Sequence;
@@ -96,6 +107,9 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
         case 7:
           glyph = glyphs[static_cast<size_t>(some(3))];
           break;
+        case 8:  // another chain in view
+          list = some(2) ? longChain() : nodeList();
+          break;
         default:  // the next node at the end
           list.appendNode(anyNode(list.maxSequence() + 1));
       }
@@ -118,6 +132,31 @@ TEST(TimelineRenderCache, AnUnchangedChainGivesTheSameDocument) {
   // The running tool draws the spinner: a new frame is a new document.
   EXPECT_NE(cache.render(list.list(), list.stamps(), 40, {}, "", "⠙", timelineViewFull), first);
   EXPECT_NE(cache.render(list.list(), list.stamps(), 41, {}, "", "⠙", timelineViewFull), first);
+}
+
+// A chain of running tools with call ids of their own, enough to make the
+// cache start its interned texts afresh when an empty view follows.
+nodeList longChainOfRunningTools(int calls) {
+  nodeList list;
+  for (int i = 1; i <= calls; ++i) list.appendNode(call("grep", "id" + std::to_string(i), {}, i));
+  return list;
+}
+
+TEST(TimelineRenderCache, AnEmptyViewAfterALongChainDrawsNothingOfIt) {
+  const nodeList chain = longChainOfRunningTools(1500);
+  timelineRenderCache cache;
+  auto doc = cache.render(chain.list(), chain.stamps(), 40, {}, "", "⠋", timelineViewFull);
+  ASSERT_TRUE(cache.hasRunningTool(chain.list(), chain.stamps()));
+  const std::string firstKey = doc->hits().front().Key;
+
+  doc = cache.render({}, {}, 40, {}, "", "⠋", timelineViewFull);
+  EXPECT_EQ(textOf(*doc), "");
+  EXPECT_TRUE(doc->hits().empty());
+  EXPECT_FALSE(cache.hasRunningTool({}, {}));
+  // A toggle of a key the old chain drew renders nothing of it.
+  doc = cache.render({}, {}, 40, {{firstKey, true}}, firstKey, "⠙", timelineViewFull);
+  EXPECT_EQ(textOf(*doc), "");
+  EXPECT_TRUE(doc->hits().empty());
 }
 
 TEST(TimelineHitList, LooksUpByKeyLineAndLast) {

@@ -22,11 +22,6 @@ constexpr int kOpenBodyLines = 120;
 constexpr int kFixedBodyLines = 2;
 constexpr size_t kLongTextCharacters = 180;
 
-std::string upperASCII(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return s;
-}
-
 bool isOpen(const std::map<std::string, bool>& expanded, const std::string& key) {
   const auto it = expanded.find(key);
   return it != expanded.end() && it->second;
@@ -317,7 +312,7 @@ std::vector<std::string> renderRegularTimelineNode(int width, const protocol::No
     head.title = "OZMIRA";
     head.color = colorAccent;
   } else {
-    head.title = upperASCII(timelineRowText(node.NodeType));
+    head.title = base::toUpper(timelineRowText(node.NodeType));
   }
   std::vector<std::string> out{text::truncate(head.render(), width, "...")};
   for (auto& line : renderMarkdownLines(body, std::max(width - 2, 8), colorText)) out.push_back(std::move(line));

@@ -46,6 +46,7 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
       {message("perception", "hello **there**", 1), {"●  YOU   chain-12 · 1", "hello there"}, colorBlue},
       {message("transmission", "done\n\nnext", 2), {"●  OZMIRA   chain-12 · 2", "done", "", "next"}, colorAccent},
       {message("custom_kind", "odd", 3), {"○  CUSTOM_KIND   chain-12 · 3", "odd"}, colorDim},
+      {message("заметка_é", "odd", 3), {"○  ЗАМЕТКА_É   chain-12 · 3", "odd"}, colorDim},
       // The routed chain's short id; one shorter than 8 bytes shows whole.
       {routed, {"●  YOU   via parent-c   chain-12 · 4", "from elsewhere"}, colorBlue},
       {routedRaw, {"●  YOU   via abc   chain-12 · 4", "raw route"}, colorBlue},

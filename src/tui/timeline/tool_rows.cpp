@@ -104,8 +104,7 @@ std::string timelineToolLabel(const timelineTool& tool) {
   std::replace(name.begin(), name.end(), '_', ' ');
   name = std::string(base::trimSpace(name));
   if (name.empty()) return "TOOL";
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return name;
+  return base::toUpper(name);
 }
 
 std::string timelineReadRange(const base::json::Object& args) {

@@ -137,6 +137,8 @@ TEST_F(ToolRows, SummariesAndLabels) {
            Case{"terminal without command", toolOf(call("exec_command", "1", {{"x", 1.0}})), "TERMINAL", "{\"x\":1}"},
            Case{"terminal bare", toolOf(call("shell", "1")), "TERMINAL", "shell"},
            Case{"other tool", toolOf(call("web_lookup", "1")), "WEB LOOKUP", "web_lookup"},
+           Case{"other tool in another script", toolOf(call("überprüfe_δεδομένα", "1")), "ÜBERPRÜFE ΔΕΔΟΜΈΝΑ",
+                "überprüfe_δεδομένα"},
            // The escape goes whole: its "_" must not become a blank that leaves the payload as text.
            Case{"escape in the name", toolOf(call(escapedName, "1")), "WEB LOOKUP", escapedName},
            Case{"result without its call", syncing, "TERMINAL", "syncing call details..."},
