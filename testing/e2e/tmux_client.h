@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/harness.h"
+#include "text/cellgrid.h"
 #include "tmux/tmux_session.h"
 
 namespace ozmira::e2e {
@@ -36,6 +37,10 @@ nlohmann::json turnStep(int afterMs, nlohmann::json node);
 
 // A selectable model of provider "Acme" (channel 5) named `name`.
 nlohmann::json modelRecord(int id, const std::string& name);
+
+// The first cell of `needle` on a screen captured with escapes; a blank
+// cell when it does not show.
+text::Cell cellOf(const std::string& captured, const std::string& needle);
 
 // What the X clipboard of display holds, read with xclip.
 std::string xClipboard(const std::string& display);

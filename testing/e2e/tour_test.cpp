@@ -50,20 +50,6 @@ std::string tourReply() {
   return tourScenario()["agent_turn"]["steps"].back()["node"]["content"]["text"].get<std::string>();
 }
 
-// The first cell of `needle` on a screen captured with escapes; a blank
-// cell when it does not show.
-text::Cell cellOf(const std::string& captured, const std::string& needle) {
-  const text::CellGrid grid = text::decodeCells(captured);
-  for (const auto& cells : grid.rows()) {
-    for (size_t column = 0; column < cells.size(); ++column) {
-      std::string run;
-      for (size_t at = column; at < cells.size() && run.size() < needle.size(); ++at) run += cells[at].glyph;
-      if (run == needle) return cells[column];
-    }
-  }
-  return {};
-}
-
 // The numbers of the history notes a screen shows, top to bottom.
 std::vector<int> notesOn(const std::string& screen) {
   std::vector<int> out;
