@@ -181,6 +181,15 @@ TEST_F(DemoScriptE2E, EveryPanelAnswersAndActsUntilTheRuntimeShutsDown) {
   ASSERT_TRUE(x) << x.error().message();
   startDemo({"DISPLAY=" + (*x)->display(), "WAYLAND_DISPLAY="});
 
+  // The first screen opens a recent session: the guide, which lists the
+  // words that pick each turn.
+  expectClean("enter open");
+  press({"Down"});
+  expectClean("preview · Welcome to the demo");
+  press({"Enter"});
+  expectStatus("Resumed · c-guide");
+  expectClean("slow, long, soak");
+
   // Sessions of this project and of another one; one of the other is resumed.
   press({"C-r"});
   expectClean("Welcome to the demo  ·  current project");

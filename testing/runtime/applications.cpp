@@ -38,14 +38,10 @@ Expected<json> readManifest(const std::string& path) {
 }  // namespace
 
 Expected<std::shared_ptr<Applications>> Applications::fromJson(const json& spec) {
-  if (!spec.is_array()) return std::unexpected("scenario: applications must be a list");
+  auto records = namedRecords(spec, "applications", "id");
+  if (!records) return std::unexpected(records.error());
   auto applications = std::make_shared<Applications>();
-  for (const auto& application : spec) {
-    if (!application.is_object() || textField(application, "id").empty()) {
-      return std::unexpected("scenario: every application needs a text id");
-    }
-    applications->applications_.push_back(application);
-  }
+  applications->applications_ = std::move(*records);
   return applications;
 }
 

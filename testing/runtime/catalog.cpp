@@ -34,7 +34,7 @@ std::string protocolOfType(const std::string& type) {
   return type;
 }
 
-Expected<std::vector<json>> recordList(const json& spec, const char* key, const char* idKey) {
+Expected<std::vector<json>> catalogRecords(const json& spec, const char* key, const char* idKey) {
   std::vector<json> records;
   auto it = spec.find(key);
   if (it == spec.end()) return records;
@@ -48,6 +48,21 @@ Expected<std::vector<json>> recordList(const json& spec, const char* key, const 
   return records;
 }
 
+// What a provider form sends with an add and an update alike; the key
+// may be left out.
+struct ProviderFields {
+  std::string name, type, apiBase, apiKey;
+};
+
+std::optional<ProviderFields> providerFields(const json& params) {
+  auto name = textParam(params, "name");
+  auto type = textParam(params, "type");
+  auto apiBase = textParam(params, "api_base");
+  auto apiKey = optionalTextParam(params, "api_key");
+  if (!name || !type || !apiBase || !apiKey) return std::nullopt;
+  return ProviderFields{*name, *type, *apiBase, *apiKey};
+}
+
 uint64_t nextID(const std::vector<json>& records) {
   uint64_t highest = 0;
   for (const auto& record : records) highest = std::max(highest, idOf(record));
@@ -59,9 +74,9 @@ uint64_t nextID(const std::vector<json>& records) {
 Expected<std::shared_ptr<Catalog>> Catalog::fromJson(const json& spec) {
   if (!spec.is_object()) return std::unexpected("scenario: catalog must be an object");
   auto catalog = std::make_shared<Catalog>();
-  auto providers = recordList(spec, "providers", "id");
-  auto models = recordList(spec, "models", "id");
-  auto purposes = recordList(spec, "model_purposes", "purpose");
+  auto providers = catalogRecords(spec, "providers", "id");
+  auto models = catalogRecords(spec, "models", "id");
+  auto purposes = catalogRecords(spec, "model_purposes", "purpose");
   for (auto* list : {&providers, &models, &purposes}) {
     if (!*list) return std::unexpected(list->error());
   }
@@ -201,40 +216,38 @@ Reply Catalog::select(const json& params) {
 }
 
 Reply Catalog::addProvider(const json& params) {
-  auto name = textParam(params, "name");
-  auto type = textParam(params, "type");
-  auto apiBase = textParam(params, "api_base");
-  auto apiKey = optionalTextParam(params, "api_key");
+  auto fields = providerFields(params);
   auto modelName = textParam(params, "model_id");
   auto displayName = optionalTextParam(params, "display_name");
-  if (!name || !type || !apiBase || !apiKey || !modelName || !displayName) {
+  if (!fields || !modelName || !displayName) {
     return errorReply("invalid_params", "provider.add needs name, type, api_base and model_id (texts)");
   }
-  if (name->empty() || apiBase->empty() || modelName->empty()) {
+  const auto& [name, type, apiBase, apiKey] = *fields;
+  if (name.empty() || apiBase.empty() || modelName->empty()) {
     return errorReply("invalid_params", "a provider needs a name, an API base and a first model");
   }
   std::lock_guard guard(mu_);
   for (const auto& provider : providers_) {
-    if (textField(provider, "name") == *name) {
-      return errorReply("conflict", fmt::format("a provider named {:?} exists already", *name));
+    if (textField(provider, "name") == name) {
+      return errorReply("conflict", fmt::format("a provider named {:?} exists already", name));
     }
   }
   const uint64_t providerID = nextID(providers_);
-  const std::string protocol = protocolOfType(*type);
+  const std::string protocol = protocolOfType(type);
   // The key itself is never kept: the runtime reports only that one is stored.
   providers_.push_back({{"id", providerID},
-                        {"name", *name},
+                        {"name", name},
                         {"provider", protocol},
-                        {"type", *type},
+                        {"type", type},
                         {"protocol", protocol},
-                        {"api_base", *apiBase},
-                        {"credential_configured", !apiKey->empty()},
+                        {"api_base", apiBase},
+                        {"credential_configured", !apiKey.empty()},
                         {"enabled", true},
                         {"auto_health_enabled", false},
                         {"health_state", "unknown"}});
   json model{{"id", nextID(models_)},
              {"channel_id", providerID},
-             {"channel_name", *name},
+             {"channel_name", name},
              {"provider", protocol},
              {"protocol", protocol},
              {"model_id", *modelName},
@@ -251,28 +264,26 @@ Reply Catalog::addProvider(const json& params) {
 
 Reply Catalog::updateProvider(const json& params) {
   auto id = unsignedParam(params, "id");
-  auto name = textParam(params, "name");
-  auto type = textParam(params, "type");
-  auto apiBase = textParam(params, "api_base");
-  auto apiKey = optionalTextParam(params, "api_key");
+  auto fields = providerFields(params);
   auto enabled = params.find("enabled");
-  if (!id || !name || !type || !apiBase || !apiKey || enabled == params.end() || !enabled->is_boolean()) {
+  if (!id || !fields || enabled == params.end() || !enabled->is_boolean()) {
     return errorReply("invalid_params", "provider.update needs id, name, type, api_base and enabled");
   }
-  if (name->empty() || apiBase->empty()) return errorReply("invalid_params", "a provider needs a name and an API base");
+  const auto& [name, type, apiBase, apiKey] = *fields;
+  if (name.empty() || apiBase.empty()) return errorReply("invalid_params", "a provider needs a name and an API base");
   std::lock_guard guard(mu_);
   json* provider = providerByID(*id);
   if (provider == nullptr) return errorReply("not_found", fmt::format("provider {} not found", *id));
-  (*provider)["name"] = *name;
-  (*provider)["type"] = *type;
-  (*provider)["protocol"] = protocolOfType(*type);
-  (*provider)["api_base"] = *apiBase;
+  (*provider)["name"] = name;
+  (*provider)["type"] = type;
+  (*provider)["protocol"] = protocolOfType(type);
+  (*provider)["api_base"] = apiBase;
   (*provider)["enabled"] = *enabled;
   // A key left out keeps the stored one.
-  if (!apiKey->empty()) (*provider)["credential_configured"] = true;
+  if (!apiKey.empty()) (*provider)["credential_configured"] = true;
   for (auto& model : models_) {
     if (idOf(model, "channel_id") != *id) continue;
-    model["channel_name"] = *name;
+    model["channel_name"] = name;
     model["protocol"] = (*provider)["protocol"];
     // A disabled provider's models cannot be selected.
     model["enabled"] = *enabled;

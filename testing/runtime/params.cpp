@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <fmt/format.h>
+
 namespace ozmira::testruntime {
 
 std::optional<int64_t> integerParam(const nlohmann::json& params, const char* key, int64_t fallback) {
@@ -32,6 +34,19 @@ bool isTrue(const nlohmann::json& object, const char* key) {
 std::string textField(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Expected<std::vector<nlohmann::json>> namedRecords(const nlohmann::json& spec, std::string_view section,
+                                                   const char* key) {
+  if (!spec.is_array()) return std::unexpected(fmt::format("scenario: {} must be a list", section));
+  std::vector<nlohmann::json> records;
+  for (const auto& record : spec) {
+    if (!record.is_object() || textField(record, key).empty()) {
+      return std::unexpected(fmt::format("scenario: every entry of {} needs a text {}", section, key));
+    }
+    records.push_back(record);
+  }
+  return records;
 }
 
 std::string nowRFC3339() {

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "runtime/socket.h"
 
 // Reading the parameters of a request, as a runtime checks them: a key of
 // the wrong type is a fault of the request, an absent or null key the
@@ -26,6 +30,11 @@ bool isTrue(const nlohmann::json& object, const char* key);
 
 // object[key] when it is a text, else the empty text.
 std::string textField(const nlohmann::json& object, const char* key);
+
+// A scenario section that lists records, each named by a non-empty text
+// under key (a plugin's "id", a skill's "name").
+Expected<std::vector<nlohmann::json>> namedRecords(const nlohmann::json& spec, std::string_view section,
+                                                   const char* key);
 
 // The current time as the runtime writes it, RFC 3339 in UTC to the second.
 std::string nowRFC3339();

@@ -7,14 +7,10 @@
 namespace ozmira::testruntime {
 
 Expected<std::shared_ptr<Plugins>> Plugins::fromJson(const json& spec) {
-  if (!spec.is_array()) return std::unexpected("scenario: plugins must be a list");
+  auto records = namedRecords(spec, "plugins", "id");
+  if (!records) return std::unexpected(records.error());
   auto plugins = std::make_shared<Plugins>();
-  for (const auto& plugin : spec) {
-    if (!plugin.is_object() || textField(plugin, "id").empty()) {
-      return std::unexpected("scenario: every plugin needs a text id");
-    }
-    plugins->plugins_.push_back(plugin);
-  }
+  plugins->plugins_ = std::move(*records);
   return plugins;
 }
 

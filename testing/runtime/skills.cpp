@@ -7,14 +7,10 @@
 namespace ozmira::testruntime {
 
 Expected<std::shared_ptr<Skills>> Skills::fromJson(const json& spec) {
-  if (!spec.is_array()) return std::unexpected("scenario: skills must be a list");
+  auto records = namedRecords(spec, "skills", "name");
+  if (!records) return std::unexpected(records.error());
   auto skills = std::make_shared<Skills>();
-  for (const auto& skill : spec) {
-    if (!skill.is_object() || textField(skill, "name").empty()) {
-      return std::unexpected("scenario: every skill needs a text name");
-    }
-    skills->skills_.push_back(skill);
-  }
+  skills->skills_ = std::move(*records);
   return skills;
 }
 
