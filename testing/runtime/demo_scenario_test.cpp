@@ -157,7 +157,9 @@ TEST(DemoScenario, SessionsOfTwoProjectsAndTheRulesOfThisOne) {
   // The guide's session recorded the same rules; the others are older.
   for (const auto& session : hello["sessions"]) {
     EXPECT_EQ(session.contains("workspace_context"), session["id"] == "s-guide") << session["id"];
-    if (session["id"] == "s-guide") EXPECT_EQ(session["workspace_context"], hello["workspace_context"]);
+    if (session["id"] == "s-guide") {
+      EXPECT_EQ(session["workspace_context"], hello["workspace_context"]);
+    }
   }
   // The provider counts its models, which the client shows.
   EXPECT_EQ(hello["providers"][0]["model_count"], 2);
