@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_client.h"
 #include "runtime/harness.h"
+#include "runtime/variables.h"
 #include "tmux/tmux_session.h"
 
 namespace ozmira::e2e {
@@ -140,9 +142,15 @@ TEST_F(ShellE2E, TheIdleClientUsesNoCpu) {
   EXPECT_LE(used, idleCpuLimit()) << used << " ticks in 3 s";
 }
 
+// The demo's folders, for the placeholders of its scenario.
+const std::map<std::string, std::string> kDemoFolders{{"project", "/home/demo/project"},
+                                                      {"other_project", "/home/demo/billing"}};
+
 json demoScenario() {
   std::ifstream file(std::string(OZMIRA_SOURCE_DIR) + "/testing/runtime/scenarios/demo.json");
-  return json::parse(file);
+  auto expanded = testruntime::expandVariables(json::parse(file), kDemoFolders);
+  EXPECT_TRUE(expanded) << expanded.error();
+  return expanded ? *expanded : json::object();
 }
 
 // What scripts/demo does: the client launches the test runtime with the demo
@@ -152,6 +160,7 @@ class DemoE2E : public ::testing::Test {
   void SetUp() override {
     json daemon{{"scenario", std::string(OZMIRA_SOURCE_DIR) + "/testing/runtime/scenarios/demo.json"},
                 {"request_log", dir / "requests.jsonl"},
+                {"variables", kDemoFolders},
                 {"exit_with_pid", ::getpid()}};
     std::ofstream(dir / "daemon.json") << daemon.dump();
   }

@@ -83,6 +83,12 @@ Expected<> applyConfig(const json& config, DaemonSettings& settings) {
     } else if (key == "socket_delay_ms") {
       if (!value.is_number_unsigned()) return wrong("a whole number of milliseconds");
       settings.socketDelay = std::chrono::milliseconds(value.get<uint64_t>());
+    } else if (key == "variables") {
+      if (!value.is_object()) return wrong("an object of texts");
+      for (const auto& [name, text] : value.items()) {
+        if (!text.is_string()) return wrong("an object of texts");
+        settings.options.variables[name] = text.get<std::string>();
+      }
     } else if (key == "exit_with_pid") {
       if (!value.is_number_unsigned()) return wrong("a process id");
       settings.exitWithPid = value.get<pid_t>();

@@ -45,7 +45,8 @@ struct DaemonSettings {
 // object with the optional keys "scenario", "request_log", "control",
 // "api_log" (paths), "plugin_enabled" (boolean), "socket_delay_ms",
 // "health_status", "enable_status", "reload_status" and "exit_with_pid"
-// (integers).
+// (integers), and "variables" (texts by name, for the scenario's
+// placeholders).
 Expected<DaemonSettings> readDaemonSettings(int argc, char** argv,
                                             const std::function<std::string(const char*)>& env);
 

@@ -146,7 +146,7 @@ int runDaemon(int argc, char** argv) {
 
   const sigset_t stopSignals = blockStopSignals();
 
-  auto scenario = Scenario::load(settings->options.scenarioPath);
+  auto scenario = Scenario::load(settings->options.scenarioPath, settings->options.variables);
   if (!scenario) return failWith(scenario.error());
   std::unique_ptr<RequestLog> log;
   if (!settings->options.logPath.empty()) {

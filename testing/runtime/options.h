@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "runtime/socket.h"
@@ -14,6 +15,8 @@ struct Options {
   std::string controlPath;   // the control socket; empty: none
   std::string logPath;       // the JSON-lines request log; empty: none
   bool exitWithParent = false;
+  // Values for the "${name}" placeholders of the scenario.
+  std::map<std::string, std::string> variables;
 };
 
 Expected<Options> parseOptions(int argc, char** argv);

@@ -6,23 +6,20 @@
 
 #include <fmt/format.h>
 
+#include "runtime/applications.h"
+#include "runtime/auth_token.h"
+#include "runtime/catalog.h"
+#include "runtime/params.h"
+#include "runtime/plugins.h"
+#include "runtime/settings_schema.h"
+#include "runtime/skills.h"
+#include "runtime/variables.h"
 #include "runtime/whole_number.h"
+#include "runtime/workspace_context.h"
 
 namespace ozmira::testruntime {
 
 namespace {
-
-Reply errorReply(std::string_view code, std::string message) {
-  Reply reply;
-  reply.error = json{{"code", code}, {"message", std::move(message)}};
-  return reply;
-}
-
-Reply resultReply(json result) {
-  Reply reply;
-  reply.result = std::move(result);
-  return reply;
-}
 
 Expected<Reply> parseReply(const std::string& method, const json& entry) {
   auto bad = [&](std::string_view what) {
@@ -43,20 +40,6 @@ Expected<Reply> parseReply(const std::string& method, const json& entry) {
   return reply;
 }
 
-// An integer parameter; absent or null gives fallback.
-std::optional<int64_t> integerParam(const json& params, const char* key, int64_t fallback) {
-  auto it = params.find(key);
-  if (it == params.end() || it->is_null()) return fallback;
-  if (!it->is_number_integer()) return std::nullopt;
-  return it->get<int64_t>();
-}
-
-std::optional<std::string> textParam(const json& params, const char* key) {
-  auto it = params.find(key);
-  if (it == params.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 int64_t sequenceOf(const json& node) { return node.at("sequence").get<int64_t>(); }
 
 // The last `limit` entries of nodes (all of them for a limit of 0 or less).
@@ -67,9 +50,44 @@ json lastNodes(const std::vector<json>& nodes, size_t end, int64_t limit) {
                                 nodes.begin() + static_cast<ptrdiff_t>(end)));
 }
 
+// list with entry put in place of the entry of its id, or appended.
+json withEntry(json list, const json& entry) {
+  for (auto& item : list) {
+    if (item.is_object() && item.contains("id") && item["id"] == entry["id"]) {
+      item = entry;
+      return list;
+    }
+  }
+  list.push_back(entry);
+  return list;
+}
+
+std::optional<json> entryByID(const json& list, const std::string& id) {
+  for (const auto& item : list) {
+    if (item.is_object() && textField(item, "id") == id) return item;
+  }
+  return std::nullopt;
+}
+
+template <typename Family>
+Expected<std::shared_ptr<MethodFamily>> makeFamily(const json& spec) {
+  auto family = Family::fromJson(spec);
+  if (!family) return std::unexpected(family.error());
+  return std::shared_ptr<MethodFamily>(std::move(*family));
+}
+
+// The scenario's sections that describe runtime state, each served by its
+// family of built-in methods.
+constexpr std::pair<const char*, Expected<std::shared_ptr<MethodFamily>> (*)(const json&)> kFamilies[] = {
+    {"catalog", makeFamily<Catalog>},       {"settings", makeFamily<SettingsSchema>},
+    {"auth_token", makeFamily<AuthToken>},  {"workspace", makeFamily<WorkspaceContext>},
+    {"plugins", makeFamily<Plugins>},       {"skills", makeFamily<Skills>},
+    {"applications", makeFamily<Applications>},
+};
+
 }  // namespace
 
-Expected<Scenario> Scenario::load(const std::string& path) {
+Expected<Scenario> Scenario::load(const std::string& path, const std::map<std::string, std::string>& variables) {
   if (path.empty()) return Scenario();
   std::ifstream file(path);
   if (!file) return std::unexpected("scenario: cannot read " + path);
@@ -77,7 +95,9 @@ Expected<Scenario> Scenario::load(const std::string& path) {
   text << file.rdbuf();
   json document = json::parse(text.str(), nullptr, false);
   if (document.is_discarded()) return std::unexpected("scenario: " + path + " is not JSON");
-  return fromJson(document);
+  auto expanded = expandVariables(document, variables);
+  if (!expanded) return std::unexpected(expanded.error());
+  return fromJson(*expanded);
 }
 
 Expected<Scenario> Scenario::fromJson(const json& document) {
@@ -118,6 +138,17 @@ Expected<Scenario> Scenario::fromJson(const json& document) {
     if (!turn) return std::unexpected(turn.error());
     scenario.turn_ = std::move(*turn);
   }
+  for (const auto& [key, make] : kFamilies) {
+    auto it = document.find(key);
+    if (it == document.end()) continue;
+    auto family = make(*it);
+    if (!family) return std::unexpected(family.error());
+    if (auto workspace = std::dynamic_pointer_cast<WorkspaceContext>(*family)) {
+      workspace->recordSnapshots(scenario.sessions_);
+      scenario.workspace_ = workspace;
+    }
+    scenario.families_.push_back(std::move(*family));
+  }
   if (auto it = document.find("methods"); it != document.end()) {
     if (!it->is_object()) return std::unexpected("scenario: methods must be an object");
     for (const auto& [method, entry] : it->items()) {
@@ -129,44 +160,45 @@ Expected<Scenario> Scenario::fromJson(const json& document) {
   return scenario;
 }
 
-Reply Scenario::replyFor(std::string_view method, const json& params) const {
+Reply Scenario::replyFor(std::string_view method, const json& params) {
   if (auto it = methods_.find(method); it != methods_.end()) return it->second;
   const json& object = params.is_object() ? params : json::object();
   if (method == "hello") return hello(object);
   if (method == "chain.list") return chainList(object);
   if (method == "chain.nodes") return chainNodes(object);
   if (method == "chain.nodes.page") return chainNodesPage(object);
-  if (method == "message.send" && turn_) {
-    Reply reply = resultReply(turn_->reply(object));
-    reply.delay = turn_->answerAfter();
+  if (method == "session.resume") return resume(object);
+  if (method == "chain.stop") return stop(object);
+  if (method == "message.send" && turn_) return send(object);
+  if (method == "daemon.shutdown") {
+    Reply reply = resultReply({{"ok", true}});
+    reply.endsRuntime = true;
     return reply;
+  }
+  for (const auto& family : families_) {
+    if (auto reply = family->answer(method, object)) return std::move(*reply);
   }
   return errorReply("method_not_found", fmt::format("unknown method {:?}", method));
 }
 
 Reply Scenario::hello(const json& params) const {
   json result = hello_;
-  if (!result.contains("cwd")) result["cwd"] = params.value("cwd", "");
+  if (!result.contains("cwd")) result["cwd"] = textField(params, "cwd");
   if (!result.contains("sessions")) result["sessions"] = sessionsNow();
   if (!result.contains("chains")) result["chains"] = chainList(params).result.value();
+  for (const auto& family : families_) family->addToHello(result);
   return resultReply(std::move(result));
 }
 
 Reply Scenario::chainList(const json& params) const {
-  std::string cwd = params.value("cwd", "");
+  const std::string cwd = textField(params, "cwd");
   json chains = chainsNow();
   const json sessions = sessionsNow();
   // A chain belongs to the client's working directory when its session does.
   for (auto& chain : chains) {
     if (!chain.is_object() || chain.contains("in_current_cwd")) continue;
-    bool current = false;
-    for (const auto& session : sessions) {
-      if (session.is_object() && session.value("id", json()) == chain.value("session_id", json()) &&
-          session.value("cwd", json()) == json(cwd)) {
-        current = true;
-      }
-    }
-    chain["in_current_cwd"] = current;
+    auto session = entryByID(sessions, textField(chain, "session_id"));
+    chain["in_current_cwd"] = session && session->contains("cwd") && (*session)["cwd"] == json(cwd);
   }
   return resultReply(std::move(chains));
 }
@@ -180,28 +212,28 @@ std::vector<json> Scenario::nodesOf(const std::string& chainID) const {
   return nodes;
 }
 
-namespace {
-
-// list with entry appended unless an entry of its id is there already.
-json withEntry(json list, const json& entry) {
-  for (const auto& item : list) {
-    if (item.is_object() && item.value("id", json()) == entry["id"]) return list;
-  }
-  list.push_back(entry);
-  return list;
-}
-
-}  // namespace
-
 json Scenario::sessionsNow() const {
-  if (!turn_ || !turn_->started()) return sessions_;
-  return withEntry(sessions_, turn_->session());
+  if (!turn_) return sessions_;
+  json sessions = sessions_;
+  for (const auto& session : turn_->sessionsTouched()) sessions = withEntry(std::move(sessions), session);
+  return sessions;
 }
 
 json Scenario::chainsNow() const {
-  if (!turn_ || !turn_->started()) return chains_;
-  return withEntry(chains_, turn_->chain());
+  if (!turn_) return chains_;
+  json chains = turn_->started() && !entryByID(chains_, textField(turn_->chain(), "id"))
+                    ? withEntry(chains_, turn_->chain())
+                    : chains_;
+  for (auto& chain : chains) {
+    if (!chain.is_object()) continue;
+    if (auto status = turn_->statusOf(textField(chain, "id"))) chain["status"] = *status;
+  }
+  return chains;
 }
+
+std::optional<json> Scenario::sessionByID(const std::string& id) const { return entryByID(sessionsNow(), id); }
+
+std::optional<json> Scenario::chainByID(const std::string& id) const { return entryByID(chainsNow(), id); }
 
 Reply Scenario::chainNodes(const json& params) const {
   auto chainID = textParam(params, "chain_id");
@@ -231,6 +263,71 @@ Reply Scenario::chainNodesPage(const json& params) const {
   json page = lastNodes(nodes, end, *limit);
   bool reachedStart = page.size() == end;  // nothing older than the page is left
   return resultReply(json{{"nodes", std::move(page)}, {"reached_start", reachedStart}});
+}
+
+Reply Scenario::resume(const json& params) const {
+  auto sessionID = optionalTextParam(params, "session_id");
+  auto chainID = optionalTextParam(params, "chain_id");
+  if (!sessionID || !chainID || (sessionID->empty() && chainID->empty())) {
+    return errorReply("invalid_params", "session.resume needs session_id or chain_id (texts)");
+  }
+  std::optional<json> chain;
+  if (!chainID->empty()) {
+    chain = chainByID(*chainID);
+    if (!chain) return errorReply("not_found", fmt::format("chain {} not found", *chainID));
+    if (isTrue(*chain, "is_main")) return errorReply("invalid_params", "the main chain is not a conversation to resume");
+  }
+  const std::string owner = sessionID->empty() ? textField(*chain, "session_id") : *sessionID;
+  auto session = sessionByID(owner);
+  if (!session) return errorReply("not_found", fmt::format("session {} not found", owner.empty() ? *chainID : owner));
+  if (chain && textField(*chain, "session_id") != owner) {
+    return errorReply("invalid_params", fmt::format("chain {} is not a chain of session {}", *chainID, owner));
+  }
+  const std::string resumed = chainID->empty() ? textField(*session, "chain_id") : *chainID;
+  return resultReply({{"session", *session}, {"chain_id", resumed}});
+}
+
+Reply Scenario::stop(const json& params) {
+  auto chainID = textParam(params, "chain_id");
+  if (!chainID || chainID->empty()) return errorReply("invalid_params", "chain.stop needs chain_id (text)");
+  if (!chainByID(*chainID)) return errorReply("not_found", fmt::format("chain {} not found", *chainID));
+  auto events = turn_ ? turn_->stop(*chainID) : std::nullopt;
+  if (!events) return resultReply({{"stopped_chain_ids", json::array()}});
+  Reply reply = resultReply({{"stopped_chain_ids", {*chainID}}});
+  reply.events = std::move(*events);
+  reply.timing = EventTiming::BeforeReply;
+  return reply;
+}
+
+Reply Scenario::send(const json& params) {
+  auto sessionID = optionalTextParam(params, "session_id");
+  auto chainID = optionalTextParam(params, "chain_id");
+  if (!sessionID || !chainID) return errorReply("invalid_params", "message.send takes session_id and chain_id as texts");
+  // A message to a known conversation stays in its session; any other
+  // starts the turn's own.
+  std::optional<json> session;
+  if (!sessionID->empty()) session = sessionByID(*sessionID);
+  if (!session && !chainID->empty()) {
+    if (auto chain = chainByID(*chainID)) session = sessionByID(textField(*chain, "session_id"));
+  }
+  if (!session) {
+    const std::string ownID = textField(turn_->session(), "id");
+    session = sessionByID(ownID);
+    if (!session || !turn_->touched(ownID)) {
+      session = turn_->session();
+      // A new session records the project rules it starts with.
+      if (workspace_ && !session->contains("workspace_context")) {
+        (*session)["workspace_context"] = workspace_->contextFor(textField(*session, "cwd"));
+      }
+    }
+  }
+  const std::string chain = chainID->empty() ? textField(turn_->chain(), "id") : *chainID;
+  Reply reply;
+  reply.events = turn_->play(params, chain, *session);
+  reply.result = json{{"session", sessionByID(textField(*session, "id")).value_or(*session)}, {"chain_id", chain}};
+  reply.delay = turn_->answerAfter();
+  reply.timing = turn_->eventsTimedFromRequest() ? EventTiming::FromRequest : EventTiming::AfterReply;
+  return reply;
 }
 
 }  // namespace ozmira::testruntime

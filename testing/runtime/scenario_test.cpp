@@ -116,6 +116,51 @@ TEST(ScenarioMethods, HelloAndChainListServeTheScenarioData) {
   EXPECT_EQ((*hello.result)["chains"], *chains.result);
 }
 
+TEST(ScenarioConversation, AResumeAnswersWithTheChainsSession) {
+  auto scenario = Scenario::fromJson({
+      {"sessions", {{{"id", "s1"}, {"chain_id", "c1"}, {"cwd", "/w"}}, {{"id", "s2"}, {"chain_id", "c2"}}}},
+      {"chains",
+       {{{"id", "c1"}, {"session_id", "s1"}}, {{"id", "c1-sub"}, {"session_id", "s1"}, {"parent_chain_id", "c1"}},
+        {{"id", "c2"}, {"session_id", "s2"}}, {{"id", "main"}, {"session_id", ""}, {"is_main", true}}}},
+  });
+  ASSERT_TRUE(scenario) << scenario.error();
+  auto resumed = scenario->replyFor("session.resume", {{"session_id", "s1"}, {"chain_id", "c1-sub"}, {"cwd", "/w"}});
+  ASSERT_TRUE(resumed.result);
+  EXPECT_EQ((*resumed.result)["chain_id"], "c1-sub");
+  EXPECT_EQ((*resumed.result)["session"]["id"], "s1");
+  // The session alone resumes its root chain, the chain alone its session.
+  EXPECT_EQ(scenario->replyFor("session.resume", {{"session_id", "s2"}}).result->at("chain_id"), "c2");
+  EXPECT_EQ(scenario->replyFor("session.resume", {{"chain_id", "c2"}}).result->at("session")["id"], "s2");
+
+  struct Case {
+    json params;
+    std::string error;
+  } refused[] = {
+      {{{"session_id", "s1"}, {"chain_id", "c2"}}, "chain c2 is not a chain of session s1"},
+      {{{"session_id", "s1"}, {"chain_id", "nope"}}, "chain nope not found"},
+      {{{"session_id", "s9"}}, "session s9 not found"},
+      {{{"chain_id", "main"}}, "the main chain is not a conversation to resume"},
+      {json::object(), "session.resume needs session_id or chain_id (texts)"},
+  };
+  for (const auto& c : refused) {
+    auto reply = scenario->replyFor("session.resume", c.params);
+    ASSERT_TRUE(reply.error) << c.params;
+    EXPECT_EQ((*reply.error)["message"], c.error);
+  }
+}
+
+TEST(ScenarioConversation, AShutdownIsAcceptedAndEndsTheRuntime) {
+  auto scenario = Scenario::fromJson(json::object());
+  ASSERT_TRUE(scenario);
+  auto shutdown = scenario->replyFor("daemon.shutdown", json::object());
+  EXPECT_EQ(shutdown.result, json({{"ok", true}}));
+  EXPECT_TRUE(shutdown.endsRuntime);
+  // A scenario that refuses keeps running.
+  auto refusing = Scenario::fromJson({{"methods", {{"daemon.shutdown", {{"result", {{"ok", false}}}}}}}});
+  EXPECT_FALSE(refusing->replyFor("daemon.shutdown", json::object()).endsRuntime);
+  EXPECT_EQ((*scenario->replyFor("chain.stop", {{"chain_id", "c9"}}).error)["message"], "chain c9 not found");
+}
+
 TEST(ScenarioLoad, RefusesMalformedScenarios) {
   const json bad[] = {
       json::array(),

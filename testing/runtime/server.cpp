@@ -1,5 +1,6 @@
 #include "runtime/server.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +106,14 @@ void Server::serveClient(std::shared_ptr<Connection> connection) {
   clients_.erase(connection->number());
 }
 
+namespace {
+
+std::string lineOf(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+std::string eventLine(const std::string& event, const json& data) { return lineOf({{"event", event}, {"data", data}}); }
+
+}  // namespace
+
 void Server::answer(const std::shared_ptr<Connection>& connection, std::string_view line) {
   json request = json::parse(line, nullptr, false);
   if (log_) log_->append(connection->number(), line, request);
@@ -115,30 +124,31 @@ void Server::answer(const std::shared_ptr<Connection>& connection, std::string_v
   json out{{"id", request.value("id", json())}};
   if (reply.result) out["result"] = *reply.result;
   if (reply.error) out["error"] = *reply.error;
-  std::string text = out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (reply.timing == EventTiming::BeforeReply) {
+    for (auto& event : reply.events) {
+      if (auto data = event.data()) connection->send(eventLine(event.event, *data));
+    }
+  }
+  std::string text = lineOf(out);
   if (reply.delay.count() == 0) {
     connection->send(text);
   } else {
     scheduler_.after(reply.delay, [connection, text = std::move(text)] { connection->send(text); });
   }
-  if (request["method"] == "message.send" && reply.result) {
-    const auto& turn = scenario_.agentTurn();
-    playAgentTurn(connection, request,
-                  turn && turn->eventsTimedFromRequest() ? std::chrono::milliseconds(0) : reply.delay);
+  if (reply.timing != EventTiming::BeforeReply) {
+    schedule(connection, std::move(reply.events),
+             reply.timing == EventTiming::FromRequest ? std::chrono::milliseconds(0) : reply.delay);
   }
+  // As a runtime that shuts down: once its answer is out, it ends, and its
+  // clients lose their connections.
+  if (reply.endsRuntime) ::kill(::getpid(), SIGTERM);
 }
 
-void Server::playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
-                           std::chrono::milliseconds start) {
-  const auto& turn = scenario_.agentTurn();
-  if (!turn) return;
-  const json params = request.value("params", json::object());
-  for (auto& planned : turn->plan(params.is_object() ? params : json::object())) {
-    json event{{"event", planned.event}, {"data", planned.data}};
-    std::string line = event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    scheduler_.after(start + planned.delay, [turn, connection, planned, line = std::move(line)] {
-      if (planned.appendsNode) turn->record(planned.data);
-      connection->send(line);
+void Server::schedule(const std::shared_ptr<Connection>& connection, std::vector<PushedEvent> events,
+                      std::chrono::milliseconds start) {
+  for (auto& event : events) {
+    scheduler_.after(start + event.delay, [connection, event = std::move(event)] {
+      if (auto data = event.data()) connection->send(eventLine(event.event, *data));
     });
   }
 }
@@ -148,7 +158,7 @@ void Server::serveControl(std::shared_ptr<Connection> connection) {
   while (auto line = reader.next()) {
     json command = json::parse(*line, nullptr, false);
     json result = runControlCommand(*this, command);
-    if (!connection->send(result.dump(-1, ' ', false, json::error_handler_t::replace) + "\n")) break;
+    if (!connection->send(lineOf(result))) break;
   }
   std::lock_guard guard(mu_);
   controls_.erase(connection->number());

@@ -70,10 +70,9 @@ class Server {
   void serveClient(std::shared_ptr<Connection> connection);
   void serveControl(std::shared_ptr<Connection> connection);
   void answer(const std::shared_ptr<Connection>& connection, std::string_view line);
-  // The scenario's agent turn pushed step by step, its times counted from
-  // `start` (the reply's delay, or 0 for a turn timed from the request).
-  void playAgentTurn(const std::shared_ptr<Connection>& connection, const json& request,
-                     std::chrono::milliseconds start);
+  // The reply's events, each sent once due, at `start` and its delay.
+  void schedule(const std::shared_ptr<Connection>& connection, std::vector<PushedEvent> events,
+                std::chrono::milliseconds start);
 
   Scenario scenario_;
   std::unique_ptr<RequestLog> log_;

@@ -145,6 +145,11 @@ base::Result<> Session::resize(int width, int height) {
   return {};
 }
 
+base::Result<> Session::closePane() {
+  if (auto closed = tmux({"kill-pane", "-t", kTarget}); !closed) return base::fail(closed.error());
+  return {};
+}
+
 base::Result<std::string> Session::format(std::string_view format) {
   auto out = tmux({"display-message", "-p", "-t", kTarget, std::string(format)});
   if (!out) return out;

@@ -68,6 +68,9 @@ class Session {
   base::Result<std::string> waitForText(std::string_view needle, std::chrono::milliseconds timeout = 20s);
 
   base::Result<> resize(int width, int height);
+  // Closes the pane as a closed terminal window does: its program is hung
+  // up on, and the pane is gone.
+  base::Result<> closePane();
 
   // A tmux format for the pane: "#{pane_pid}", "#{alternate_on}", "#{cursor_flag}", ...
   base::Result<std::string> format(std::string_view format);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace ozmira::testtmux {
 namespace {
@@ -56,6 +58,19 @@ TEST(TmuxSession, AProgramsClipboardWriteShowsAsAPasteBuffer) {
   auto buffers = (*session)->pasteBuffers();
   ASSERT_TRUE(buffers) << buffers.error().message();
   EXPECT_EQ(*buffers, std::vector<std::string>{"copied"});
+}
+
+TEST(TmuxSession, ClosingThePaneHangsUpItsProgram) {
+  auto session = Session::start({.command = {"/bin/sh", "-c",
+                                             "trap 'echo hung up > hangup; exit' HUP; echo ready; "
+                                             "while :; do sleep 0.1; done"},
+                                 .width = 40, .height = 5, .env = {}});
+  ASSERT_TRUE(session) << session.error().message();
+  ASSERT_TRUE((*session)->waitForText("ready"));
+  const std::string mark = (*session)->dir() + "/hangup";
+  ASSERT_TRUE((*session)->closePane());
+  for (int i = 0; i < 400 && !std::filesystem::exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(mark));
 }
 
 }  // namespace
