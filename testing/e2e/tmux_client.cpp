@@ -39,18 +39,6 @@ nlohmann::json modelRecord(int id, const std::string& name) {
           {"supports_tools", true}};
 }
 
-text::Cell cellOf(const std::string& captured, const std::string& needle) {
-  const text::CellGrid grid = text::decodeCells(captured);
-  for (const auto& cells : grid.rows()) {
-    for (size_t column = 0; column < cells.size(); ++column) {
-      std::string run;
-      for (size_t at = column; at < cells.size() && run.size() < needle.size(); ++at) run += cells[at].glyph;
-      if (run == needle) return cells[column];
-    }
-  }
-  return {};
-}
-
 std::string xClipboard(const std::string& display) {
   base::SpawnOptions options;
   options.argv = {"xclip", "-selection", "clipboard", "-o"};

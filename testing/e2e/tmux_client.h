@@ -45,10 +45,6 @@ text::Cell cellOf(const std::string& captured, const std::string& needle);
 // A selectable model of provider "Acme" (channel 5) named `name`.
 nlohmann::json modelRecord(int id, const std::string& name);
 
-// The first cell of `needle` on a screen captured with escapes; a blank
-// cell when it does not show.
-text::Cell cellOf(const std::string& captured, const std::string& needle);
-
 // What the X clipboard of display holds, read with xclip.
 std::string xClipboard(const std::string& display);
 
