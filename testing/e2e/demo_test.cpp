@@ -298,7 +298,7 @@ TEST_F(DemoScriptE2E, EveryPanelAnswersAndActsUntilTheRuntimeShutsDown) {
 
   // A shutdown ends the runtime, the client and the demo.
   send("/shutdown");
-  expectClean("Shut Down Ozmira?");
+  expectClean("Shut down Ozmira?");
   press({"y"});
   expectClean("exit status 0");
   expectNothingLeft();
