@@ -296,6 +296,26 @@ TEST_F(DemoScriptE2E, EveryPanelAnswersAndActsUntilTheRuntimeShutsDown) {
   backToMain();
   expectStatus("Updates available");
 
+  // Applied from the panel as "/version" opens it again (with no new
+  // check), the registry's installer runs and changes nothing; its report
+  // adds lines to the panel's count.
+  send("/version");
+  const std::string checked = expectClean("Updates available · press a to apply");
+  const auto lineCount = [](const std::string& screen) {
+    const size_t at = screen.find("esc/q close   ");
+    return at == std::string::npos ? std::string() : screen.substr(at, screen.find(' ', at + 15) - at);
+  };
+  press({"a"});
+  auto applied = tmux->waitFor([&](const std::string& s) {
+    return !lineCount(s).empty() && lineCount(s) != lineCount(checked) && !shows(s, "Working…");
+  });
+  ASSERT_TRUE(applied) << applied.error().message();
+  press({"End"});
+  expectClean("status:   ok");
+  expectClean("nothing was downloaded or installed.");
+  backToMain();
+  expectStatus("Update applied · restart required");
+
   // A shutdown ends the runtime, the client and the demo.
   send("/shutdown");
   expectClean("Shut down Ozmira?");
