@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <set>
@@ -429,6 +430,35 @@ TEST_F(ConcurrentProgramOnABackground, ADarkAnswerLeavesTheTerminalsBackground) 
   pty.type("\x1b]11;rgb:1c1c/1c1c/1e1e\x1b\\\x1b[?1;2c");
   waitForFrame("size:80x24");
   EXPECT_EQ(screen().unpainted().size(), 80u * 24u);
+  ASSERT_TRUE(quitWithCtrlC());
+}
+
+// An environment variable set for the scope of a test, then put back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* before = std::getenv(name)) before_ = before;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (before_) {
+      ::setenv(name_, before_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+TEST_F(ConcurrentProgramOnABackground, ALightBackgroundNamedByTheEnvironmentIsPaintedWithoutAnAnswer) {
+  ScopedEnvironment colors("COLORFGBG", "0;15");
+  start(std::chrono::hours(1));
+  pty.type("\x1b[?1;2c");
+  waitForFrame("size:80x24");
+  EXPECT_EQ(screen().unpainted(), std::vector<std::string>{});
   ASSERT_TRUE(quitWithCtrlC());
 }
 

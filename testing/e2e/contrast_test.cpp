@@ -55,10 +55,15 @@ bool isFrame(const std::string& glyph) {
   return first >= 0x2500 && first <= 0x257F;
 }
 
+// The ground the client paints on light terminals (black), which no colour
+// of the palette uses as a background of its own.
+bool isGround(const text::SgrColor& background) { return text::rgbOf(background) == text::Rgb{0, 0, 0}; }
+
 struct Reading {
   double lowest = 21;
   std::string lowestAt;               // the character, where, and its colours
   std::vector<std::string> unpainted;  // cells ("row,column") without a background of their own
+  std::vector<std::string> grounded;   // cells ("row,column") on the painted ground
   int rows = 0;
 };
 
@@ -71,6 +76,7 @@ Reading read(std::string_view captured, const TerminalCase& terminal) {
     for (int column = 0; column < grid.width(row); ++column) {
       const text::Cell& cell = grid.at(row, column);
       if (cell.background == text::SgrColor{}) reading.unpainted.push_back(fmt::format("{},{}", row, column));
+      if (isGround(cell.background)) reading.grounded.push_back(fmt::format("{},{}", row, column));
       if (cell.glyph.empty() || cell.glyph == " " || isFrame(cell.glyph)) continue;
       const double ratio = text::contrastRatio(shown(cell.foreground, terminal.foreground),
                                                shown(cell.background, terminal.background));
@@ -116,7 +122,12 @@ class ContrastE2E : public TmuxClientTest, public ::testing::WithParamInterface<
     std::cout << terminal.name << ", " << what << ": lowest contrast " << fmt::format("{:.2f}", reading.lowest)
               << " (" << reading.lowestAt << ")\n";
     EXPECT_GE(reading.lowest, kLeastContrast) << what << ": " << reading.lowestAt;
-    if (!text::isLight(terminal.background)) return;
+    if (!text::isLight(terminal.background)) {
+      // On a dark terminal everything is drawn as rendered: no ground is
+      // painted, the terminal's own background stays behind the text.
+      EXPECT_EQ(reading.grounded, std::vector<std::string>{}) << what;
+      return;
+    }
     // On a light terminal the whole screen is painted: no stripe of the
     // terminal's own background shows anywhere.
     EXPECT_EQ(reading.rows, 40) << what;

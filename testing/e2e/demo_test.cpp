@@ -296,12 +296,106 @@ TEST_F(DemoScriptE2E, EveryPanelAnswersAndActsUntilTheRuntimeShutsDown) {
   backToMain();
   expectStatus("Updates available");
 
+  // Applied from the panel as "/version" opens it again (with no new
+  // check), the registry's installer runs and changes nothing; its report
+  // adds lines to the panel's count.
+  send("/version");
+  const std::string checked = expectClean("Updates available · press a to apply");
+  const auto lineCount = [](const std::string& screen) {
+    const size_t at = screen.find("esc/q close   ");
+    return at == std::string::npos ? std::string() : screen.substr(at, screen.find(' ', at + 15) - at);
+  };
+  press({"a"});
+  auto applied = tmux->waitFor([&](const std::string& s) {
+    return !lineCount(s).empty() && lineCount(s) != lineCount(checked) && !shows(s, "Working…");
+  });
+  ASSERT_TRUE(applied) << applied.error().message();
+  press({"End"});
+  expectClean("status:   ok");
+  expectClean("nothing was downloaded or installed.");
+  backToMain();
+  expectStatus("Update applied · restart required");
+
   // A shutdown ends the runtime, the client and the demo.
   send("/shutdown");
   expectClean("Shut down Ozmira?");
   press({"y"});
   expectClean("exit status 0");
   expectNothingLeft();
+}
+
+TEST_F(DemoScriptE2E, TheRemainingPanelsOpenAndAct) {
+  startDemo();
+
+  send("/help");
+  expectClean("Commands & Shortcuts");
+  backToMain();
+
+  // The one local runtime, used again: the runtime answers a new hello.
+  send("/runtime");
+  expectClean("1 runtime(s) · active local");
+  press({"Enter"});
+  backToMain();
+  expectStatus("Active runtime local · http://127.0.0.1:");
+
+  // A provider renamed, then one added with its first model; the key
+  // typed is never shown.
+  press({"C-p"});
+  expectClean("Models     2");
+  press({"Down"});
+  expectClean("Endpoint   https://api.northwind.invalid");
+  press({"Enter"});
+  expectClean("Edit Provider");
+  ASSERT_TRUE(tmux->sendText(" EU"));
+  expectClean("│ Northwind EU");
+  press({"Enter", "Enter", "Enter", "Enter", "Enter"});  // name, type, base, key, enabled: saved
+  expectClean("●  Northwind EU");
+  press({"n"});
+  expectClean("New Provider");
+  ASSERT_TRUE(tmux->sendText("Local Lab"));
+  press({"Enter", "Enter", "C-u"});
+  ASSERT_TRUE(tmux->sendText("http://127.0.0.1:8000/v1"));
+  press({"Enter"});
+  ASSERT_TRUE(tmux->sendText("sk-demo-key"));
+  press({"Enter"});
+  ASSERT_TRUE(tmux->sendText("local-coder"));
+  expectClean("INITIAL MODEL      local-coder");
+  EXPECT_FALSE(shows(expectClean("API KEY            •••••••••••"), "sk-demo-key"));
+  press({"Enter", "Enter", "Enter"});  // model, vision, enabled: saved
+  expectClean("●  Local Lab");
+  backToMain();
+  expectStatus("Provider created · Local Lab / local-coder");
+  send("/model");
+  expectClean("Local Lab" + std::string(11, ' ') + "1");
+  backToMain();
+
+  // A file attached, its details opened, and sent with a message whose
+  // tool shows in the activity panel.
+  send("/attach README.md");
+  expectStatus("Attached 1 file(s)");
+  send("/attachments");
+  expectClean("text · 97B");
+  press({"Enter"});
+  expectClean(project + "/README.md");
+  press({"Escape"});
+  expectClean("Review everything that will be sent with the next message");
+  backToMain();
+  send("please edit the greeting");
+  expectClean("Fixed: greetingFor(\"Ada\") now gives Hello, Ada");
+  send("/activity");
+  expectClean("edit_file  edited src/greeting.cpp: 1 line changed");
+  press({"Up"});
+  expectClean("esc close                 3/4");
+  press({"Enter"});
+  expectClean("Result edited src/greeting.cpp: 1 line changed");
+  backToMain();
+
+  // A slow command, stopped with "/stop".
+  send("a slow soak run");
+  expectClean("TERMINAL   make soak   ▸ running");
+  send("/stop");
+  expectStatus("Stopped 1 chain(s) · next message resumes");
+  expectClean("Stopped before the soak run finished.");
 }
 
 TEST_F(DemoScriptE2E, EveryWayOfEndingLeavesNothingBehind) {

@@ -6,7 +6,8 @@
 
 namespace ozmira::testruntime {
 
-Expected<std::unique_ptr<UpdateRegistry>> UpdateRegistry::start(nlohmann::json catalogue) {
+Expected<std::unique_ptr<UpdateRegistry>> UpdateRegistry::start(nlohmann::json catalogue,
+                                                                 std::optional<std::string> installer) {
   if (!catalogue.is_object()) return std::unexpected("update registry: the catalogue must be a JSON object");
   std::string channel = catalogue.contains("channel") && catalogue["channel"].is_string()
                             ? catalogue["channel"].get<std::string>()
@@ -17,10 +18,13 @@ Expected<std::unique_ptr<UpdateRegistry>> UpdateRegistry::start(nlohmann::json c
   const std::string latest = "/v1/channels/" + channel + "/latest";
   const std::string body = catalogue.dump();
   registry->server_->set_pre_routing_handler(
-      [latest, body](const httplib::Request& request, httplib::Response& response) {
+      [latest, body, installer = std::move(installer)](const httplib::Request& request, httplib::Response& response) {
         if (request.method == "GET" && request.path == latest) {
           response.status = 200;
           response.set_content(body, "application/json");
+        } else if (request.method == "GET" && request.path == "/install.sh" && installer) {
+          response.status = 200;
+          response.set_content(*installer, "text/x-shellscript");
         } else {
           response.status = 404;
           response.set_content("this registry publishes nothing at " + request.path + "\n", "text/plain");

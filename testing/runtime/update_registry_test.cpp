@@ -26,5 +26,19 @@ TEST(UpdateRegistry, ServesItsChannelsCatalogueAndNothingToRun) {
   EXPECT_FALSE(UpdateRegistry::start(nlohmann::json::array()));
 }
 
+TEST(UpdateRegistry, ServesTheInstallerItIsGiven) {
+  const std::string installer = "#!/usr/bin/env bash\necho nothing to install\n";
+  auto registry = UpdateRegistry::start(nlohmann::json{{"channel", "stable"}}, installer);
+  ASSERT_TRUE(registry) << registry.error();
+  httplib::Client client((*registry)->base());
+  auto script = client.Get("/install.sh");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_EQ(script->body, installer);
+  auto other = client.Get("/install.ps1");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 404);
+}
+
 }  // namespace
 }  // namespace ozmira::testruntime
