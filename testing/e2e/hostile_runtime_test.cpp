@@ -384,6 +384,11 @@ TEST_P(HostileRuntimeEndE2E, TheLostConnectionIsReportedAndNothingTypedIsLost) {
   ASSERT_TRUE(tmux->sendKeys({"Enter"}));
   expectScreen("Send failed: ");
   expectDraftKept();
+  // The later failure took the status line; the header still tells.
+  auto header = tmux->waitFor([](const std::string& s) { return shows(text::decodeCells(s).text(), "○ disconnected"); },
+                              20s, true);
+  ASSERT_TRUE(header) << header.error().message();
+  EXPECT_EQ(cellOf(*header, "○ disconnected").foreground, text::SgrColor::hex("#FF453A"));
 }
 
 json lastWords() {

@@ -29,7 +29,8 @@ std::string settingsRowLabelPlain(bool searching, const settingsEntry& entry);
 // The same fitted into `width` cells, the key dim.
 std::string settingsRowLabel(bool searching, int width, const settingsEntry& entry);
 
-// The selected row's plain value text.
+// The selected row's plain value text; the editor's state on the row of the
+// setting being edited.
 std::string settingsSelectedValue(const Model& m, const settingsEntry& entry);
 
 // The first clause of the description, else the trimmed title.
@@ -41,7 +42,8 @@ std::string firstDescriptionClause(std::string_view text);
 // The styled value badge of a row.
 std::string settingsValueCell(const protocol::ConfigField& field);
 
-// The four-line detail pane of the selected row, `width` cells wide.
+// The four-line detail pane of the selected row, or of the setting being
+// edited, `width` cells wide.
 std::string settingsDetailView(const Model& m, int width);
 // The four-line edit pane under `headline`.
 std::string settingsEditingDetail(const Model& m, int width, const protocol::ConfigField& field,
