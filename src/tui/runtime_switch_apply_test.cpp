@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "term/key.h"
 #include "tui/config/auth_token_requests.h"
 #include "tui/state/model_test_support.h"
 #include "tui/update.h"
@@ -87,7 +88,7 @@ TEST_F(RuntimeSwitchApplyTest, ASwitchClearsTheLostConnectionAndTheTokenStatusLo
   EXPECT_FALSE(m.authTokenLoading);
   m.Update(authTokenStatusResultMsg{{}, base::Error("broken pipe"), peer.transport(), {}});
   EXPECT_FALSE(m.authTokenLoading);
-  EXPECT_EQ(labels(updateInner(m, term::KeyMsg{"ctrl+g"})), (Labels{"loadSettings", "loadAuthTokenStatus"}));
+  EXPECT_EQ(labels(updateInner(m, term::makeKey("ctrl+g"))), (Labels{"loadSettings", "loadAuthTokenStatus"}));
 }
 
 TEST_F(RuntimeSwitchApplyTest, AChainListReloadOfTheOldRuntimeHoldsNoneBackOnTheNew) {

@@ -111,11 +111,11 @@ std::string settingsEditingDetail(const Model& m, int width, const protocol::Con
 
 std::string settingsDetailView(const Model& m, int width) {
   using lines = std::vector<std::string>;
-  if (m.settingsEditing) return settingsEditingDetail(m, width, m.settingsEditField, headline(m.settingsEditField));
-  const std::optional<settingsEntry> row = selectedSetting(m);
+  const std::optional<settingsEntry> row = m.settingsEditing ? editedSetting(m) : selectedSetting(m);
   if (!row) return text::joinLines(lines{dimStyle.render("Select a setting to inspect and edit it."), "", "", ""});
   const protocol::ConfigField& field = row->Field;
   const std::string top = headline(field);
+  if (m.settingsEditing) return settingsEditingDetail(m, width, field, top);
   const std::vector<std::string> description = descriptionLines(field, width);
   return text::joinLines(lines{text::truncate(top, width, "..."), description[0], description[1],
                                hintStyle.render(clip(settingsActionHint(field), width))});

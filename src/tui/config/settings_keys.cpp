@@ -82,8 +82,8 @@ term::Cmd handleBrowseKey(Model& m, const std::string& name) {
   return {};
 }
 
-term::Cmd handleChoiceKey(Model& m, const protocol::ConfigField& field, const std::string& name) {
-  const std::vector<base::json::Value>& choices = field.Enum;
+term::Cmd handleChoiceKey(Model& m, const settingsEntry& row, const std::string& name) {
+  const std::vector<base::json::Value>& choices = row.Field.Enum;
   const int n = static_cast<int>(choices.size());
   if (name == " " || name == "j" || name == "l" || name == "tab" || name == "down" || name == "right") {
     m.settingsEnumIndex = wrapIndex(static_cast<int>(m.settingsEnumIndex), +1, n);
@@ -92,28 +92,28 @@ term::Cmd handleChoiceKey(Model& m, const protocol::ConfigField& field, const st
   } else if (name == "enter") {
     m.settingsEditing = false;
     const auto chosen = static_cast<size_t>(std::clamp<int64_t>(m.settingsEnumIndex, 0, n - 1));
-    return saveSetting(m, field.Key, base::json::deepCopy(choices[chosen]));
+    return saveSetting(m, row.Field.Key, base::json::deepCopy(choices[chosen]));
   } else if (name == "esc") {
     m.settingsEditing = false;
   }
   return {};
 }
 
-term::Cmd handleTextEditKey(Model& m, const protocol::ConfigField& field, const term::KeyMsg& key) {
+term::Cmd handleTextEditKey(Model& m, const settingsEntry& row, const term::KeyMsg& key) {
   if (key.name == "esc") {
     m.settingsEditing = false;
     m.settingsInput.blur();
     return {};
   }
   if (key.name != "enter") return m.settingsInput.update(key);
-  auto parsed = parseSettingInput(m.settingsInput.value(), field);
+  auto parsed = parseSettingInput(m.settingsInput.value(), row.Field);
   if (!parsed) {
     reportFailure(m, parsed.error().message(), {modeSettings});
     return {};
   }
   m.settingsEditing = false;
   m.settingsInput.blur();
-  return saveSetting(m, field.Key, std::move(*parsed));
+  return saveSetting(m, row.Field.Key, std::move(*parsed));
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ term::Cmd beginSettingsEdit(Model& m) {
   if (field.Key == kAuthTokenKey) return beginAuthTokenAction(m);
   if (field.Type == "boolean") return saveSetting(m, field.Key, base::json::Value(!configValueBool(field.Value)));
   m.settingsEditing = true;
-  m.settingsEditField = field;
+  m.settingsEditKey = field.Key;
   return beginValueEditor(m, field, field.Enum);
 }
 
@@ -168,9 +168,14 @@ term::Cmd beginValueEditor(Model& m, const protocol::ConfigField& field, const s
 }
 
 term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key) {
-  const protocol::ConfigField& field = m.settingsEditField;
-  if (!field.Enum.empty()) return handleChoiceKey(m, field, key.name);
-  return handleTextEditKey(m, field, key);
+  const std::optional<settingsEntry> row = editedSetting(m);
+  if (!row) {
+    m.settingsEditing = false;
+    m.settingsInput.blur();
+    return {};
+  }
+  if (!row->Field.Enum.empty()) return handleChoiceKey(m, *row, key.name);
+  return handleTextEditKey(m, *row, key);
 }
 
 term::Cmd handleSettingsKey(Model& m, const term::KeyMsg& key) {

@@ -21,7 +21,8 @@ term::Cmd handleSettingsKey(Model& m, const term::KeyMsg& key);
 term::Cmd beginSettingsEdit(Model& m);
 
 // The keys while a row is edited: they act on the setting the edit began
-// on, wherever the rows have moved since.
+// on, wherever the rows have moved since; once it is no longer listed, the
+// edit ends.
 term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key);
 
 // The empty editor's text: for a secret "enter new secret · empty clears",

@@ -67,11 +67,10 @@ std::string settingsRowLabel(bool searching, int width, const settingsEntry& ent
 
 std::string settingsSelectedValue(const Model& m, const settingsEntry& entry) {
   const protocol::ConfigField& field = entry.Field;
-  if (m.settingsEditing && field.Key == m.settingsEditField.Key) {
-    const std::vector<base::json::Value>& choices = m.settingsEditField.Enum;
-    if (choices.empty()) return "▸ editing below";
-    const auto at = static_cast<size_t>(std::clamp<int64_t>(m.settingsEnumIndex, 0, choices.size() - 1));
-    return "‹ " + rowText(configValueText(choices[at])) + " ›";
+  if (m.settingsEditing) {
+    if (field.Enum.empty()) return "▸ editing below";
+    const auto at = static_cast<size_t>(std::clamp<int64_t>(m.settingsEnumIndex, 0, field.Enum.size() - 1));
+    return "‹ " + rowText(configValueText(field.Enum[at])) + " ›";
   }
   if (field.Key == kAuthTokenKey) return rowText(authTokenStatusLabel(m.authTokenStatus));
   if (field.Secret) return secretValueSet(field.Value) ? "SET" : "EMPTY";

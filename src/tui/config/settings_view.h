@@ -29,8 +29,7 @@ std::string settingsRowLabelPlain(bool searching, const settingsEntry& entry);
 // The same fitted into `width` cells, the key dim.
 std::string settingsRowLabel(bool searching, int width, const settingsEntry& entry);
 
-// The selected row's plain value text; the editor's state on the row of the
-// setting being edited.
+// The selected row's plain value text.
 std::string settingsSelectedValue(const Model& m, const settingsEntry& entry);
 
 // The first clause of the description, else the trimmed title.

@@ -195,7 +195,8 @@ TEST_F(RenderModal, AFailureTakesTheSubtitleRowInRed) {
     const std::vector<std::string> before = strippedLines(screen), after = strippedLines(marked);
     ASSERT_EQ(after.size(), before.size());
     for (size_t row = 0; row < after.size(); ++row) {
-      if (static_cast<int>(row) != c.row) EXPECT_EQ(after[row], before[row]) << row;
+      if (static_cast<int>(row) == c.row) continue;
+      EXPECT_EQ(after[row], before[row]) << row;
     }
     const text::CellGrid grid = text::decodeCells(marked);
     std::string shown;

@@ -188,10 +188,10 @@ class Model final : public term::Model {
   widgets::TextInput settingsSearch;
   bool settingsSearching = false;
   bool settingsEditing = false;
-  // The setting the panel's editor edits, as it was when the edit began:
-  // a reload may move the rows under the editor, and the value is saved to
-  // this key whatever row is selected by then.
-  protocol::ConfigField settingsEditField;
+  // The key of the setting the panel's editor edits, taken when the edit
+  // began: a reload may move the rows under the editor, and the value is
+  // saved to this key whatever row is selected by then.
+  std::string settingsEditKey;
   int64_t settingsEnumIndex = 0;
   widgets::TextInput settingsInput;
   int64_t memoryIndex = 0;
