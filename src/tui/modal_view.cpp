@@ -1,5 +1,6 @@
 #include "tui/modal_view.h"
 
+#include "tui/catalog/model_routes_geometry.h"
 #include "tui/catalog/model_routes_panel.h"
 #include "tui/catalog/provider_form.h"
 #include "tui/catalog/provider_panel.h"
@@ -8,18 +9,23 @@
 #include "tui/catalog/update_panel.h"
 #include "tui/config/context_view.h"
 #include "tui/config/extension_view.h"
+#include "tui/config/memory_geometry.h"
 #include "tui/config/memory_view.h"
+#include "tui/config/settings_geometry.h"
 #include "tui/config/settings_view.h"
+#include "tui/kit/panel_frame.h"
 #include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
 #include "tui/state/model.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
+namespace {
 
-std::string modalView(const Model& m) {
+std::string panelScreen(const Model& m) {
   switch (m.mode) {
     case modeResume:
       return resumeModalView(m);
@@ -59,6 +65,45 @@ std::string modalView(const Model& m) {
     default:
       return helpModalView(m);
   }
+}
+
+}  // namespace
+
+modalRect panelRect(const Model& m) {
+  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
+  switch (m.mode) {
+    case modeModel:
+      return modelModalGeometryFor(width, height);
+    case modeProvider:
+      return providerModalGeometryFor(width, height);
+    case modeProviderForm:
+      return providerFormModalGeometryFor(width, height, m.providerForm.size());
+    case modeAttachment:
+      return attachmentModalGeometryFor(width, height);
+    case modeShutdown:
+      return shutdownModalGeometryFor(width, height);
+    case modeSettings:
+      return settingsModalGeometryFor(width, height);
+    case modeMemory:
+      return memoryModalGeometryFor(width, height);
+    case modePlugins:
+    case modeSkills:
+    case modeApps:
+      return managersModalGeometryFor(width, height);
+    case modeRuntime:
+      return runtimeModalGeometryFor(width, height);
+    case modeRuntimeForm:
+      return runtimeFormModalGeometryFor(width, height, m.runtimeForm.size());
+    default:
+      return modalGeometryFor(width, height);
+  }
+}
+
+std::string modalView(const Model& m) {
+  std::string screen = panelScreen(m);
+  const std::string_view failure = openPanelFailure(m);
+  if (failure.empty()) return screen;
+  return withSubtitleFailure(screen, panelRect(m), failure);
 }
 
 }  // namespace ozmira::tui

@@ -4,12 +4,18 @@
 
 #include <string>
 
+#include "tui/kit/panel_frame.h"
+
 namespace ozmira::tui {
 
 class Model;
 
 // The panel view for m.mode; a mode without a panel of its own shows the
-// help panel.
+// help panel. The failure of the panel's own action stands on its
+// subtitle row (panel_failure.h).
 std::string modalView(const Model& m);
+
+// The rectangle the open panel lays itself out in.
+modalRect panelRect(const Model& m);
 
 }  // namespace ozmira::tui

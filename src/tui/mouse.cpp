@@ -58,37 +58,6 @@ struct bodyPosition {
   bool inside = false;
 };
 
-// The rectangle each panel lays itself out in.
-modalRect panelRect(const Model& m) {
-  const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
-  switch (m.mode) {
-    case modeModel:
-      return modelModalGeometryFor(width, height);
-    case modeProvider:
-      return providerModalGeometryFor(width, height);
-    case modeProviderForm:
-      return providerFormModalGeometryFor(width, height, m.providerForm.size());
-    case modeAttachment:
-      return attachmentModalGeometryFor(width, height);
-    case modeShutdown:
-      return shutdownModalGeometryFor(width, height);
-    case modeSettings:
-      return settingsModalGeometryFor(width, height);
-    case modeMemory:
-      return memoryModalGeometryFor(width, height);
-    case modePlugins:
-    case modeSkills:
-    case modeApps:
-      return managersModalGeometryFor(width, height);
-    case modeRuntime:
-      return runtimeModalGeometryFor(width, height);
-    case modeRuntimeForm:
-      return runtimeFormModalGeometryFor(width, height, m.runtimeForm.size());
-    default:
-      return modalGeometryFor(width, height);
-  }
-}
-
 // The pointer in the open panel, measured from the frame found on the
 // panel's own screen: whatever makes a body taller than its rectangle, the
 // click lands on the row drawn under the pointer.

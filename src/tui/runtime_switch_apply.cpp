@@ -9,13 +9,14 @@
 #include "tui/shell/composer.h"
 #include "tui/shell/conversation_focus.h"
 #include "tui/shell/timeline_viewport.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
 term::Cmd handleRuntimeSwitchResult(Model& m, const runtimeSwitchResultMsg& msg) {
   releaseBusy(m, busyAction::runtimeSwitch);
   if (msg.err) {
-    m.status = "Runtime switch failed: " + msg.err->message();
+    reportFailure(m, "Runtime switch failed: " + msg.err->message(), {modeRuntime, modeRuntimeForm});
     return {};
   }
   return applyRuntimeSwitch(m, msg);
@@ -51,6 +52,10 @@ void applyHelloSnapshot(Model& m, const protocol::HelloResult& hello) {
 term::Cmd applyRuntimeSwitch(Model& m, const runtimeSwitchResultMsg& msg) {
   const std::shared_ptr<client::Transport> old = m.transport;
   m.transport = msg.transport;
+  m.disconnected = false;
+  // The old connection's token status answer is ignored, so its loading
+  // mark would keep the new runtime from ever being asked.
+  m.authTokenLoading = false;
   m.attachConfig = msg.cfg;
   m.attachProfile = msg.name;
   m.attachAPIBase = client::firstNonEmptyString({msg.apiBase, msg.cfg.APIBase});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "term/key.h"
+#include "tui/config/auth_token_requests.h"
 #include "tui/state/model_test_support.h"
 #include "tui/update.h"
 #include "tui/state/node_test_support.h"
@@ -72,6 +74,21 @@ TEST_F(RuntimeSwitchApplyTest, ASwitchInstallsTheNewConnectionAndResetsTheConver
   // The replaced connection is closed, and its end is not reported.
   m.Update(disconnectedMsg{peer.transport()});
   EXPECT_NE(m.status, "Disconnected from Ozmira Rude plugin");
+}
+
+// A connection lost before the switch is no longer reported once the new
+// one is installed, and the token status is asked of the new runtime
+// again: the old connection's answer is ignored, so nothing else would
+// clear its loading mark.
+TEST_F(RuntimeSwitchApplyTest, ASwitchClearsTheLostConnectionAndTheTokenStatusLoad) {
+  m.disconnected = true;
+  m.authTokenLoading = true;
+  updateInner(m, switched());
+  EXPECT_FALSE(m.disconnected);
+  EXPECT_FALSE(m.authTokenLoading);
+  m.Update(authTokenStatusResultMsg{{}, base::Error("broken pipe"), peer.transport(), {}});
+  EXPECT_FALSE(m.authTokenLoading);
+  EXPECT_EQ(labels(updateInner(m, term::makeKey("ctrl+g"))), (Labels{"loadSettings", "loadAuthTokenStatus"}));
 }
 
 TEST_F(RuntimeSwitchApplyTest, AChainListReloadOfTheOldRuntimeHoldsNoneBackOnTheNew) {

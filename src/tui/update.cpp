@@ -22,6 +22,7 @@
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
 #include "tui/shell/timeline_viewport.h"
+#include "tui/state/panel_failure.h"
 #include "tui/state/result_messages.h"
 #include "tui/timeline/timeline.h"
 
@@ -41,6 +42,7 @@ term::Cmd handleDisconnected(Model& m, const disconnectedMsg& msg) {
   if (m.shuttingDown) return term::Quit();
   m.busy = false;
   m.working.clear();
+  m.disconnected = true;
   m.status = "Disconnected from Ozmira Rude plugin";
   return {};
 }
@@ -137,6 +139,7 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 
 term::Cmd Model::Update(term::Msg msg) {
   term::Cmd cmd = updateInner(*this, msg);
+  forgetClosedPanelFailure(*this);
   term::Cmd tick = ensureSpinner(*this);
   if (!tick) return cmd;
   if (!cmd) return tick;

@@ -59,6 +59,7 @@ TEST_F(UpdateTest, DisconnectionClearsTheWorkingMarks) {
   EXPECT_EQ(m.status, "Disconnected from Ozmira Rude plugin");
   EXPECT_FALSE(m.busy);
   EXPECT_TRUE(m.working.empty());
+  EXPECT_TRUE(m.disconnected);
 }
 
 TEST_F(UpdateTest, DisconnectionDuringAShutdownQuits) {
@@ -73,6 +74,7 @@ TEST_F(UpdateTest, MessagesOfAReplacedTransportAreIgnored) {
   m.working["a"] = true;
   m.spinnerRunning = true;
   EXPECT_FALSE(m.Update(disconnectedMsg{old.transport()}));
+  EXPECT_FALSE(m.disconnected);
   EXPECT_TRUE(m.busy);
   EXPECT_TRUE(m.working["a"]);
   eventMsg late;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_client.h"
+#include "text/color.h"
 
 namespace ozmira::e2e {
 namespace {
@@ -384,6 +385,13 @@ TEST_P(HostileRuntimeEndE2E, TheLostConnectionIsReportedAndNothingTypedIsLost) {
   ASSERT_TRUE(tmux->sendKeys({"Enter"}));
   expectScreen("Send failed: ");
   expectDraftKept();
+  // The later failure took the status line; the header still tells.
+  auto header = tmux->waitFor([](const std::string& s) { return shows(text::decodeCells(s).text(), "○ disconnected"); },
+                              20s, true);
+  ASSERT_TRUE(header) << header.error().message();
+  // The palette's red, in the 256 colours of this terminal.
+  EXPECT_EQ(cellOf(*header, "○ disconnected").foreground,
+            text::SgrColor::indexed(text::toAnsi256(text::Color::hex("#FF453A").value())));
 }
 
 json lastWords() {

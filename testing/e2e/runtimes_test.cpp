@@ -137,6 +137,27 @@ TEST_F(RuntimesE2E, ASwitchThatCannotConnectKeepsTheFirstConnection) {
   EXPECT_EQ(requests("message.send").size(), 1u);
 }
 
+// A profile added without a socket path is never reported active: the
+// client would still be talking to the runtime it has.
+TEST_F(RuntimesE2E, AProfileWithoutASocketPathIsRefused) {
+  start({{"methods", {{"message.send", {{"error", {{"code", "x"}, {"message", "first got it"}}}}}}}});
+  send("/runtime add lab http://127.0.0.1:9");
+  expectScreen("2 runtime(s)");
+  press({"Escape"});
+  expectScreen("Added runtime lab");
+  send("/runtime use lab");
+  expectScreen("Runtime lab has no socket path");
+  send("still here");
+  expectScreen("first got it");
+  auto screen = tmux->capture();
+  ASSERT_TRUE(screen);
+  EXPECT_FALSE(shows(*screen, "Active runtime lab")) << *screen;
+  std::ifstream file(profileFile());
+  const json store = json::parse(file, nullptr, false);
+  ASSERT_TRUE(store.is_object());
+  EXPECT_NE(store.value("active", ""), "lab");
+}
+
 // The second runtime listens only on its own loopback port, and its plugin
 // opens only once asked through its management API: the switch has to reach
 // that API through the ssh forward (every request names the forward's port

@@ -95,6 +95,9 @@ TEST_F(SettingsE2E, ASaveErrorIsShownWithItsMessage) {
   press({"Right", "Enter"});
   auto sent = tmux->waitFor([&](const std::string&) { return requests("config.update").size() == 1; });
   ASSERT_TRUE(sent) << sent.error().message();
+  // The open panel shows its save's failure; the status line has it too.
+  const int row = rowOf("Save failed: value out of range");
+  EXPECT_EQ(row, rowOf("Ozmira Settings") + 1);
   press({"Escape"});
   expectScreen("Save failed: value out of range");
   const auto updates = requests("config.update");

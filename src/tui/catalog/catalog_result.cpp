@@ -1,12 +1,13 @@
 #include "tui/catalog/catalog_result.h"
 
 #include "tui/catalog/catalog.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
 void handleCatalogResult(Model& m, const catalogResultMsg& msg) {
   if (msg.err) {
-    m.status = "Provider catalog failed: " + msg.err->message();
+    reportFailure(m, "Provider catalog failed: " + msg.err->message(), {modeModel, modeProvider});
     return;
   }
   m.models = msg.models;

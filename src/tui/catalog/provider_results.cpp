@@ -4,13 +4,14 @@
 
 #include "tui/kit/display_text.h"
 #include "tui/kit/labels.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
 term::Cmd handleProviderSyncResult(Model& m, const providerSyncResultMsg& msg) {
   releaseBusy(m, busyAction::providerSync);
   if (msg.err) {
-    m.status = "Model sync failed: " + msg.err->message();
+    reportFailure(m, "Model sync failed: " + msg.err->message(), {modeModel, modeProvider, modeProviderForm});
     return {};
   }
   m.status = "Models synced · " + std::to_string(msg.models.size()) + " available";
@@ -20,7 +21,7 @@ term::Cmd handleProviderSyncResult(Model& m, const providerSyncResultMsg& msg) {
 term::Cmd handleProviderAddResult(Model& m, const providerAddResultMsg& msg) {
   releaseBusy(m, busyAction::providerAdd);
   if (msg.err) {
-    m.status = "Provider setup failed: " + msg.err->message();
+    reportFailure(m, "Provider setup failed: " + msg.err->message(), {modeProvider, modeProviderForm});
     return {};
   }
   m.status = "Provider created · " + modelLabel(msg.model);
@@ -31,7 +32,7 @@ term::Cmd handleProviderAddResult(Model& m, const providerAddResultMsg& msg) {
 term::Cmd handleProviderUpdateResult(Model& m, const providerUpdateResultMsg& msg) {
   releaseBusy(m, busyAction::providerUpdate);
   if (msg.err) {
-    m.status = "Provider update failed: " + msg.err->message();
+    reportFailure(m, "Provider update failed: " + msg.err->message(), {modeProvider, modeProviderForm});
     return {};
   }
   m.status = "Provider updated · " + sanitizeLabelText(msg.provider.Name);

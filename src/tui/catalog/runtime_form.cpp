@@ -12,6 +12,7 @@
 #include "tui/catalog/runtime_store_use.h"
 #include "tui/kit/list_rules.h"
 #include "tui/kit/palette.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -116,7 +117,7 @@ term::Cmd saveRuntimeForm(Model& m, bool use) {
   if (m.busy || m.runtimeForm.empty()) return {};
   auto runtime = runtimeFromForm(m.runtimeFormKind, m.runtimeForm);
   if (!runtime) {
-    m.status = runtime.error().message();
+    reportFailure(m, runtime.error().message(), {modeRuntimeForm});
     return {};
   }
   return saveRuntimeEntry(m, *runtime, use);

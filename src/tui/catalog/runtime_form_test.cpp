@@ -121,6 +121,7 @@ TEST_F(RuntimeFormTest, SavingAddsTheProfileAndUsesIt) {
   openRuntimeForm(m, "direct");
   m.runtimeForm[0].setValue("work");
   m.runtimeForm[1].setValue("http://127.0.0.1:9");
+  m.runtimeForm[3].setValue("/run/work.sock");
   m.runtimeFormAt = 3;
   EXPECT_EQ(key("enter"), Labels{"runtimeHealth"});
   EXPECT_EQ(m.mode, modeRuntime);

@@ -26,7 +26,9 @@ class RuntimePanelTest : public ::testing::Test {
     client::Runtime box = runtime("box", "");
     box.SSHHost = "host.test";
     box.SSHUser = "me";
-    saveRuntimeEntry(m, runtime("work", "https://w.test"), false);
+    client::Runtime work = runtime("work", "https://w.test");
+    work.SocketPath = "tcp://w.test:7000";  // its own: a profile without one is never switched to
+    saveRuntimeEntry(m, work, false);
     saveRuntimeEntry(m, box, false);
     openRuntimePanel(m);
   }

@@ -6,13 +6,14 @@
 #include "base/format.h"
 #include "client/tunnel.h"
 #include "tui/catalog/runtime_switch.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
 
 bool saveStore(Model& m) {
   if (auto saved = client::SaveRuntimeStore(client::DefaultRuntimesPath(), m.runtimeStore); !saved) {
-    m.status = "Save failed: " + saved.error().message();
+    reportFailure(m, "Save failed: " + saved.error().message(), {modeRuntime, modeRuntimeForm});
     return false;
   }
   return true;
@@ -32,7 +33,7 @@ void reloadRuntimeStore(Model& m) {
   auto loaded = client::LoadRuntimeStore(client::DefaultRuntimesPath());
   if (!loaded) {
     m.runtimeStore = {};
-    m.status = "Failed to load runtimes: " + loaded.error().message();
+    reportFailure(m, "Failed to load runtimes: " + loaded.error().message(), {modeRuntime, modeRuntimeForm});
     return;
   }
   client::Config seed;
@@ -64,7 +65,7 @@ std::optional<client::Runtime> selectedRuntime(const Model& m) {
 void removeRuntime(Model& m, std::string_view name) {
   reloadRuntimeStore(m);
   if (auto removed = m.runtimeStore.Remove(name); !removed) {
-    m.status = removed.error().message();
+    reportFailure(m, removed.error().message(), {modeRuntime, modeRuntimeForm});
     return;
   }
   client::DefaultTunnelManager().Stop(name);
@@ -78,7 +79,7 @@ void removeRuntime(Model& m, std::string_view name) {
 term::Cmd saveRuntimeEntry(Model& m, const client::Runtime& runtime, bool use) {
   reloadRuntimeStore(m);
   if (auto added = m.runtimeStore.Add(runtime); !added) {
-    m.status = added.error().message();
+    reportFailure(m, added.error().message(), {modeRuntime, modeRuntimeForm});
     return {};
   }
   if (!saveStore(m)) return {};

@@ -9,6 +9,7 @@
 #include "client/runtime_health.h"
 #include "client/tunnel.h"
 #include "tui/catalog/runtime_store_use.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -19,6 +20,17 @@ constexpr auto kHelloDeadline = std::chrono::seconds(30);
 
 std::string notFound(std::string_view name) {
   return "runtime " + base::quote(base::trimSpace(name)) + " not found";
+}
+
+constexpr char kNoSocketPath[] = " has no socket path · add it again with -s <socket> to reach its runtime";
+
+// The switch dials the profile's own socket: with none, it would dial the
+// current connection's and report the profile active while talking to
+// another runtime.
+bool refuseWithoutSocket(Model& m, const client::Runtime& runtime) {
+  if (!base::trimSpace(runtime.SocketPath).empty()) return false;
+  reportFailure(m, "Runtime " + runtime.Name + kNoSocketPath, {modeRuntime, modeRuntimeForm});
+  return true;
 }
 
 bool runtimePanelOpen(const Model& m) { return m.mode == modeRuntime || m.mode == modeRuntimeForm; }
@@ -47,6 +59,7 @@ term::Cmd testRuntime(Model& m, std::string_view name, bool activate) {
     m.status = notFound(name);
     return {};
   }
+  if (activate && refuseWithoutSocket(m, *runtime)) return {};
   claimBusy(m, busyAction::runtimeHealth);
   m.status = (activate ? "Connecting runtime " : "Testing runtime ") + runtime->Name + "...";
   return runtimeHealthCmd(*runtime, activate, m.transport);
@@ -82,7 +95,7 @@ term::Cmd runtimeHealthCmd(client::Runtime runtime, bool activate, std::shared_p
 term::Cmd handleRuntimeHealthResult(Model& m, const runtimeHealthResultMsg& msg) {
   releaseBusy(m, busyAction::runtimeHealth);
   if (msg.err) {
-    m.status = "Runtime check failed: " + msg.err->message();
+    reportFailure(m, "Runtime check failed: " + msg.err->message(), {modeRuntime, modeRuntimeForm});
     return {};
   }
   m.status = msg.status;
@@ -98,19 +111,20 @@ term::Cmd finishUseRuntime(Model& m, std::string_view name, const std::string& a
     m.status = notFound(name);
     return {};
   }
+  if (refuseWithoutSocket(m, *runtime)) return {};
   if (!base::trimSpace(apiBase).empty()) {
     runtime->APIBase = apiBase;
     if (auto added = m.runtimeStore.Add(*runtime); !added) {
-      m.status = added.error().message();
+      reportFailure(m, added.error().message(), {modeRuntime, modeRuntimeForm});
       return {};
     }
   }
   if (auto active = m.runtimeStore.SetActive(runtime->Name); !active) {
-    m.status = active.error().message();
+    reportFailure(m, active.error().message(), {modeRuntime, modeRuntimeForm});
     return {};
   }
   if (auto saved = client::SaveRuntimeStore(client::DefaultRuntimesPath(), m.runtimeStore); !saved) {
-    m.status = "Save failed: " + saved.error().message();
+    reportFailure(m, "Save failed: " + saved.error().message(), {modeRuntime, modeRuntimeForm});
     return {};
   }
   const client::Runtime active = m.runtimeStore.ActiveRuntime().value_or(*runtime);

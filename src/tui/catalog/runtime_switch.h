@@ -42,7 +42,8 @@ struct runtimeSwitchResultMsg {
 };
 
 // Starts the profile's health check (nothing while busy); with `activate`
-// a healthy profile goes on to the switch.
+// a healthy profile goes on to the switch. A switch to a profile without a
+// socket path of its own is refused, before anything is stored.
 term::Cmd testRuntime(Model& m, std::string_view name, bool activate);
 term::Cmd useRuntime(Model& m, std::string_view name);
 
@@ -54,7 +55,8 @@ term::Cmd runtimeHealthCmd(client::Runtime runtime, bool activate, std::shared_p
 term::Cmd handleRuntimeHealthResult(Model& m, const runtimeHealthResultMsg& msg);
 
 // Stores the checked profile (with the base probed) as the active one,
-// points the attach settings at it and starts the switch.
+// points the attach settings at it and starts the switch; refused, with
+// nothing stored, for a profile without a socket path.
 term::Cmd finishUseRuntime(Model& m, std::string_view name, const std::string& apiBase, const std::string& note);
 
 // The configuration the switch connects with: the current one with the

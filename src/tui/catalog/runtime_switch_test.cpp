@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "tui/catalog/runtime_store_use.h"
 #include "tui/catalog/runtime_test_support.h"
 #include "tui/state/model_test_support.h"
@@ -83,6 +86,42 @@ TEST_F(RuntimeSwitchTest, ChecksAreOneAtATimeAndNamedProfilesOnly) {
   m.status = "kept";
   EXPECT_EQ(labels(useRuntime(m, "local")), Labels{});  // busy: nothing, silently
   EXPECT_EQ(m.status, "kept");
+}
+
+// A profile without a socket path would be dialled on the current
+// connection's socket and reported active while the client talks to the
+// runtime it had: the switch is refused before anything is stored, at the
+// start and when a check made to switch comes back healthy.
+TEST_F(RuntimeSwitchTest, AProfileWithoutASocketPathIsNeverSwitchedTo) {
+  const std::string file =
+      R"({"active":"local","runtimes":[{"name":"lab","api_base":"http://remote:8000"},)"
+      R"({"name":"tunnel","api_base":"http://127.0.0.1:9100","ssh_host":"host.test","socket_path":" "}]})";
+  home.writeProfileFile(file);
+  const std::string refused = " has no socket path · add it again with -s <socket> to reach its runtime";
+  struct Case {
+    const char* name;
+    std::function<term::Cmd(Model&)> start;
+    std::string status;
+  };
+  runtimeHealthResultMsg healthy;
+  healthy.name = "lab";
+  healthy.apiBase = "http://remote:8000";
+  healthy.activate = true;
+  const Case cases[] = {
+      {"use", [](Model& m) { return useRuntime(m, "lab"); }, "Runtime lab" + refused},
+      {"use, blank socket", [](Model& m) { return useRuntime(m, "TUNNEL"); }, "Runtime tunnel" + refused},
+      {"healthy check", [&](Model& m) { return handleRuntimeHealthResult(m, healthy); }, "Runtime lab" + refused},
+      {"finish", [](Model& m) { return finishUseRuntime(m, "lab", "http://remote:8000", ""); },
+       "Runtime lab" + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(labels(c.start(m)), Labels{});
+    EXPECT_EQ(m.status, c.status);
+    EXPECT_FALSE(m.busy);
+    EXPECT_EQ(home.profileFile(), file);
+  }
+  EXPECT_EQ(labels(testRuntime(m, "lab", false)), Labels{"runtimeHealth"});  // a plain test connects nowhere
 }
 
 TEST_F(RuntimeSwitchTest, HealthResults) {

@@ -10,6 +10,7 @@
 #include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/panel_frame.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -139,7 +140,7 @@ void applyUpdateCheckResult(Model& m, const updateCheckResultMsg& msg) {
   m.updateHasResult = true;
   m.updatePanelVersion = versionReport();
   if (msg.err) {
-    m.status = "Update check failed";
+    reportFailure(m, "Update check failed", {modeUpdatePanel});
   } else if (msg.result.UpdateAvailable) {
     m.status = "Updates available";
   } else if (msg.result.OK) {
@@ -155,7 +156,7 @@ void applyUpdateApplyResult(Model& m, const updateApplyResultMsg& msg) {
   m.updatePanelApply = msg.report;
   m.updatePanelVersion = versionReport();
   if (msg.err || base::toLower(msg.report).find("failed") != std::string::npos) {
-    m.status = "Update apply failed";
+    reportFailure(m, "Update apply failed", {modeUpdatePanel});
   } else if (msg.result.RestartRequired) {
     m.status = "Update applied · restart required";
   } else if (msg.result.OK) {

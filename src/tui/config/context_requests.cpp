@@ -5,6 +5,7 @@
 #include "base/context.h"
 #include "client/methods.h"
 #include "tui/config/context_panel.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
@@ -20,7 +21,7 @@ term::Cmd loadWorkspaceContextCmd(std::shared_ptr<client::Transport> transport, 
 void handleWorkspaceContextResult(Model& m, const workspaceContextResultMsg& msg) {
   m.contextLoading = false;
   if (msg.err) {
-    m.status = "Project context refresh failed: " + msg.err->message();
+    reportFailure(m, "Project context refresh failed: " + msg.err->message(), {modeWorkspaceContext});
     return;
   }
   m.workspaceContext = msg.context;

@@ -3,15 +3,18 @@
 #include <fmt/format.h>
 
 #include "tui/config/extension_panels.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
 void handlePluginsResult(Model& m, const pluginsResultMsg& msg) {
   m.pluginsLoading = false;
   if (msg.err) {
-    m.status = "Plugins load failed: " + msg.err->message();
+    reportFailure(m, "Plugins load failed: " + msg.err->message(), {modePlugins});
+    m.pluginsLoadFailure = m.status;
     return;
   }
+  m.pluginsLoadFailure.clear();
   m.plugins = msg.plugins;
   clampPluginsSelection(m);
   m.status = fmt::format("Plugins · {} installed", m.plugins.size());
@@ -20,9 +23,11 @@ void handlePluginsResult(Model& m, const pluginsResultMsg& msg) {
 void handleSkillsResult(Model& m, const skillsResultMsg& msg) {
   m.skillsLoading = false;
   if (msg.err) {
-    m.status = "Skills load failed: " + msg.err->message();
+    reportFailure(m, "Skills load failed: " + msg.err->message(), {modeSkills});
+    m.skillsLoadFailure = m.status;
     return;
   }
+  m.skillsLoadFailure.clear();
   m.skills = msg.skills;
   clampSkillsSelection(m);
   m.status = fmt::format("Skills · {} available", m.skills.size());
@@ -31,9 +36,11 @@ void handleSkillsResult(Model& m, const skillsResultMsg& msg) {
 void handleApplicationsResult(Model& m, const applicationsResultMsg& msg) {
   m.appsLoading = false;
   if (msg.err) {
-    m.status = "Applications load failed: " + msg.err->message();
+    reportFailure(m, "Applications load failed: " + msg.err->message(), {modeApps});
+    m.appsLoadFailure = m.status;
     return;
   }
+  m.appsLoadFailure.clear();
   m.applications = msg.apps;
   clampAppsSelection(m);
   m.status = fmt::format("Apps · {} installed", m.applications.size());
@@ -42,7 +49,7 @@ void handleApplicationsResult(Model& m, const applicationsResultMsg& msg) {
 term::Cmd handlePluginActionResult(Model& m, const pluginActionResultMsg& msg) {
   releaseBusy(m, busyAction::pluginAction);
   if (msg.err) {
-    m.status = "Plugin action failed: " + msg.err->message();
+    reportFailure(m, "Plugin action failed: " + msg.err->message(), {modePlugins});
     return {};
   }
   m.status = "Plugin " + msg.result.Status + " · " + msg.result.ID;
@@ -53,7 +60,7 @@ term::Cmd handlePluginActionResult(Model& m, const pluginActionResultMsg& msg) {
 term::Cmd handleSkillActionResult(Model& m, const skillActionResultMsg& msg) {
   releaseBusy(m, busyAction::skillAction);
   if (msg.err) {
-    m.status = "Skill action failed: " + msg.err->message();
+    reportFailure(m, "Skill action failed: " + msg.err->message(), {modeSkills});
     return {};
   }
   m.status = "Skill " + msg.result.Status + " · " + msg.result.Name;
@@ -64,7 +71,7 @@ term::Cmd handleSkillActionResult(Model& m, const skillActionResultMsg& msg) {
 term::Cmd handleApplicationActionResult(Model& m, const applicationActionResultMsg& msg) {
   releaseBusy(m, busyAction::applicationAction);
   if (msg.err) {
-    m.status = "Application action failed: " + msg.err->message();
+    reportFailure(m, "Application action failed: " + msg.err->message(), {modeApps});
     // An install opened the panel on an empty list with the loading mark
     // set: the empty text shows again, not the loading one.
     m.appsLoading = false;

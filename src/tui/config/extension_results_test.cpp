@@ -47,6 +47,23 @@ TEST_F(ExtensionResultsTest, ListsReplaceTheHeldOnesAndLeaveBusyAlone) {
   EXPECT_EQ(m.status, "Apps · 0 installed");
 }
 
+// A failed load is remembered for the panel until a load succeeds.
+TEST_F(ExtensionResultsTest, AFailedLoadIsKeptUntilALoadSucceeds) {
+  const base::Error broken("broken pipe");
+  handlePluginsResult(m, {{}, broken, m.transport});
+  handleSkillsResult(m, {{}, broken, m.transport});
+  handleApplicationsResult(m, {{}, broken, m.transport});
+  EXPECT_EQ(m.pluginsLoadFailure, "Plugins load failed: broken pipe");
+  EXPECT_EQ(m.skillsLoadFailure, "Skills load failed: broken pipe");
+  EXPECT_EQ(m.appsLoadFailure, "Applications load failed: broken pipe");
+  handlePluginsResult(m, {{}, std::nullopt, m.transport});
+  handleSkillsResult(m, {{}, std::nullopt, m.transport});
+  handleApplicationsResult(m, {{}, std::nullopt, m.transport});
+  EXPECT_EQ(m.pluginsLoadFailure, "");
+  EXPECT_EQ(m.skillsLoadFailure, "");
+  EXPECT_EQ(m.appsLoadFailure, "");
+}
+
 TEST_F(ExtensionResultsTest, AFailedLoadKeepsTheListAndSelection) {
   claimBusy(m, busyAction::send);
   m.plugins = testing_extensions::plugins(4);

@@ -94,8 +94,11 @@ std::string managerModalView(const Model& m, const managerPanel& panel) {
   const int width = rect.width - 6;
   const std::string subtitle = clip(panel.subtitle, width);
   if (panel.entries.empty()) {
-    const std::string_view text = panel.loading ? panel.loadingText : panel.emptyText;
-    const std::string body = text::place(width, std::max(1, rect.height - 9), mutedStyle.render(clip(text, width)));
+    const bool failed = !panel.loading && !panel.loadFailure.empty();
+    const std::string_view text = panel.loading ? panel.loadingText : failed ? panel.loadFailure : panel.emptyText;
+    const text::Style style = failed ? text::Style().foreground(colorRed) : mutedStyle;
+    const std::string shown = style.render(clip(sanitizeLabelText(text), width));
+    const std::string body = text::place(width, std::max(1, rect.height - 9), shown);
     return renderModal(screenWidth, screenHeight, rect, panel.title, subtitle, body, "r refresh   esc close");
   }
   const int noteWidth = std::max(rect.width - 10, 12);
@@ -137,6 +140,7 @@ managerPanel pluginsPanel(const Model& m) {
   panel.loading = m.pluginsLoading;
   panel.loadingText = "Loading plugins...";
   panel.emptyText = "No plugins installed.";
+  panel.loadFailure = m.pluginsLoadFailure;
   panel.legend = "↑↓ select   enter toggle   e enable   d disable   R reload   r refresh   esc close";
   return panel;
 }
@@ -154,6 +158,7 @@ managerPanel skillsPanel(const Model& m) {
   panel.loading = m.skillsLoading;
   panel.loadingText = "Loading skills...";
   panel.emptyText = "No skills available.";
+  panel.loadFailure = m.skillsLoadFailure;
   panel.legend = "↑↓ select   enter toggle   a activate   d deactivate   r refresh   esc close";
   return panel;
 }
@@ -170,6 +175,7 @@ managerPanel appsPanel(const Model& m) {
   panel.loading = m.appsLoading;
   panel.loadingText = "Loading applications...";
   panel.emptyText = "No applications installed. Use /apps install <path>.";
+  panel.loadFailure = m.appsLoadFailure;
   panel.legend = "↑↓ select   enter open/close   o open   c close   r refresh   esc close";
   return panel;
 }

@@ -41,6 +41,7 @@ struct managerPanel {
   bool loading = false;
   std::string_view loadingText;
   std::string_view emptyText;
+  std::string_view loadFailure;  // shown in colorRed in place of the empty text
   std::string_view legend;
 };
 

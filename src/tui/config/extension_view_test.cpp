@@ -159,6 +159,36 @@ TEST_F(ExtensionViewTest, LoadingAndEmptyTexts) {
   EXPECT_FALSE(shows(pluginsModalView(m), "Loading plugins..."));
 }
 
+// A list that failed to load says so in red instead of calling itself
+// empty; loading again shows the loading text, and any rows hide it.
+TEST_F(ExtensionViewTest, AFailedLoadShowsItsFailureInsteadOfTheEmptyText) {
+  struct Case {
+    std::string (*view)(const Model&);
+    std::string Model::*failure;
+    bool Model::*loading;
+    const char* emptyText;
+  };
+  const Case cases[] = {
+      {pluginsModalView, &Model::pluginsLoadFailure, &Model::pluginsLoading, "No plugins installed."},
+      {skillsModalView, &Model::skillsLoadFailure, &Model::skillsLoading, "No skills available."},
+      {appsModalView, &Model::appsLoadFailure, &Model::appsLoading, "No applications installed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emptyText);
+    m.*c.failure = "Plugins load failed: broken\npipe \x1b[31m";
+    const std::string view = c.view(m);
+    EXPECT_TRUE(shows(view, "Plugins load failed: broken pipe")) << view;
+    EXPECT_FALSE(shows(view, c.emptyText));
+    EXPECT_EQ(view.find("\x1b[31m"), std::string::npos);
+    EXPECT_EQ(cellOf(text::decodeCells(view), "Plugins load failed").foreground, text::SgrColor::of(colorRed));
+    m.*c.loading = true;
+    EXPECT_FALSE(shows(c.view(m), "Plugins load failed"));
+    m.*c.loading = false;
+  }
+  m.plugins = testing_extensions::plugins(2);
+  EXPECT_FALSE(shows(pluginsModalView(m), "Plugins load failed"));
+}
+
 TEST_F(ExtensionViewTest, TwentyRowsOnFortyLines) {
   m.plugins = testing_extensions::plugins(20);
   m.pluginsIndex = 10;

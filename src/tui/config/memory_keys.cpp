@@ -8,6 +8,7 @@
 #include "tui/config/settings_requests.h"
 #include "tui/config/settings_values.h"
 #include "tui/kit/list_rules.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -62,7 +63,7 @@ term::Cmd handleMemoryTextKey(Model& m, const memoryEntry& row, const term::KeyM
   if (key.name != "enter") return m.settingsInput.update(key);
   auto parsed = parseSettingInput(m.settingsInput.value(), row.Field);
   if (!parsed) {
-    m.status = parsed.error().message();
+    reportFailure(m, parsed.error().message(), {modeMemory});
     return {};
   }
   endMemoryEdit(m);

@@ -111,7 +111,7 @@ std::string settingsEditingDetail(const Model& m, int width, const protocol::Con
 
 std::string settingsDetailView(const Model& m, int width) {
   using lines = std::vector<std::string>;
-  const std::optional<settingsEntry> row = selectedSetting(m);
+  const std::optional<settingsEntry> row = m.settingsEditing ? editedSetting(m) : selectedSetting(m);
   if (!row) return text::joinLines(lines{dimStyle.render("Select a setting to inspect and edit it."), "", "", ""});
   const protocol::ConfigField& field = row->Field;
   const std::string top = headline(field);

@@ -11,6 +11,7 @@
 #include "tui/config/settings_rows.h"
 #include "tui/config/settings_values.h"
 #include "tui/kit/list_rules.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -107,7 +108,7 @@ term::Cmd handleTextEditKey(Model& m, const settingsEntry& row, const term::KeyM
   if (key.name != "enter") return m.settingsInput.update(key);
   auto parsed = parseSettingInput(m.settingsInput.value(), row.Field);
   if (!parsed) {
-    m.status = parsed.error().message();
+    reportFailure(m, parsed.error().message(), {modeSettings});
     return {};
   }
   m.settingsEditing = false;
@@ -145,6 +146,7 @@ term::Cmd beginSettingsEdit(Model& m) {
   if (field.Key == kAuthTokenKey) return beginAuthTokenAction(m);
   if (field.Type == "boolean") return saveSetting(m, field.Key, base::json::Value(!configValueBool(field.Value)));
   m.settingsEditing = true;
+  m.settingsEditKey = field.Key;
   return beginValueEditor(m, field, field.Enum);
 }
 
@@ -166,7 +168,7 @@ term::Cmd beginValueEditor(Model& m, const protocol::ConfigField& field, const s
 }
 
 term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key) {
-  const std::optional<settingsEntry> row = selectedSetting(m);
+  const std::optional<settingsEntry> row = editedSetting(m);
   if (!row) {
     m.settingsEditing = false;
     m.settingsInput.blur();

@@ -20,7 +20,9 @@ term::Cmd handleSettingsKey(Model& m, const term::KeyMsg& key);
 // text editor. Nothing without a row or while busy.
 term::Cmd beginSettingsEdit(Model& m);
 
-// The keys while a row is edited.
+// The keys while a row is edited: they act on the setting the edit began
+// on, wherever the rows have moved since; once it is no longer listed, the
+// edit ends.
 term::Cmd handleSettingsEditKey(Model& m, const term::KeyMsg& key);
 
 // The empty editor's text: for a secret "enter new secret · empty clears",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tui/config/settings_geometry.h"
 #include "tui/config/settings_mouse.h"
 #include "tui/config/settings_requests.h"
+#include "tui/config/settings_results.h"
 #include "tui/config/settings_rows.h"
 #include "tui/config/settings_test_support.h"
 #include "tui/state/model_test_support.h"
@@ -250,6 +252,52 @@ TEST_F(SettingsKeysTest, TextEditorPrefillsParsesAndSaves) {
   EXPECT_EQ(press("esc"), Labels{});
   EXPECT_FALSE(m.settingsEditing);
   EXPECT_FALSE(m.busy);
+}
+
+// A reload during an edit may move the rows: the value still goes to the
+// setting the edit began on, and the selection follows it.
+TEST_F(SettingsKeysTest, AReloadThatMovesTheRowsKeepsTheEditOnItsSetting) {
+  struct Case {
+    const char* name;
+    const char* key;
+    std::function<void(std::vector<protocol::ConfigField>&)> reorder;
+    std::vector<std::string> keys;  // typed into the editor before enter
+    const char* saved;
+  };
+  const auto fieldAt = [](std::vector<protocol::ConfigField>& fields, size_t from, size_t to) {
+    protocol::ConfigField moved = fields[from];
+    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(from));
+    fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(to), moved);
+  };
+  const Case cases[] = {
+      {"text, a row added above",
+       "general.max_turns",
+       [](auto& fields) { fields.insert(fields.begin(), textField("general.added")); },
+       {"backspace", "backspace", "4", "2"},
+       R"({"key":"general.max_turns","value":42})"},
+      {"text, moved to the end", "general.max_turns", [&](auto& fields) { fieldAt(fields, 1, 5); },
+       {"backspace", "7"}, R"({"key":"general.max_turns","value":37})"},
+      {"choice, moved down", "general.log_level", [&](auto& fields) { fieldAt(fields, 0, 3); }, {"j"},
+       R"({"key":"general.log_level","value":"warn"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.busy = false;
+    m.settingsModules = testing_settings::settingsSchema();
+    openSettings(m, "");
+    select(c.key);
+    press("enter");
+    ASSERT_TRUE(m.settingsEditing);
+    std::vector<protocol::ConfigModule> reloaded = testing_settings::settingsSchema();
+    c.reorder(reloaded[0].Fields);
+    handleSettingsSchemaResult(m, {reloaded, std::nullopt, peer.transport()});
+    EXPECT_EQ(selectedKey(), c.key);
+    for (const std::string& key : c.keys) press(key);
+    settingUpdateResultMsg result;
+    term::Cmd cmd = handleSettingsKey(m, term::makeKey("enter"));
+    EXPECT_EQ(m.status, std::string("Saving ") + c.key + "...");
+    EXPECT_NE(runSave(std::move(cmd), result).find(c.saved), std::string::npos);
+  }
 }
 
 TEST_F(SettingsKeysTest, ASecretEditorStartsEmptyAndMasked) {

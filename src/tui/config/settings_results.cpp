@@ -3,17 +3,19 @@
 #include "tui/config/auth_token_keys.h"
 #include "tui/config/memory_rows.h"
 #include "tui/config/settings_rows.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 
 term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& msg) {
   m.memoryLoading = false;
   if (msg.err) {
-    m.status = "Settings load failed: " + msg.err->message();
+    reportFailure(m, "Settings load failed: " + msg.err->message(), {modeSettings, modeMemory});
     return {};
   }
   m.settingsModules = msg.modules;
   clampSettingsSelection(m);
+  followEditedSetting(m);
   clampMemorySelection(m);
   if (m.mode == modeSettings) return requestAuthTokenStatus(m);
   return {};
@@ -22,7 +24,7 @@ term::Cmd handleSettingsSchemaResult(Model& m, const settingsSchemaResultMsg& ms
 term::Cmd handleSettingUpdateResult(Model& m, const settingUpdateResultMsg& msg) {
   releaseBusy(m, busyAction::settingUpdate);
   if (msg.err) {
-    m.status = "Save failed: " + msg.err->message();
+    reportFailure(m, "Save failed: " + msg.err->message(), {modeSettings, modeMemory});
     return {};
   }
   applySettingValue(m, msg.key, msg.value);

@@ -61,6 +61,24 @@ void clampSettingsSelection(Model& m) {
   m.settingsFieldIndex = rows == 0 ? 0 : std::clamp<int64_t>(m.settingsFieldIndex, 0, rows - 1);
 }
 
+std::optional<settingsEntry> editedSetting(const Model& m) {
+  std::vector<settingsEntry> rows = settingsEntries(m);
+  for (settingsEntry& row : rows) {
+    if (row.Field.Key == m.settingsEditKey) return std::move(row);
+  }
+  return std::nullopt;
+}
+
+void followEditedSetting(Model& m) {
+  if (m.mode != modeSettings || !m.settingsEditing) return;
+  const std::vector<settingsEntry> rows = settingsEntries(m);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].Field.Key != m.settingsEditKey) continue;
+    m.settingsFieldIndex = static_cast<int64_t>(i);
+    return;
+  }
+}
+
 void moveSettingsModule(Model& m, int delta) {
   if (!settingsQuery(m).empty()) return;
   const int modules = static_cast<int>(settingsModulesWithAuthToken(m).size());

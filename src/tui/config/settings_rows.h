@@ -44,6 +44,13 @@ std::optional<settingsEntry> selectedSetting(const Model& m);
 // there are none).
 void clampSettingsSelection(Model& m);
 
+// The row of the setting being edited (settingsEditKey), if it is listed.
+std::optional<settingsEntry> editedSetting(const Model& m);
+
+// While the panel edits a setting, selects the row of the edited key
+// again after the rows changed; no row keeps the selection.
+void followEditedSetting(Model& m);
+
 // The next or previous module, wrapping; nothing while a search is set.
 void moveSettingsModule(Model& m, int delta);
 

@@ -41,7 +41,8 @@ std::string firstDescriptionClause(std::string_view text);
 // The styled value badge of a row.
 std::string settingsValueCell(const protocol::ConfigField& field);
 
-// The four-line detail pane of the selected row, `width` cells wide.
+// The four-line detail pane of the selected row, or of the setting being
+// edited, `width` cells wide.
 std::string settingsDetailView(const Model& m, int width);
 // The four-line edit pane under `headline`.
 std::string settingsEditingDetail(const Model& m, int width, const protocol::ConfigField& field,

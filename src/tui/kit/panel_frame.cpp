@@ -1,12 +1,17 @@
 #include "tui/kit/panel_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "text/cellgrid.h"
 #include "text/layout.h"
+#include "text/lines.h"
 #include "text/style.h"
+#include "text/truncate.h"
+#include "text/width.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
+#include "tui/kit/text_fit.h"
 
 namespace ozmira::tui {
 
@@ -47,6 +52,25 @@ std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect
   const std::string content = titleLine + "\n" + subtitleLine + "\n\n" + bodyBlock + "\n" + footerLine;
   const std::string frame = panelStyle.padding(1, 2).width(w - 2).height(h - 2).render(content);
   return text::place(screenWidth, screenHeight, frame);
+}
+
+std::string withSubtitleFailure(std::string_view screen, const modalRect& rect, std::string_view failure) {
+  const modalRect frame = drawnModalFrame(screen, rect);
+  std::vector<std::string_view> lines = text::splitLines(screen);
+  const auto row = static_cast<size_t>(frame.top + 3);
+  if (row >= lines.size()) return std::string(screen);
+  const int left = frame.left + 3, width = frame.width - 6;
+  const std::string_view line = lines[row];
+  const std::string shown = padRight(clip(sanitizeLabelText(failure), width), width);
+  const std::string text = text::Style().foreground(colorRed).render(shown);
+  const std::string replaced =
+      text::cut(line, 0, left) + text + text::cut(line, left + width, text::stringWidth(line));
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.push_back('\n');
+    out += i == row ? std::string_view(replaced) : lines[i];
+  }
+  return out;
 }
 
 std::string verticalDivider(int height) {

@@ -54,6 +54,12 @@ modalRect drawnModalFrame(std::string_view screen, const modalRect& rect);
 std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect, std::string_view title,
                         std::string_view subtitle, std::string_view body, std::string_view footer);
 
+// `screen` with the subtitle row of the frame drawn for `rect` (found as
+// drawnModalFrame finds it) showing `failure` instead: sanitised onto one
+// row, cut to the content width and drawn in colorRed. The border and the
+// rest of the screen stay as they were.
+std::string withSubtitleFailure(std::string_view screen, const modalRect& rect, std::string_view failure);
+
 // max(height, 1) lines of " │ " in dimStyle: the rule between panel columns.
 std::string verticalDivider(int height);
 

@@ -168,6 +168,48 @@ TEST(DrawnModalFrame, FoundOnTheScreenAsDrawn) {
   EXPECT_EQ(drawnModalFrame("", rect), rect);
 }
 
+// The subtitle row of the frame as drawn (a tall body moves it) takes the
+// failure in red, on one row and cut to the content; nothing else changes.
+TEST_F(RenderModal, AFailureTakesTheSubtitleRowInRed) {
+  const modalRect rect = modalGeometryFor(100, 40);  // 82 wide at (9, 5): 76 content cells
+  struct Case {
+    const char* name;
+    int bodyLines;
+    std::string failure;
+    int row;
+    std::string shown;
+  };
+  std::string tall;
+  for (int i = 0; i < 30; ++i) tall += (i ? "\n" : "") + std::to_string(i);
+  const Case cases[] = {
+      {"short", 1, "Save failed: broken pipe", 8, "Save failed: broken pipe" + std::string(52, ' ')},
+      {"tall body", 30, "Save failed: broken pipe", 4, "Save failed: broken pipe" + std::string(52, ' ')},
+      {"long", 1, std::string(100, 'e'), 8, std::string(73, 'e') + "..."},
+      {"outside text", 1, "bad\nline \x1b[2Jend", 8, "bad line end" + std::string(64, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = c.bodyLines == 1 ? std::string("body") : tall;
+    const std::string screen = renderModal(100, 40, rect, "Title", "Subtitle", body, "footer");
+    const std::string marked = withSubtitleFailure(screen, rect, c.failure);
+    const std::vector<std::string> before = strippedLines(screen), after = strippedLines(marked);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t row = 0; row < after.size(); ++row) {
+      if (static_cast<int>(row) == c.row) continue;
+      EXPECT_EQ(after[row], before[row]) << row;
+    }
+    const text::CellGrid grid = text::decodeCells(marked);
+    std::string shown;
+    for (int col = 12; col < 88; ++col) shown += grid.at(c.row, col).glyph;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(grid.at(c.row, 12).foreground, text::SgrColor::of(colorRed));
+    EXPECT_EQ(grid.at(c.row, 9).glyph, "│");
+    EXPECT_EQ(grid.at(c.row, 9).foreground, text::SgrColor::of(colorBorder));
+    EXPECT_EQ(grid.at(c.row, 90).foreground, text::SgrColor::of(colorBorder));
+    EXPECT_EQ(marked.find("\x1b[2J"), std::string::npos);
+  }
+}
+
 TEST_F(RenderModal, NeverLessThanNineRows) {
   const modalRect rect = modalGeometryFor(30, 10);
   const std::vector<std::string> lines = strippedLines(renderModal(30, 10, rect, "T", "S", "", "f"));

@@ -34,6 +34,21 @@ inline const text::Cell& cellOf(const text::CellGrid& grid, int row, std::string
   return grid.at(row, col < 0 ? 0 : col);
 }
 
+// The first row that shows `needle`, or -1.
+inline int rowOf(const text::CellGrid& grid, std::string_view needle) {
+  for (int row = 0; row < grid.height(); ++row) {
+    if (columnOf(grid, row, needle) >= 0) return row;
+  }
+  return -1;
+}
+
+// The cell at the start of `needle` on the first row that shows it; the
+// needle must be there.
+inline const text::Cell& cellOf(const text::CellGrid& grid, std::string_view needle) {
+  const int row = rowOf(grid, needle);
+  return cellOf(grid, row < 0 ? 0 : row, needle);
+}
+
 // The glyphs of the cells [left, left + width) of rows [top, top + height):
 // a panel's frame cut out of the screen, for golden comparisons.
 inline std::vector<std::string> rectRows(const text::CellGrid& grid, int left, int top, int width, int height) {

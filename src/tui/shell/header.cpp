@@ -50,6 +50,7 @@ std::vector<piece> statePieces(const Model& m) {
   const int64_t unread = unreadCount(m, m.chainID);
   const bool unseen = unread > 0 && !m.followTail;
   const text::Style blue = text::Style().foreground(colorBlue);
+  if (m.disconnected) return {{"○ disconnected", text::Style().foreground(colorRed)}};
   if (chainWorking(m, m.chainID)) {
     std::vector<piece> out{{std::string(spinnerGlyph(m)) + " working", text::Style().foreground(colorOrange)}};
     if (unseen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "text/cellgrid.h"
@@ -122,6 +123,34 @@ TEST_F(Header, BusyShowsUpdatingInMuted) {
   const std::string state = std::string(spinnerGlyph(m)) + " updating";
   ASSERT_NE(columnOf(grid, 0, state), -1) << grid.text(0);
   EXPECT_EQ(cellOf(grid, 0, state).foreground, text::SgrColor::of(colorMuted));
+}
+
+// A lost connection outranks every other state, so no later activity or
+// text can hide it.
+TEST_F(Header, ALostConnectionShowsDisconnectedInRed) {
+  struct Case {
+    const char* name;
+    std::function<void(Model&)> also;
+  };
+  const Case cases[] = {
+      {"idle", [](Model&) {}},
+      {"busy", [](Model& m) { m.busy = true; }},
+      {"unread", [](Model& m) {
+         m.unread["c1"] = 4;
+         m.followTail = false;
+       }},
+      {"working", [](Model& m) { m.working["c1"] = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model shown = m;
+    shown.disconnected = true;
+    c.also(shown);
+    const text::CellGrid grid = text::decodeCells(headerView(shown, mainGeometryFor(130, 40, 0)));
+    ASSERT_NE(columnOf(grid, 0, "○ disconnected   ⌘  Choose models "), -1) << grid.text(0);
+    EXPECT_EQ(cellOf(grid, 0, "○ disconnected").foreground, text::SgrColor::of(colorRed));
+    EXPECT_EQ(columnOf(grid, 0, "idle"), -1);
+  }
 }
 
 TEST_F(Header, ModelChip) {

@@ -16,6 +16,7 @@
 #include "tui/shell/request_commands.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/catalog_selection.h"
+#include "tui/state/panel_failure.h"
 
 namespace ozmira::tui {
 namespace {
@@ -74,7 +75,7 @@ term::Cmd handleSendResult(Model& m, const sendResultMsg& msg) {
 term::Cmd handleResumeResult(Model& m, const resumeResultMsg& msg) {
   releaseBusy(m, busyAction::resume);
   if (msg.err) {
-    m.status = "Resume failed: " + msg.err->message();
+    reportFailure(m, "Resume failed: " + msg.err->message(), {modeResume});
     return {};
   }
   setConversation(m, msg.result.Session, msg.result.ChainID);
@@ -172,7 +173,7 @@ term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
   releaseBusy(m, busyAction::shutdown);
   if (msg.err) {
     m.shuttingDown = false;
-    m.status = std::string(kShutdownFailedStatus) + msg.err->message();
+    reportFailure(m, std::string(kShutdownFailedStatus) + msg.err->message(), {modeShutdown});
     return {};
   }
   m.shuttingDown = true;
@@ -183,7 +184,7 @@ term::Cmd handleShutdownResult(Model& m, const shutdownResultMsg& msg) {
 void handleModelSelectResult(Model& m, const modelSelectResultMsg& msg) {
   releaseBusy(m, busyAction::modelSelect);
   if (msg.err) {
-    m.status = "Model selection failed: " + msg.err->message();
+    reportFailure(m, "Model selection failed: " + msg.err->message(), {modeModel});
     return;
   }
   applyModelSelection(m, msg.selection.Purpose, msg.selection.Model);

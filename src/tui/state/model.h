@@ -108,6 +108,8 @@ class Model final : public term::Model {
   // Fields in the order of the design; panel fields are used by the panel
   // that owns them.
   std::shared_ptr<client::Transport> transport;
+  // The connection's event stream ended; only a new connection clears it.
+  bool disconnected = false;
   std::string cwd;
   int64_t width = 0;
   int64_t height = 0;
@@ -116,6 +118,10 @@ class Model final : public term::Model {
   widgets::Viewport viewport;
   tui::mode mode = modeMain;
   std::string status;
+  // The failure of the open panel's own action and the panel it belongs
+  // to (panel_failure.h).
+  std::string panelFailure;
+  tui::mode panelFailureMode = modeMain;
   bool busy = false;
   // The actions holding `busy` (busy.h); meaningless while it is clear.
   std::set<busyAction> busyHolders;
@@ -182,6 +188,10 @@ class Model final : public term::Model {
   widgets::TextInput settingsSearch;
   bool settingsSearching = false;
   bool settingsEditing = false;
+  // The key of the setting the panel's editor edits, taken when the edit
+  // began: a reload may move the rows under the editor, and the value is
+  // saved to this key whatever row is selected by then.
+  std::string settingsEditKey;
   int64_t settingsEnumIndex = 0;
   widgets::TextInput settingsInput;
   int64_t memoryIndex = 0;
@@ -202,6 +212,11 @@ class Model final : public term::Model {
   std::vector<protocol::Application> applications;
   int64_t appsIndex = 0;
   bool appsLoading = false;
+  // The last failed load of each list ("Plugins load failed: ..."), until
+  // one succeeds: an empty list that failed to load is not an empty list.
+  std::string pluginsLoadFailure;
+  std::string skillsLoadFailure;
+  std::string appsLoadFailure;
   std::string attachAPIBase;
   std::string attachAPIToken;
   std::string attachSocket;
