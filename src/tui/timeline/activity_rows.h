@@ -11,7 +11,8 @@
 // first needs it. Each row remembers, for the last few queries, where the
 // query first occurs in it (or that it does not): a query typed after one
 // of them that it extends goes on from there, and one typed again (an
-// erased character) is answered from what is kept.
+// erased character) is answered from what is kept. The detail pane last
+// drawn is kept as well, for as long as its row and its size stay.
 
 #include <array>
 #include <cstdint>
