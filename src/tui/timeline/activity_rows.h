@@ -5,14 +5,13 @@
 //
 // Each node's part of the rows (activityPartOf) is worked out once per
 // node version (its stamp). Nodes added at the end are joined to the kept
-// rows as they come; any other change joins the kept parts again from the
-// start, keeping every row whose nodes are the same versions as before.
-// The lower-cased text a search reads is made once per row, when a search
-// first needs it. Each row remembers, for the last few queries, where the
-// query first occurs in it (or that it does not): a query typed after one
-// of them that it extends goes on from there, and one typed again (an
-// erased character) is answered from what is kept. The detail pane last
-// drawn is kept as well, for as long as its row and its size stay.
+// rows as they come; any other change joins the kept parts again, keeping
+// every row whose nodes are the same versions as before. The lower-cased
+// text a search reads is made once per row, when a search first needs it.
+// Each row remembers, for the last few queries, where the query first
+// occurs in it (or that it does not): a query extending one goes on from
+// there, one typed again (an erased character) is answered from what is
+// kept. The detail pane last drawn is kept while its row and size stay.
 
 #include <array>
 #include <cstdint>
