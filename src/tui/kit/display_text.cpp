@@ -1,5 +1,6 @@
 #include "tui/kit/display_text.h"
 
+#include "base/format.h"
 #include "text/escape.h"
 #include "text/truncate.h"
 #include "text/utf8.h"
@@ -100,10 +101,25 @@ std::string expandTabs(std::string_view text) {
   return out;
 }
 
+bool blankDisplayText(std::string_view text) {
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    // Only blanks come before it, so no escape sequence can take it away.
+    if (c > ' ' && c < '\x7f') return false;
+    break;
+  }
+  return base::trimSpace(sanitizeDisplayText(text)).empty();
+}
+
 std::string clip(std::string_view text, int width) {
   if (width <= 0) return {};
+  return clipSanitized(sanitizeDisplayText(text), width);
+}
+
+std::string clipSanitized(std::string_view safe, int width) {
+  if (width <= 0) return {};
   // truncate returns a text that fits unchanged.
-  return text::truncate(expandTabs(sanitizeDisplayText(text)), width, width > 3 ? "..." : "");
+  return text::truncate(expandTabs(safe), width, width > 3 ? "..." : "");
 }
 
 }  // namespace ozmira::tui

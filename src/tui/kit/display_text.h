@@ -44,9 +44,17 @@ std::string sanitizeLabelText(std::string_view text);
 // drawing.
 std::string expandTabs(std::string_view text);
 
+// Whether sanitizeDisplayText(text) is blank (trimSpace leaves nothing).
+// Text that starts, after blanks and line breaks, with a printable ASCII
+// character is known not to be without sanitising the rest of it.
+bool blankDisplayText(std::string_view text);
+
 // The text sanitised, tabs expanded, and cut to `width` cells: whole when it
 // fits, else cut with the tail "..." when width > 3 and without a tail when
 // width <= 3. Empty for width <= 0.
 std::string clip(std::string_view text, int width);
+// clip for a text sanitizeDisplayText already gave, which it would give
+// back unchanged: not sanitised again.
+std::string clipSanitized(std::string_view safe, int width);
 
 }  // namespace ozmira::tui

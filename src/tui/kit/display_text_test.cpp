@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "base/format.h"
 #include "text/utf8.h"
 #include "text/width.h"
 
@@ -129,6 +130,25 @@ TEST(ExpandTabs, EveryTabBecomesFourBlanks) {
   EXPECT_EQ(expandTabs("none"), "none");
 }
 
+// Random texts of blanks, line breaks, escapes, controls and a few
+// printable characters: the quick answer is the one sanitising gives.
+TEST(BlankDisplayText, AgreesWithTheSanitisedText) {
+  const std::string alphabet[] = {" ", "\t", "\n", "\r", "\x1b", "[", "]", "m", "x", "\x07", "\x01",
+                                  "\u00a0", "\u2028", "\xc2", "\x9b", "\x85", "\u202a", "\xff", "é"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += alphabet[random() % std::size(alphabet)];
+    ASSERT_EQ(blankDisplayText(text), base::trimSpace(sanitizeDisplayText(text)).empty())
+        << testing::PrintToString(text);
+  }
+  EXPECT_TRUE(blankDisplayText(""));
+  EXPECT_TRUE(blankDisplayText(" \x1b[31m\r\n"));
+  EXPECT_FALSE(blankDisplayText("\n\t x\x1b"));
+  // What follows ESC belongs to its sequence.
+  EXPECT_TRUE(blankDisplayText("\x1b[m"));
+}
+
 struct ClipCase {
   std::string name, input;
   int width;
@@ -153,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ClipCase{"TabsExpandedBeforeMeasuring", "\tab", 6, "    ab"},
                     ClipCase{"ExpandedTabIsCut", "a\tbcdef", 6, "a  ..."}),
     [](const auto& info) { return info.param.name; });
+
+TEST_P(Clip, TheSameForTheSanitisedText) {
+  EXPECT_EQ(clipSanitized(sanitizeDisplayText(GetParam().input), GetParam().width), GetParam().want);
+}
 
 }  // namespace
 }  // namespace ozmira::tui

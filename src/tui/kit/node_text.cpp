@@ -134,4 +134,6 @@ std::string cleanThinkingText(std::string_view input) {
 
 std::string nodeTextFromNode(const protocol::Node& node) { return sanitizeDisplayText(rawNodeText(node)); }
 
+bool blankNodeText(const protocol::Node& node) { return blankDisplayText(rawNodeText(node)); }
+
 }  // namespace ozmira::tui

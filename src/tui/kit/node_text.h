@@ -24,5 +24,8 @@ std::string cleanThinkingText(std::string_view text);
 // The plain text of a node by its type (system events, summaries, thinking,
 // tool calls and results, messages), sanitised for display.
 std::string nodeTextFromNode(const protocol::Node& node);
+// Whether nodeTextFromNode(node) is blank, mostly told without sanitising
+// the text.
+bool blankNodeText(const protocol::Node& node);
 
 }  // namespace ozmira::tui

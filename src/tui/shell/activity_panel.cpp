@@ -1,6 +1,7 @@
 #include "tui/shell/activity_panel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -11,26 +12,29 @@
 #include "tui/kit/list_rows.h"
 #include "tui/kit/list_rules.h"
 #include "tui/kit/palette.h"
-#include "tui/kit/word_wrap.h"
 #include "tui/shell/clipboard.h"
-#include "tui/timeline/markdown.h"
 
 namespace ozmira::tui {
 namespace {
 
-const std::vector<protocol::Node>& chainNodes(const Model& m) {
-  static const std::vector<protocol::Node> none;
+const nodeList& chainNodes(const Model& m) {
+  static const nodeList none;
   const auto it = m.nodes.find(m.chainID);
-  return it == m.nodes.end() ? none : it->second.list();
+  return it == m.nodes.end() ? none : it->second;
 }
 
-int count(const std::vector<activityEntry>& rows) { return static_cast<int>(rows.size()); }
+int count(const activityRowList& rows) { return static_cast<int>(rows.size()); }
 
 // The row the actions work on: the selection, or the last row when the
 // list shrank under it.
-const activityEntry* actedRow(const Model& m, const std::vector<activityEntry>& rows) {
-  if (rows.empty()) return nullptr;
-  return &rows[static_cast<size_t>(std::clamp<int64_t>(m.activityIndex, 0, count(rows) - 1))];
+std::optional<size_t> actedAt(const Model& m, const activityRowList& rows) {
+  if (rows.empty()) return std::nullopt;
+  return static_cast<size_t>(std::clamp<int64_t>(m.activityIndex, 0, count(rows) - 1));
+}
+
+const activityEntry* actedRow(const Model& m, const activityRowList& rows) {
+  const std::optional<size_t> at = actedAt(m, rows);
+  return at ? &rows[*at] : nullptr;
 }
 
 void startSearching(Model& m) {
@@ -86,26 +90,21 @@ std::string listLine(const activityEntry& row, int w, std::string_view spinner, 
                               w - 6, selected);
 }
 
-void addDetailPane(std::vector<std::string>& lines, const Model& m, const activityEntry* row, int w, int h,
+void addDetailPane(std::vector<std::string>& lines, const Model& m, const activityRowList& rows, int w, int h,
                    int listRows) {
-  if (!row) {
+  const std::optional<size_t> at = actedAt(m, rows);
+  if (!at) {
     lines.push_back(mutedStyle.render("Select an entry to inspect details."));
     return;
   }
-  const std::string& text = base::trimSpace(row->Details).empty() ? row->Summary : row->Details;
   const int tall = std::max(h - listRows - 12, 2);
-  const auto open = m.activityExpanded.find(row->Key);
+  const auto open = m.activityExpanded.find(rows[*at].Key);
   const int height = open != m.activityExpanded.end() && open->second ? tall : std::min(tall, 3);
-  const std::string pane = row->Kind == "tool" ? wrapText(text, w - 6, height)
-                                               : renderMarkdownBlock(text, w - 6, height, colorText);
-  for (std::string_view line : text::splitLines(pane)) {
-    lines.push_back(row->Kind == "tool" ? textStyle.render(line) : std::string(line));
-  }
+  for (const std::string& line : m.activityRows.detailLines(rows.shared(*at), w - 6, height)) lines.push_back(line);
 }
 
 // The body lines: the search line, the list, and the detail pane.
-std::vector<std::string> activityBody(const Model& m, const modalRect& rect) {
-  const std::vector<activityEntry> rows = activityEntries(m);
+std::vector<std::string> activityBody(const Model& m, const modalRect& rect, const activityRowList& rows) {
   const int w = rect.width, n = count(rows), listRows = activityListRows(rect.height);
   const int selected = static_cast<int>(m.activityIndex);
   std::vector<std::string> lines{searchLine(m), ""};
@@ -118,7 +117,7 @@ std::vector<std::string> activityBody(const Model& m, const modalRect& rect) {
   while (static_cast<int>(lines.size()) < listRows + 2) lines.push_back(blankRow);
   lines.emplace_back();
   lines.push_back(dimStyle.render("DETAIL"));
-  addDetailPane(lines, m, actedRow(m, rows), w, rect.height, listRows);
+  addDetailPane(lines, m, rows, w, rect.height, listRows);
   return lines;
 }
 
@@ -129,8 +128,9 @@ std::string activitySubtitle(const Model& m) {
 
 }  // namespace
 
-std::vector<activityEntry> activityEntries(const Model& m) {
-  return activityEntriesFor(chainNodes(m), m.activitySearch.value());
+const activityRowList& activityEntries(const Model& m) {
+  const nodeList& nodes = chainNodes(m);
+  return m.activityRows.rows(m.chainID, nodes.list(), nodes.stamps(), m.activitySearch.value());
 }
 
 void openActivity(Model& m, std::string_view query) {
@@ -147,7 +147,7 @@ void openActivity(Model& m, std::string_view query) {
 int activityListRows(int height) { return std::clamp((height - 7) / 2, 4, 9); }
 
 term::Cmd handleActivityKey(Model& m, const term::KeyMsg& key) {
-  const std::vector<activityEntry> rows = activityEntries(m);
+  const activityRowList& rows = activityEntries(m);
   const int n = count(rows);
   if (m.activitySearching) return handleSearchKey(m, key, n);
   const std::string& name = key.name;
@@ -179,7 +179,7 @@ void handleActivityMouse(Model& m, const modalRect& rect, int row) {
   }
   const int listRows = activityListRows(rect.height);
   if (row < 2 || row > listRows + 1) return;
-  const std::vector<activityEntry> rows = activityEntries(m);
+  const activityRowList& rows = activityEntries(m);
   const int n = count(rows);
   if (n == 0) return;
   const int clicked = visibleWindow(static_cast<int>(m.activityIndex), n, listRows).start + row - 2;
@@ -198,15 +198,17 @@ void handleActivityWheel(Model& m, int step) {
 std::string activityModalView(const Model& m) {
   const int width = static_cast<int>(m.width), height = static_cast<int>(m.height);
   const modalRect rect = modalGeometryFor(width, height);
-  const std::vector<activityEntry> rows = activityEntries(m);
+  const activityRowList& rows = activityEntries(m);
   const std::string footer =
       fmt::format("↑↓ select   enter expand   / search   c copy   esc close                 {}/{}",
                   safePosition(static_cast<int>(m.activityIndex), count(rows)), count(rows));
-  return renderModal(width, height, rect, "Activity", activitySubtitle(m), text::joinLines(activityBody(m, rect)),
+  return renderModal(width, height, rect, "Activity", activitySubtitle(m), text::joinLines(activityBody(m, rect, rows)),
                      footer);
 }
 
-copyChoice copyTarget(const Model& m, std::string_view argument) { return copyTargetIn(chainNodes(m), argument); }
+copyChoice copyTarget(const Model& m, std::string_view argument) {
+  return copyTargetIn(chainNodes(m).list(), argument);
+}
 
 term::Cmd copyTargetCmd(Model& m, std::string_view argument) {
   copyChoice choice = copyTarget(m, argument);

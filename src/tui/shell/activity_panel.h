@@ -3,9 +3,9 @@
 // The activity panel (Ctrl+F, "/activity", "/search"): every entry of the
 // chain in view as one row, filtered by a search text, with a detail pane
 // for the selected row and its whole text copied on request. The rows are
-// never stored: every key, click, wheel step and redraw reads them from the
-// chain's nodes again. Also the copy targets of the main screen (Ctrl+Y,
-// "/copy").
+// kept by the model's activity row cache, brought up to the chain's nodes
+// once per key, click, wheel step or frame; a search key filters the rows
+// already made. Also the copy targets of the main screen (Ctrl+Y, "/copy").
 
 #include <string>
 #include <string_view>
@@ -20,8 +20,9 @@
 
 namespace ozmira::tui {
 
-// The rows of the chain in view under the current search text.
-std::vector<activityEntry> activityEntries(const Model& m);
+// The rows of the chain in view under the current search text; valid
+// until the rows are asked for again.
+const activityRowList& activityEntries(const Model& m);
 
 // Opens the panel filtered by the trimmed query with the search input
 // unfocused: on the oldest matching row for a query, else on the newest.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,52 @@ TEST_F(ActivityPanelTest, AnOpenedToolRowShowsMoreOfItsWrappedText) {
   EXPECT_EQ(detailLines(), 3);
   press("enter");
   EXPECT_EQ(detailLines(), 30 - 9 - 12);
+}
+
+// The panel as the user drives it while the agent works: nodes at the end,
+// results for earlier calls, nodes arriving again, spinner ticks, search
+// keys typed and erased, moves and toggles. Each frame equals the frame of
+// the same state whose rows are made from nothing.
+TEST_F(ActivityPanelTest, KeptRowsDrawWhatFreshRowsDraw) {
+  std::mt19937 random(5);
+  auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> texts = {"the lexer", "tests pass", "row", "two\nlines", "   "};
+  auto anyNode = [&](int64_t sequence) {
+    const std::string callID = "b" + std::to_string(some(6));
+    const std::string text = texts[static_cast<size_t>(some(5))];
+    switch (some(3)) {
+      case 0:
+        return activityToolNode("tool_call", callID, {{"args", base::json::Object{{"command", text}}}}, sequence);
+      case 1:
+        return activityToolNode("tool_result", callID, {{"output", text}}, sequence);
+      default:
+        return activityTextNode(some(2) ? "perception" : "transmission", text, sequence);
+    }
+  };
+  const std::vector<std::string> keys = {"l", "e", "x", "t", "backspace", "backspace", "enter", "/",
+                                         "j", "k", "G", "g", "enter", " "};
+  nodeList& list = m.nodes["c"];
+  openActivity(m, "");
+  for (int step = 0; step < 400; ++step) {
+    switch (some(8)) {
+      case 0:
+      case 1:
+        list.appendNode(anyNode(list.maxSequence() + 1));
+        break;
+      case 2:  // a node arriving again
+        if (!list.empty()) list.appendNode(anyNode(1 + some(static_cast<int>(list.maxSequence()))));
+        break;
+      case 3:
+        ++m.spinnerFrame;
+        break;
+      default:
+        press(keys[static_cast<size_t>(some(static_cast<int>(keys.size())))]);
+        if (m.mode != modeActivity) openActivity(m, m.activitySearch.value());
+    }
+    Model fresh = m;
+    fresh.activityRows = activityRowCache();
+    ASSERT_EQ(activityModalView(m), activityModalView(fresh)) << "step " << step;
+  }
 }
 
 }  // namespace

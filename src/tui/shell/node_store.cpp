@@ -23,7 +23,7 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 // Shown by the timeline: not a hidden tool's, no summary, not blank.
 bool shownInTimeline(const protocol::Node& node) {
-  return !hiddenTimelineNode(node) && node.NodeType != "summary" && !base::trimSpace(timelineNodeText(node)).empty();
+  return !hiddenTimelineNode(node) && node.NodeType != "summary" && !timelineNodeBlank(node);
 }
 
 bool handleNodeAppended(Model& m, protocol::Node node) {

@@ -38,6 +38,7 @@
 #include "tui/state/conversation_index.h"
 #include "tui/state/node_list.h"
 #include "tui/state/revisioned_list.h"
+#include "tui/timeline/activity_rows.h"
 #include "tui/timeline/timeline_cache.h"
 #include "tui/timeline/view_mode.h"
 #include "widgets/viewport.h"
@@ -249,6 +250,9 @@ class Model final : public term::Model {
   mutable conversationIndex conversations;
   // The chain in view's rendered units, kept between re-renders.
   timelineRenderCache timelineCache;
+  // The activity panel's rows of the chain in view, kept between frames
+  // (activity_panel.h reads them).
+  mutable activityRowCache activityRows;
   // Chains that got nodes while a message was being sent: their own events
   // say whether they work, not the send's result.
   std::set<std::string> sendEventChains;

@@ -3,9 +3,12 @@
 #include <map>
 
 #include "base/format.h"
+#include "text/lines.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/node_text.h"
 #include "tui/kit/palette.h"
+#include "tui/kit/word_wrap.h"
+#include "tui/timeline/markdown.h"
 #include "tui/timeline/timeline_units.h"
 #include "tui/timeline/timeline_values.h"
 
@@ -30,32 +33,12 @@ activityEntry toolCallEntry(const protocol::Node& node) {
           node.Sequence};
 }
 
-// A result's row: the remembered call's row updated, or a row of its own.
-void addToolResult(std::vector<activityEntry>& rows, std::map<std::string, size_t>& calls,
-                   const protocol::Node& node) {
-  const std::string result = toolResultText(node);
-  const std::string status = timelineNodeFailed(node) ? "error" : "success";
-  const std::string summary = firstNonEmpty({firstLine(result), status});
-  const std::string callID = timelineCallID(node);
-  if (const auto call = calls.find(callID); !callID.empty() && call != calls.end()) {
-    activityEntry& row = rows[call->second];
-    row.Status = status;
-    row.Summary = summary;
-    if (row.Details.empty()) {
-      row.Details = result;
-    } else if (!result.empty()) {
-      row.Details += "\n\nResult\n" + result;
-    }
-    return;
-  }
-  rows.push_back({activityNodeKey(node), "tool", firstNonEmpty({toolNodeName(node), "tool result"}), summary, result,
-                  status, node.Sequence});
-}
-
-bool matches(const activityEntry& row, std::string_view filter) {
-  const std::string haystack = base::toLower(row.Kind + " " + row.Title + " " + row.Summary + " " + row.Details + " " +
-                                             row.Status + " " + std::to_string(row.Sequence));
-  return haystack.find(filter) != std::string::npos;
+activityEntry toolResultEntry(const protocol::Node& node) {
+  std::string result = toolResultText(node);
+  std::string status = timelineNodeFailed(node) ? "error" : "success";
+  std::string summary = firstNonEmpty({firstLineOfSanitized(result), status});
+  return {activityNodeKey(node), "tool", firstNonEmpty({toolNodeName(node), "tool result"}),
+          std::move(summary),    std::move(result), std::move(status), node.Sequence};
 }
 
 }  // namespace
@@ -81,30 +64,69 @@ activityTitle activityNodeTitle(const protocol::Node& node) {
   return {base::toUpper(type), "info"};
 }
 
+activityPart activityPartOf(const protocol::Node& node) {
+  const bool tool = node.NodeType == "tool_call" || node.NodeType == "tool_result";
+  // A tool's row is made of its arguments or its result, not of this text.
+  std::string text = tool ? std::string() : nodeTextFromNode(node);
+  if (tool ? blankNodeText(node) : base::trimSpace(text).empty()) return {};
+  if (node.NodeType == "tool_call") return {activityPart::call, timelineCallID(node), toolCallEntry(node)};
+  if (node.NodeType == "tool_result") return {activityPart::result, timelineCallID(node), toolResultEntry(node)};
+  activityTitle title = activityNodeTitle(node);
+  std::string summary = firstLineOfSanitized(text);
+  return {activityPart::other,
+          "",
+          {activityNodeKey(node), node.NodeType, std::move(title.Title), std::move(summary), std::move(text),
+           std::move(title.Status), node.Sequence}};
+}
+
+void joinActivityResult(activityEntry& row, const activityEntry& result) {
+  row.Status = result.Status;
+  row.Summary = result.Summary;
+  if (row.Details.empty()) {
+    row.Details = result.Details;
+  } else if (!result.Details.empty()) {
+    row.Details += "\n\nResult\n" + result.Details;
+  }
+}
+
 std::vector<activityEntry> activityEntriesFor(const std::vector<protocol::Node>& nodes, std::string_view filter) {
   std::vector<activityEntry> rows;
   std::map<std::string, size_t> calls;  // call id to the row of its latest call
   for (const protocol::Node& node : nodes) {
-    const std::string text = nodeTextFromNode(node);
-    if (base::trimSpace(text).empty()) continue;
-    if (node.NodeType == "tool_call") {
-      rows.push_back(toolCallEntry(node));
-      if (std::string callID = timelineCallID(node); !callID.empty()) calls[callID] = rows.size() - 1;
-    } else if (node.NodeType == "tool_result") {
-      addToolResult(rows, calls, node);
-    } else {
-      activityTitle title = activityNodeTitle(node);
-      rows.push_back({activityNodeKey(node), node.NodeType, std::move(title.Title), firstLine(text), text,
-                      std::move(title.Status), node.Sequence});
+    activityPart part = activityPartOf(node);
+    if (part.Role == activityPart::none) continue;
+    if (part.Role == activityPart::result && !part.CallID.empty()) {
+      if (const auto call = calls.find(part.CallID); call != calls.end()) {
+        joinActivityResult(rows[call->second], part.Entry);
+        continue;
+      }
     }
+    rows.push_back(std::move(part.Entry));
+    if (part.Role == activityPart::call && !part.CallID.empty()) calls[part.CallID] = rows.size() - 1;
   }
-  const std::string wanted = base::toLower(base::trimSpace(filter));
+  const std::string wanted = activitySearchQuery(filter);
   if (wanted.empty()) return rows;
   std::vector<activityEntry> kept;
   for (auto& row : rows) {
-    if (matches(row, wanted)) kept.push_back(std::move(row));
+    if (activitySearchText(row).find(wanted) != std::string::npos) kept.push_back(std::move(row));
   }
   return kept;
+}
+
+std::string activitySearchQuery(std::string_view filter) { return base::toLower(base::trimSpace(filter)); }
+
+std::string activitySearchText(const activityEntry& row) {
+  return base::toLower(row.Kind + " " + row.Title + " " + row.Summary + " " + row.Details + " " + row.Status + " " +
+                       std::to_string(row.Sequence));
+}
+
+std::vector<std::string> activityDetailLines(const activityEntry& row, int width, int height) {
+  const std::string& text = base::trimSpace(row.Details).empty() ? row.Summary : row.Details;
+  const bool tool = row.Kind == "tool";
+  const std::string pane = tool ? wrapText(text, width, height) : renderMarkdownBlock(text, width, height, colorText);
+  std::vector<std::string> lines;
+  for (std::string_view line : text::splitLines(pane)) lines.push_back(tool ? textStyle.render(line) : std::string(line));
+  return lines;
 }
 
 activityMark activityMarker(const activityEntry& entry, std::string_view spinner) {

@@ -37,11 +37,36 @@ struct activityTitle {
 // for system nodes, its event.
 activityTitle activityNodeTitle(const protocol::Node& node);
 
+// What one node gives the rows: nothing for a node without text, else a
+// row of its own; a call or a result also names its call id (empty for
+// none). A result's row of its own holds its status, summary and text,
+// which a call's row takes on when the result joins it.
+struct activityPart {
+  enum role { none, call, result, other };
+  role Role = none;
+  std::string CallID;
+  activityEntry Entry;
+};
+activityPart activityPartOf(const protocol::Node& node);
+
+// The call's row after a result of its call id arrived.
+void joinActivityResult(activityEntry& row, const activityEntry& result);
+
 // The rows of the nodes in their order: nodes without text make none, a
-// result joins the row of the call with its call id. With a filter, only
-// the rows whose kind, title, summary, details, status or sequence hold it,
-// ignoring case.
+// result joins the row of the latest call with its call id. With a filter,
+// only the rows whose kind, title, summary, details, status or sequence
+// hold it, ignoring case.
 std::vector<activityEntry> activityEntriesFor(const std::vector<protocol::Node>& nodes, std::string_view filter);
+
+// What a filter looks for: trimmed and lower-cased; empty keeps every row.
+std::string activitySearchQuery(std::string_view filter);
+// The text of the row a query is looked for in, lower-cased.
+std::string activitySearchText(const activityEntry& row);
+
+// The detail pane's lines for the row: its details (its summary when they
+// are blank) in `width` cells and at most `height` lines, a tool's wrapped
+// as plain text, any other's drawn as markdown.
+std::vector<std::string> activityDetailLines(const activityEntry& row, int width, int height);
 
 // The glyph a row is listed with, and its colour; a running tool shows the
 // spinner's glyph.

@@ -290,7 +290,7 @@ timelineLines renderSystemTimelineNode(int width, const std::map<std::string, bo
     const std::string body = timelineNodeText(node);
     if (base::trimSpace(body).empty()) return {};
     const bool isLong = longText(body);
-    entry.head = {"○", "SYSTEM", colorPurple, "", meta, "", isLong ? firstLine(body) : ""};
+    entry.head = {"○", "SYSTEM", colorPurple, "", meta, "", isLong ? firstLineOfSanitized(body) : ""};
     entry.body = body;
     entry.foldable = isLong;
     entry.toggleWord = "details";

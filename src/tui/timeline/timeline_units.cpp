@@ -294,7 +294,7 @@ timelineNodeFacts timelineFactsOf(const protocol::Node& node, timelineInterner& 
     if (!name.empty()) f.groupFamily = interner.intern(timelineToolGroupFamily(timelineToolFamily(name)));
   }
   f.commandComplete = isCommandCompleteSystemNode(node);
-  f.blank = base::trimSpace(timelineNodeText(node)).empty();
+  f.blank = timelineNodeBlank(node);
   return f;
 }
 
@@ -469,7 +469,7 @@ bool compactTimelineNode(const protocol::Node& node) {
   if (hiddenTimelineNode(node)) return false;
   if (node.NodeType == "summary") return true;
   if (node.NodeType == "thinking" || node.NodeType == "perception" || node.NodeType == "transmission") {
-    return !base::trimSpace(timelineNodeText(node)).empty();
+    return !timelineNodeBlank(node);
   }
   return false;
 }

@@ -121,6 +121,17 @@ std::string baseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// The characters past which a node's text of this type is folded; 0 for
+// none.
+size_t foldOf(std::string_view type) {
+  static const std::map<std::string, size_t, std::less<>> folds{
+      {"system", 900}, {"thinking", 1400}, {"tool_call", 700}, {"tool_result", 900}};
+  const auto fold = folds.find(type);
+  return fold == folds.end() ? 0 : fold->second;
+}
+
+bool folded(std::string_view body, size_t fold) { return fold > 0 && text::codePoints(body) > fold; }
+
 }  // namespace
 
 std::string anyText(const base::json::Value& value) {
@@ -199,11 +210,12 @@ std::string compactTimelinePath(std::string_view path) {
   return parent + "/" + base;
 }
 
-std::string firstLine(std::string_view text) {
-  const std::string clean = sanitizeDisplayText(text);
-  std::string_view t = base::trimSpace(clean);
+std::string firstLine(std::string_view text) { return firstLineOfSanitized(sanitizeDisplayText(text)); }
+
+std::string firstLineOfSanitized(std::string_view safe) {
+  std::string_view t = base::trimSpace(safe);
   if (const size_t nl = t.find('\n'); nl != std::string_view::npos) t = t.substr(0, nl);
-  return clip(t, 180);
+  return clipSanitized(t, 180);
 }
 
 std::string toolResultText(const protocol::Node& node) {
@@ -213,12 +225,16 @@ std::string toolResultText(const protocol::Node& node) {
 }
 
 std::string timelineNodeText(const protocol::Node& node) {
-  static const std::map<std::string, size_t, std::less<>> folds{
-      {"system", 900}, {"thinking", 1400}, {"tool_call", 700}, {"tool_result", 900}};
-  std::string body = sanitizeDisplayText(nodeTextFromNode(node));
-  const auto fold = folds.find(node.NodeType);
-  if (fold == folds.end() || text::codePoints(body) <= fold->second) return body;
-  return clip(body, static_cast<int>(fold->second)) + "\n... folded · open /activity for the full entry";
+  std::string body = nodeTextFromNode(node);
+  const size_t fold = foldOf(node.NodeType);
+  if (!folded(body, fold)) return body;
+  return clipSanitized(body, static_cast<int>(fold)) + "\n... folded · open /activity for the full entry";
+}
+
+bool timelineNodeBlank(const protocol::Node& node) {
+  if (!blankNodeText(node)) return false;
+  // A blank text long enough to be folded still shows its fold line.
+  return !folded(nodeTextFromNode(node), foldOf(node.NodeType));
 }
 
 }  // namespace ozmira::tui

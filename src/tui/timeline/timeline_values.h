@@ -45,6 +45,8 @@ std::string compactTimelinePath(std::string_view path);
 
 // The first line of a text, sanitised and trimmed, clipped to 180 cells.
 std::string firstLine(std::string_view text);
+// firstLine of a text sanitizeDisplayText already gave: not sanitised again.
+std::string firstLineOfSanitized(std::string_view safe);
 
 // The result text of a tool result: "result", "output", "error", else the
 // compact JSON of "data"; trimmed and sanitised.
@@ -55,5 +57,8 @@ std::string toolResultText(const protocol::Node& node);
 // result past 900 is clipped there and followed by a line that points to
 // the activity panel.
 std::string timelineNodeText(const protocol::Node& node);
+// Whether timelineNodeText(node) is blank, mostly told without sanitising
+// the text.
+bool timelineNodeBlank(const protocol::Node& node);
 
 }  // namespace ozmira::tui

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/format.h"
+#include "tui/kit/display_text.h"
 #include "tui/timeline/timeline_test_support.h"
 
 namespace ozmira::tui {
@@ -174,6 +176,32 @@ TEST(TimelineNodeText, FoldLimitsByType) {
   for (int i = 0; i < 800; ++i) wide += "é";
   EXPECT_EQ(timelineNodeText(node("system", {{"message", wide}})), wide);
   EXPECT_EQ(timelineNodeText(message("perception", std::string(5000, 'y'))), std::string(5000, 'y'));
+}
+
+TEST(TimelineNodeBlank, AsTheTextIs) {
+  const std::string blanks(1000, ' ');
+  const protocol::Node cases[] = {
+      message("perception", "hi"),
+      message("perception", " \x1b[31m "),
+      message("perception", "\x01" + blanks + "\x01"),
+      // Blank once sanitised, but long enough to be folded: its fold line shows.
+      node("system", {{"message", "\x01" + blanks + "\x01"}}),
+      node("system", {{"message", "\x01" + std::string(10, ' ') + "\x01"}}),
+      node("tool_result", {{"output", "\x1b[m"}}),
+      node("tool_result", {{"tool_name", "bash"}, {"output", "\x1b[m"}}),
+      node("tool_call", {{"args", Value::object()}}),
+      node("thinking", {{"text", "<thinking> </thinking>"}}),
+  };
+  for (const protocol::Node& n : cases) {
+    EXPECT_EQ(timelineNodeBlank(n), base::trimSpace(timelineNodeText(n)).empty()) << n.NodeType;
+  }
+  EXPECT_FALSE(timelineNodeBlank(cases[3]));
+  EXPECT_TRUE(timelineNodeBlank(cases[4]));
+}
+
+TEST(FirstLine, OfASanitisedText) {
+  const std::string text = "\t first \x1b[1mline\x1b[0m\nsecond";
+  EXPECT_EQ(firstLineOfSanitized(sanitizeDisplayText(text)), firstLine(text));
 }
 
 }  // namespace
