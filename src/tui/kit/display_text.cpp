@@ -45,11 +45,24 @@ enum class lineBreaks { kept, blanked };
 // before and after it together into a sequence or a character.
 std::string sanitize(std::string_view text, lineBreaks breaks) {
   if (text.empty()) return {};
-  const std::string normal = normaliseLineBreaks(text);
+  const std::string normalised = text.find('\r') == std::string_view::npos ? std::string() : normaliseLineBreaks(text);
+  const std::string_view normal = normalised.empty() ? text : std::string_view(normalised);
   std::string out;
   out.reserve(normal.size());
+  // Printable ASCII, tabs and kept line feeds pass as they are: a run of
+  // them is copied at once.
+  const auto passes = [breaks](char c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t' || (c == '\n' && breaks == lineBreaks::kept);
+  };
   std::size_t pos = 0;
   while (pos < normal.size()) {
+    std::size_t end = pos;
+    while (end < normal.size() && passes(normal[end])) ++end;
+    if (end > pos) {
+      out.append(normal, pos, end - pos);
+      pos = end;
+      continue;
+    }
     // An escape sequence goes whole, in its 7-bit form or its 8-bit one
     // (U+009B "31m"), parameters and all.
     if (text::escapeStartsAt(normal, pos)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The argument rows of "/attach": the entries of the folder the typed path
-// points into, read from disk at every use.
+// points into. The folder is read once into the state when the typed text
+// first points into it (in an update, never while drawing) and kept while
+// it stays the same; the rows are taken from that listing.
 
 #include <string>
 #include <string_view>
@@ -15,13 +17,18 @@ namespace ozmira::tui {
 // The most rows one listing yields.
 inline constexpr size_t kAttachSuggestionLimit = 40;
 
+// Reads the folder the raw text after "/attach " points into into
+// m.attachFolder, unless that folder is the one listed there already.
+void listAttachmentFolder(Model& m, std::string_view rawArgument);
+
 // Rows for the raw text after "/attach " (quotes around it and escaped
 // blanks undone, "~" read as the home folder): the entries, sorted by name,
 // of the folder the text ends in, or of its parent whose names begin with
 // its last element (any case; hidden entries only when that prefix is not
 // empty). A folder row completes to the folder and a trailing slash, and
 // runs as the folder itself. Paths inside the working directory are shown
-// relative to it. None when the folder cannot be read.
+// relative to it. None when the folder cannot be read or is not the one
+// m.attachFolder holds.
 std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument);
 
 // The path as one word of a command line: unchanged when it holds no

@@ -36,6 +36,7 @@
 #include "widgets/textinput.h"
 #include "tui/state/busy.h"
 #include "tui/state/conversation_index.h"
+#include "tui/state/folder_listing.h"
 #include "tui/state/node_list.h"
 #include "tui/state/revisioned_list.h"
 #include "tui/timeline/timeline_cache.h"
@@ -143,6 +144,9 @@ class Model final : public term::Model {
   bool providerCreating = false;
   bool shuttingDown = false;
   int64_t commandIndex = 0;
+  // The folder the "/attach" palette lists, read when its text first
+  // pointed into it; none while the palette is not on "/attach".
+  std::optional<folderListing> attachFolder;
   std::vector<protocol::Attachment> attachments;
   int64_t attachmentIndex = 0;
   tui::mode attachmentBackMode = modeMain;
