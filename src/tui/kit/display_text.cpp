@@ -1,5 +1,7 @@
 #include "tui/kit/display_text.h"
 
+#include <array>
+
 #include "text/escape.h"
 #include "text/truncate.h"
 #include "text/utf8.h"
@@ -41,6 +43,22 @@ bool verticalSpace(char32_t cp) {
 
 enum class lineBreaks { kept, blanked };
 
+// Printable ASCII and tabs, which sanitising keeps as they are.
+constexpr std::array<unsigned char, 256> kAsTheyAre = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (int c = 0x20; c < 0x7F; ++c) bytes[static_cast<std::size_t>(c)] = 1;
+  bytes['\t'] = 1;
+  return bytes;
+}();
+
+bool asItIs(char c) { return kAsTheyAre[static_cast<unsigned char>(c)] != 0; }
+
+// Whether all 8 bytes at p are kept as they are: one test for the eight.
+bool allAsTheyAre(const char* p) {
+  return (asItIs(p[0]) & asItIs(p[1]) & asItIs(p[2]) & asItIs(p[3]) & asItIs(p[4]) & asItIs(p[5]) & asItIs(p[6]) &
+          asItIs(p[7])) != 0;
+}
+
 // One pass over the characters, so that nothing removed brings bytes
 // before and after it together into a sequence or a character.
 std::string sanitize(std::string_view text, lineBreaks breaks) {
@@ -49,15 +67,19 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
   const std::string_view normal = normalised.empty() ? text : std::string_view(normalised);
   std::string out;
   out.reserve(normal.size());
-  // Printable ASCII, tabs and kept line feeds pass as they are: a run of
-  // them is copied at once.
-  const auto passes = [breaks](char c) {
-    return (c >= 0x20 && c < 0x7F) || c == '\t' || (c == '\n' && breaks == lineBreaks::kept);
-  };
   std::size_t pos = 0;
   while (pos < normal.size()) {
+    // A run of bytes that pass as they are is copied at once.
     std::size_t end = pos;
-    while (end < normal.size() && passes(normal[end])) ++end;
+    while (end < normal.size()) {
+      if (end + 8 <= normal.size() && allAsTheyAre(normal.data() + end)) {
+        end += 8;
+      } else if (asItIs(normal[end]) || (normal[end] == '\n' && breaks == lineBreaks::kept)) {
+        ++end;
+      } else {
+        break;
+      }
+    }
     if (end > pos) {
       out.append(normal, pos, end - pos);
       pos = end;

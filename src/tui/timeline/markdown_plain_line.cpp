@@ -14,26 +14,38 @@ namespace {
 
 // The bytes an inline span needs, alone ("`", "[", "*", "~") or as the
 // start of a pair ("__", "://").
-constexpr std::array<bool, 256> kSpanBytes = [] {
-  std::array<bool, 256> bytes{};
-  for (const unsigned char c : std::string_view("`[*~_:")) bytes[c] = true;
+constexpr std::array<unsigned char, 256> kSpanBytes = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (const unsigned char c : std::string_view("`[*~_:")) bytes[c] = 1;
   return bytes;
 }();
 
+bool spanByteAt(const char* p) { return kSpanBytes[static_cast<unsigned char>(*p)] != 0; }
+
+// Whether none of the 8 bytes at p is a span byte: one test for the
+// eight, without a branch per byte.
+bool noSpanByteIn8(const char* p) {
+  return (spanByteAt(p) | spanByteAt(p + 1) | spanByteAt(p + 2) | spanByteAt(p + 3) | spanByteAt(p + 4) |
+          spanByteAt(p + 5) | spanByteAt(p + 6) | spanByteAt(p + 7)) == 0;
+}
+
+bool spanStartsAt(std::string_view line, std::size_t i) {
+  const std::string_view rest = line.substr(i + 1);
+  switch (line[i]) {
+    case '_': return rest.starts_with('_');
+    case ':': return rest.starts_with("//");
+    default: return spanByteAt(&line[i]);
+  }
+}
+
 bool mayHoldSpan(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (!kSpanBytes[static_cast<unsigned char>(c)]) continue;
-    const std::string_view rest = line.substr(i + 1);
-    switch (c) {
-      case '_':
-        if (rest.starts_with('_')) return true;
-        break;
-      case ':':
-        if (rest.starts_with("//")) return true;
-        break;
-      default:
-        return true;
+  for (std::size_t i = 0; i < line.size();) {
+    if (i + 8 <= line.size() && noSpanByteIn8(line.data() + i)) {
+      i += 8;
+    } else if (spanStartsAt(line, i)) {
+      return true;
+    } else {
+      ++i;
     }
   }
   return false;
