@@ -104,9 +104,10 @@ void refreshCommandPaletteListing(Model& m) {
   const std::string value = m.input.value();
   const std::optional<typedCommand> typed = typedCommandOf(value);
   if (typed && typed->argument && base::toLower(base::trimSpace(typed->word)) == "/attach") {
-    listAttachmentFolder(m, *typed->argument);
+    refreshAttachmentRows(m, *typed->argument);
   } else {
     m.attachFolder.reset();
+    m.attachRows.reset();
   }
 }
 

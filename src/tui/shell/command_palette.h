@@ -34,8 +34,9 @@ extern const std::array<slashCommandSpec, 34> slashCommandSpecs;
 std::vector<commandCompletion> commandSuggestions(const Model& m);
 
 // After an update: the folder "/attach" completes in is listed when the
-// composer's argument first points into it, and the listing is dropped
-// once the composer no longer holds "/attach" and an argument.
+// composer's argument first points into it and its rows made when the
+// argument changes; both are dropped once the composer no longer holds
+// "/attach" and an argument.
 void refreshCommandPaletteListing(Model& m);
 
 // A row per command whose name begins with the prefix (trimmed, lower-cased).

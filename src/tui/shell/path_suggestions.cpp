@@ -77,18 +77,8 @@ attachTarget attachTargetOf(const Model& m, std::string_view rawArgument) {
   return {base::parentDir(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 
-}  // namespace
-
-void listAttachmentFolder(Model& m, std::string_view rawArgument) {
-  std::string folder = attachTargetOf(m, rawArgument).folder;
-  if (m.attachFolder && m.attachFolder->folder() == folder) return;
-  std::vector<folderEntry> entries = readFolder(folder);
-  m.attachFolder.emplace(std::move(folder), std::move(entries));
-}
-
-std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {
-  const attachTarget target = attachTargetOf(m, rawArgument);
-  if (!m.attachFolder || m.attachFolder->folder() != target.folder) return {};
+// The rows of the target's folder, which m.attachFolder holds.
+std::vector<commandCompletion> rowsOf(const Model& m, const attachTarget& target) {
   std::vector<commandCompletion> out;
   for (const folderEntry* entry :
        m.attachFolder->firstMatching(base::toLower(target.prefix), !target.prefix.empty(), kAttachSuggestionLimit)) {
@@ -102,6 +92,22 @@ std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std
     }
   }
   return out;
+}
+
+}  // namespace
+
+void refreshAttachmentRows(Model& m, std::string_view rawArgument) {
+  if (m.attachRows && m.attachRows->argument == rawArgument && m.attachRows->cwd == m.cwd) return;
+  const attachTarget target = attachTargetOf(m, rawArgument);
+  if (!m.attachFolder || m.attachFolder->folder() != target.folder) {
+    m.attachFolder.emplace(target.folder, readFolder(target.folder));
+  }
+  m.attachRows = completionRows{std::string(rawArgument), m.cwd, rowsOf(m, target)};
+}
+
+std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {
+  if (!m.attachRows || m.attachRows->argument != rawArgument || m.attachRows->cwd != m.cwd) return {};
+  return m.attachRows->rows;
 }
 
 std::string quoteCommandPath(std::string_view path) {

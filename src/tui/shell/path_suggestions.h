@@ -2,8 +2,9 @@
 
 // The argument rows of "/attach": the entries of the folder the typed path
 // points into. The folder is read once into the state when the typed text
-// first points into it (in an update, never while drawing) and kept while
-// it stays the same; the rows are taken from that listing.
+// first points into it and kept while it stays the same; the rows are made
+// from that listing once per text typed. Both happen in an update, never
+// while drawing.
 
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ namespace ozmira::tui {
 // The most rows one listing yields.
 inline constexpr size_t kAttachSuggestionLimit = 40;
 
-// Reads the folder the raw text after "/attach " points into into
-// m.attachFolder, unless that folder is the one listed there already.
-void listAttachmentFolder(Model& m, std::string_view rawArgument);
+// Makes the rows for the raw text after "/attach " into m.attachRows,
+// unless they were made for this text and working directory already. The
+// folder the text points into is read into m.attachFolder unless it is the
+// one listed there.
+void refreshAttachmentRows(Model& m, std::string_view rawArgument);
 
 // Rows for the raw text after "/attach " (quotes around it and escaped
 // blanks undone, "~" read as the home folder): the entries, sorted by name,
@@ -27,8 +30,8 @@ void listAttachmentFolder(Model& m, std::string_view rawArgument);
 // its last element (any case; hidden entries only when that prefix is not
 // empty). A folder row completes to the folder and a trailing slash, and
 // runs as the folder itself. Paths inside the working directory are shown
-// relative to it. None when the folder cannot be read or is not the one
-// m.attachFolder holds.
+// relative to it. None when the folder cannot be read, or when
+// m.attachRows was not made for this text.
 std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument);
 
 // The path as one word of a command line: unchanged when it holds no

@@ -39,7 +39,7 @@ class PathSuggestionsTest : public ::testing::Test {
   // The rows once the folder the argument points into has been listed, as
   // an update lists it.
   std::vector<commandCompletion> rowsFor(const std::string& argument) {
-    listAttachmentFolder(m, argument);
+    refreshAttachmentRows(m, argument);
     return attachmentArgumentSuggestions(m, argument);
   }
 
@@ -181,6 +181,7 @@ TEST_F(PathSuggestionsTest, AFolderIsListedOncePerFolderTyped) {
   dir.write("project/again.txt", "g");
   for (int i = 0; i < 8; ++i) m.Update(term::makeKey("backspace"));
   EXPECT_FALSE(m.attachFolder);
+  EXPECT_FALSE(m.attachRows);
   type("/attach ag");
   EXPECT_EQ(labels(), Strings{"again.txt"});
 }

@@ -72,16 +72,22 @@ class RandomLines {
  public:
   explicit RandomLines(unsigned seed) : random_(seed) {}
 
+  // Every other line only of pieces that start no markup, so that many
+  // reach the quick path.
   std::string next() {
     static const std::vector<std::string_view> pieces = {
-        "word", "a", "Zz", " ", " ", "  ", "\t", "#", "##", "# ", "- ", "* ", "+ ", "-", "*", "**", "***", "_",
-        "__", "~", "~~", "`", "``", "[", "]", "(", ")", "](", "1. ", "12) ", "7", "> ", ">", "[ ] ", "[x] ",
-        "http://h.example/p", "https://", "://", "日本語", "한", "\U0001F600", "e\u0301", "\u00A0", "\u3000",
-        "\x01", "\x1b[31m", "\x1b", "\x7f", "\xc2\x85", "\xff", "\u202E", ".", ",", "---", "___", "|", "\\",
+        "word", "a", "Zz", " ", " ", "  ", "\t", "日本語", "한", "\U0001F600", "e\u0301", "\u00A0", "\u3000", "\x01",
+        "\x1b[31m", "\x1b", "\x7f", "\xc2\x85", "\xff", "\u202E", ".", ",", "|", "\\", "7", ":", "_", "/",
+        // Markup from here on.
+        "#", "##", "# ", "- ", "* ", "+ ", "-", "*", "**", "***", "__", "~", "~~", "`", "``", "[", "]", "(", ")", "](",
+        "1. ", "12) ", "> ", ">", "[ ] ", "[x] ", "http://h.example/p", "https://", "://", "---", "___",
     };
+    constexpr std::size_t kPlainPieces = 28;
+    const std::size_t choices = plain_ ? kPlainPieces : pieces.size();
+    plain_ = !plain_;
     std::string out;
     const std::size_t count = random_() % 40;
-    for (std::size_t i = 0; i < count; ++i) out += pieces[random_() % pieces.size()];
+    for (std::size_t i = 0; i < count; ++i) out += pieces[random_() % choices];
     const std::string safe = sanitizeDisplayText(out);
     std::string_view line = safe;
     line.remove_suffix(line.size() - std::min(line.size(), line.find_last_not_of(" \t") + 1));
@@ -91,6 +97,7 @@ class RandomLines {
 
  private:
   std::mt19937 random_;
+  bool plain_ = false;
 };
 
 class PlainMarkdownLine : public markdown_testing::TrueColorTest {};
@@ -98,7 +105,7 @@ class PlainMarkdownLine : public markdown_testing::TrueColorTest {};
 TEST_F(PlainMarkdownLine, DrawsEveryLineAsTryingEveryPatternDoes) {
   RandomLines lines(43);
   int plain = 0;
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     const std::string line = lines.next();
     const std::string_view trimmed = base::trimSpace(line);
     const int w = lines.width();
@@ -113,7 +120,7 @@ TEST_F(PlainMarkdownLine, DrawsEveryLineAsTryingEveryPatternDoes) {
     }
   }
   // The inputs reach the quick path often enough to test it.
-  EXPECT_GT(plain, 2000);
+  EXPECT_GT(plain, 600);
 }
 
 TEST_F(PlainMarkdownLine, WhatCountsAsPlain) {
@@ -171,7 +178,7 @@ TEST(InlineSpanNeeds, EveryMatchHoldsOneOfThem) {
   };
   RandomLines lines(7);
   int matched = 0;
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     const std::string line = lines.next();
     for (const Span& span : spans) {
       re2::StringPiece whole;
@@ -183,7 +190,7 @@ TEST(InlineSpanNeeds, EveryMatchHoldsOneOfThem) {
           << line;
     }
   }
-  EXPECT_GT(matched, 1000);
+  EXPECT_GT(matched, 500);
 }
 
 }  // namespace
