@@ -17,6 +17,7 @@
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
 #include "tui/runtime_switch_apply.h"
+#include "tui/shell/command_palette.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
 #include "tui/shell/request_commands.h"
@@ -140,6 +141,7 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 term::Cmd Model::Update(term::Msg msg) {
   term::Cmd cmd = updateInner(*this, msg);
   forgetClosedPanelFailure(*this);
+  refreshCommandPaletteListing(*this);
   term::Cmd tick = ensureSpinner(*this);
   if (!tick) return cmd;
   if (!cmd) return tick;

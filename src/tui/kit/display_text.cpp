@@ -1,5 +1,7 @@
 #include "tui/kit/display_text.h"
 
+#include <array>
+
 #include "base/format.h"
 #include "text/escape.h"
 #include "text/truncate.h"
@@ -42,15 +44,48 @@ bool verticalSpace(char32_t cp) {
 
 enum class lineBreaks { kept, blanked };
 
+// Printable ASCII and tabs, which sanitising keeps as they are.
+constexpr std::array<unsigned char, 256> kAsTheyAre = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (int c = 0x20; c < 0x7F; ++c) bytes[static_cast<std::size_t>(c)] = 1;
+  bytes['\t'] = 1;
+  return bytes;
+}();
+
+bool asItIs(char c) { return kAsTheyAre[static_cast<unsigned char>(c)] != 0; }
+
+// Whether all 8 bytes at p are kept as they are: one test for the eight.
+bool allAsTheyAre(const char* p) {
+  return (asItIs(p[0]) & asItIs(p[1]) & asItIs(p[2]) & asItIs(p[3]) & asItIs(p[4]) & asItIs(p[5]) & asItIs(p[6]) &
+          asItIs(p[7])) != 0;
+}
+
 // One pass over the characters, so that nothing removed brings bytes
 // before and after it together into a sequence or a character.
 std::string sanitize(std::string_view text, lineBreaks breaks) {
   if (text.empty()) return {};
-  const std::string normal = normaliseLineBreaks(text);
+  const std::string normalised = text.find('\r') == std::string_view::npos ? std::string() : normaliseLineBreaks(text);
+  const std::string_view normal = normalised.empty() ? text : std::string_view(normalised);
   std::string out;
   out.reserve(normal.size());
   std::size_t pos = 0;
   while (pos < normal.size()) {
+    // A run of bytes that pass as they are is copied at once.
+    std::size_t end = pos;
+    while (end < normal.size()) {
+      if (end + 8 <= normal.size() && allAsTheyAre(normal.data() + end)) {
+        end += 8;
+      } else if (asItIs(normal[end]) || (normal[end] == '\n' && breaks == lineBreaks::kept)) {
+        ++end;
+      } else {
+        break;
+      }
+    }
+    if (end > pos) {
+      out.append(normal, pos, end - pos);
+      pos = end;
+      continue;
+    }
     // An escape sequence goes whole, in its 7-bit form or its 8-bit one
     // (U+009B "31m"), parameters and all.
     if (text::escapeStartsAt(normal, pos)) {

@@ -1,6 +1,7 @@
 #include "tui/shell/command_palette.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/format.h"
@@ -74,15 +75,40 @@ std::vector<commandCompletion> argumentSuggestions(const Model& m, const std::st
   return {};
 }
 
+struct typedCommand {
+  std::string_view word;                     // "/" and the command word as typed
+  std::optional<std::string_view> argument;  // what follows the first blank or tab, once there is one
+};
+
+// The slash command on the composer's one line, leading blanks and tabs
+// ignored; none for any other text. Views point into `value`.
+std::optional<typedCommand> typedCommandOf(std::string_view value) {
+  const std::string_view text = value.substr(std::min(value.find_first_not_of(" \t"), value.size()));
+  if (!text.starts_with("/") || text.find('\n') != std::string_view::npos) return std::nullopt;
+  const size_t blank = text.find_first_of(" \t");
+  if (blank == std::string_view::npos) return typedCommand{text, std::nullopt};
+  return typedCommand{text.substr(0, blank), text.substr(blank + 1)};
+}
+
 }  // namespace
 
 std::vector<commandCompletion> commandSuggestions(const Model& m) {
   const std::string value = m.input.value();
-  const std::string_view text = std::string_view(value).substr(std::min(value.find_first_not_of(" \t"), value.size()));
-  if (!text.starts_with("/") || text.find('\n') != std::string_view::npos) return {};
-  const size_t blank = text.find_first_of(" \t");
-  if (blank == std::string_view::npos) return commandNameSuggestions(text);
-  return argumentSuggestions(m, base::toLower(base::trimSpace(text.substr(0, blank))), text.substr(blank + 1));
+  const std::optional<typedCommand> typed = typedCommandOf(value);
+  if (!typed) return {};
+  if (!typed->argument) return commandNameSuggestions(typed->word);
+  return argumentSuggestions(m, base::toLower(base::trimSpace(typed->word)), *typed->argument);
+}
+
+void refreshCommandPaletteListing(Model& m) {
+  const std::string value = m.input.value();
+  const std::optional<typedCommand> typed = typedCommandOf(value);
+  if (typed && typed->argument && base::toLower(base::trimSpace(typed->word)) == "/attach") {
+    refreshAttachmentRows(m, *typed->argument);
+  } else {
+    m.attachFolder.reset();
+    m.attachRows.reset();
+  }
 }
 
 std::vector<commandCompletion> commandNameSuggestions(std::string_view prefix) {

@@ -4,7 +4,8 @@
 // typed, the commands whose names begin with it, and once a blank follows
 // the command word, completions of its argument. The rows are computed
 // afresh from the composer's text and the state's lists at every use; only
-// the highlighted position (commandIndex) is kept.
+// the highlighted position (commandIndex) and the folder "/attach" lists
+// (refreshed after every update by refreshCommandPaletteListing) are kept.
 
 #include <array>
 #include <cstdint>
@@ -31,6 +32,12 @@ extern const std::array<slashCommandSpec, 34> slashCommandSpecs;
 // on one line: the name rows while no blank or tab follows the command
 // word, else its argument rows. Empty for any other text.
 std::vector<commandCompletion> commandSuggestions(const Model& m);
+
+// After an update: the folder "/attach" completes in is listed when the
+// composer's argument first points into it and its rows made when the
+// argument changes; both are dropped once the composer no longer holds
+// "/attach" and an argument.
+void refreshCommandPaletteListing(Model& m);
 
 // A row per command whose name begins with the prefix (trimmed, lower-cased).
 std::vector<commandCompletion> commandNameSuggestions(std::string_view prefix);

@@ -1,6 +1,5 @@
 #include "tui/shell/path_suggestions.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -45,12 +44,7 @@ std::string displayPath(const std::string& full, const std::string& cwd) {
   return text;
 }
 
-struct folderEntry {
-  std::string name;
-  bool directory;  // a folder itself; a link to one counts as a file
-};
-
-// The folder's entries sorted by name byte-wise; none when it cannot be read.
+// The folder's entries; none when it cannot be read.
 std::vector<folderEntry> readFolder(const std::string& folder) {
   std::vector<folderEntry> entries;
   std::error_code error;
@@ -60,13 +54,15 @@ std::vector<folderEntry> readFolder(const std::string& folder) {
     entries.push_back({it->path().filename().string(), directory});
   }
   if (error) return {};
-  std::sort(entries.begin(), entries.end(), [](const folderEntry& a, const folderEntry& b) { return a.name < b.name; });
   return entries;
 }
 
-}  // namespace
+struct attachTarget {
+  std::string folder;  // the folder listed
+  std::string prefix;  // what its entries' names begin with
+};
 
-std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {
+attachTarget attachTargetOf(const Model& m, std::string_view rawArgument) {
   const std::string text = expandTilde(unquotePathText(rawArgument));
   std::string path;
   if (text.empty()) {
@@ -76,30 +72,42 @@ std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std
   } else {
     path = base::joinPath(m.cwd, text);
   }
-  std::string folder = path;
-  std::string prefix;
-  if (!text.empty() && !text.ends_with("/")) {
-    folder = base::parentDir(path);
-    const size_t slash = path.find_last_of('/');
-    prefix = slash == std::string::npos ? path : path.substr(slash + 1);
-  }
-  const std::string lowerPrefix = base::toLower(prefix);
+  if (text.empty() || text.ends_with("/")) return {path, ""};
+  const size_t slash = path.find_last_of('/');
+  return {base::parentDir(path), slash == std::string::npos ? path : path.substr(slash + 1)};
+}
 
+// The rows of the target's folder, which m.attachFolder holds.
+std::vector<commandCompletion> rowsOf(const Model& m, const attachTarget& target) {
   std::vector<commandCompletion> out;
-  for (const folderEntry& entry : readFolder(folder)) {
-    if (out.size() >= kAttachSuggestionLimit) break;
-    if (!base::toLower(entry.name).starts_with(lowerPrefix)) continue;
-    if (prefix.empty() && entry.name.starts_with(".")) continue;
-    const std::string shown = displayPath(base::joinPath(folder, entry.name), m.cwd);
-    if (entry.directory) {
+  for (const folderEntry* entry :
+       m.attachFolder->firstMatching(base::toLower(target.prefix), !target.prefix.empty(), kAttachSuggestionLimit)) {
+    const std::string shown = displayPath(base::joinPath(target.folder, entry->name), m.cwd);
+    if (entry->directory) {
       out.push_back({"/attach " + quoteCommandPath(shown + "/"), "/attach " + quoteCommandPath(shown),
-                     entry.name + "/", "directory · Tab continues or Enter attaches"});
+                     entry->name + "/", "directory · Tab continues or Enter attaches"});
     } else {
       const std::string command = "/attach " + quoteCommandPath(shown);
-      out.push_back({command, command, entry.name, "local file · " + shown});
+      out.push_back({command, command, entry->name, "local file · " + shown});
     }
   }
   return out;
+}
+
+}  // namespace
+
+void refreshAttachmentRows(Model& m, std::string_view rawArgument) {
+  if (m.attachRows && m.attachRows->argument == rawArgument && m.attachRows->cwd == m.cwd) return;
+  const attachTarget target = attachTargetOf(m, rawArgument);
+  if (!m.attachFolder || m.attachFolder->folder() != target.folder) {
+    m.attachFolder.emplace(target.folder, readFolder(target.folder));
+  }
+  m.attachRows = completionRows{std::string(rawArgument), m.cwd, rowsOf(m, target)};
+}
+
+std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {
+  if (!m.attachRows || m.attachRows->argument != rawArgument || m.attachRows->cwd != m.cwd) return {};
+  return m.attachRows->rows;
 }
 
 std::string quoteCommandPath(std::string_view path) {

@@ -1,7 +1,10 @@
 #pragma once
 
 // The argument rows of "/attach": the entries of the folder the typed path
-// points into, read from disk at every use.
+// points into. The folder is read once into the state when the typed text
+// first points into it and kept while it stays the same; the rows are made
+// from that listing once per text typed. Both happen in an update, never
+// while drawing.
 
 #include <string>
 #include <string_view>
@@ -15,13 +18,20 @@ namespace ozmira::tui {
 // The most rows one listing yields.
 inline constexpr size_t kAttachSuggestionLimit = 40;
 
+// Makes the rows for the raw text after "/attach " into m.attachRows,
+// unless they were made for this text and working directory already. The
+// folder the text points into is read into m.attachFolder unless it is the
+// one listed there.
+void refreshAttachmentRows(Model& m, std::string_view rawArgument);
+
 // Rows for the raw text after "/attach " (quotes around it and escaped
 // blanks undone, "~" read as the home folder): the entries, sorted by name,
 // of the folder the text ends in, or of its parent whose names begin with
 // its last element (any case; hidden entries only when that prefix is not
 // empty). A folder row completes to the folder and a trailing slash, and
 // runs as the folder itself. Paths inside the working directory are shown
-// relative to it. None when the folder cannot be read.
+// relative to it. None when the folder cannot be read, or when
+// m.attachRows was not made for this text.
 std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument);
 
 // The path as one word of a command line: unchanged when it holds no

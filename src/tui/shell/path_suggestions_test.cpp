@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/temp_dir_for_tests.h"
+#include "term/key.h"
 #include "tui/shell/command_palette.h"
 #include "tui/state/model_test_support.h"
 
@@ -35,9 +36,16 @@ class PathSuggestionsTest : public ::testing::Test {
     m.cwd = project;
   }
 
+  // The rows once the folder the argument points into has been listed, as
+  // an update lists it.
+  std::vector<commandCompletion> rowsFor(const std::string& argument) {
+    refreshAttachmentRows(m, argument);
+    return attachmentArgumentSuggestions(m, argument);
+  }
+
   Strings executes(const std::string& argument) {
     Strings out;
-    for (const commandCompletion& row : attachmentArgumentSuggestions(m, argument)) out.push_back(row.Execute);
+    for (const commandCompletion& row : rowsFor(argument)) out.push_back(row.Execute);
     return out;
   }
 
@@ -48,7 +56,7 @@ class PathSuggestionsTest : public ::testing::Test {
 };
 
 TEST_F(PathSuggestionsTest, TheWorkingDirectoryWithoutHiddenEntriesSortedByName) {
-  const auto rows = attachmentArgumentSuggestions(m, "");
+  const auto rows = rowsFor("");
   const std::vector<commandCompletion> expected = {
       {"/attach Beta.md", "/attach Beta.md", "Beta.md", "local file · Beta.md"},
       {"/attach alpha.txt", "/attach alpha.txt", "alpha.txt", "local file · alpha.txt"},
@@ -91,7 +99,7 @@ TEST_F(PathSuggestionsTest, EntriesOutsideTheWorkingDirectoryShowTheirFullPath) 
   EXPECT_EQ(executes(dir / "out"), Strings{"/attach " + (dir / "outside.txt")});
   // "." lists the parent's entries that begin with the working directory's
   // own name: the working directory itself is ".".
-  const auto rows = attachmentArgumentSuggestions(m, ".");
+  const auto rows = rowsFor(".");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (commandCompletion{"/attach ./", "/attach .", "project/",
                                         "directory · Tab continues or Enter attaches"}));
@@ -107,7 +115,7 @@ TEST_F(PathSuggestionsTest, ATildeIsTheHomeFolder) {
   const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
   ::setenv("HOME", home.c_str(), 1);
   // "~/" is the home folder itself, so its parent is listed by its name.
-  const auto rows = attachmentArgumentSuggestions(m, "~/");
+  const auto rows = rowsFor("~/");
   const Strings tilde = executes("~/inn");
   before ? ::setenv("HOME", before->c_str(), 1) : ::unsetenv("HOME");
 
@@ -120,7 +128,7 @@ TEST_F(PathSuggestionsTest, ATildeIsTheHomeFolder) {
 TEST_F(PathSuggestionsTest, AListingStopsAtFortyRows) {
   for (int i = 0; i < 100; ++i) dir.write("many/f" + std::to_string(100 + i), "");
   m.cwd = dir / "many";
-  const auto rows = attachmentArgumentSuggestions(m, "");
+  const auto rows = rowsFor("");
   ASSERT_EQ(rows.size(), kAttachSuggestionLimit);
   EXPECT_EQ(rows.front().Label, "f100");
   EXPECT_EQ(rows.back().Label, "f139");
@@ -128,13 +136,54 @@ TEST_F(PathSuggestionsTest, AListingStopsAtFortyRows) {
 
 TEST_F(PathSuggestionsTest, TheComposerReachesTheRowsAndTabDescends) {
   m.input.setValue("/attach sub");
+  refreshCommandPaletteListing(m);
   auto row = highlightedCommand(m);
   ASSERT_TRUE(row);
   completeCommand(m, *row);
   EXPECT_EQ(m.input.value(), R"(/attach "sub dir/")");
+  refreshCommandPaletteListing(m);
   row = highlightedCommand(m);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->Execute, R"(/attach "sub dir/inner.txt")");
+}
+
+TEST_F(PathSuggestionsTest, AFolderIsListedOncePerFolderTyped) {
+  const auto type = [this](const std::string& keys) {
+    for (const char ch : keys) m.Update(term::makeKey(std::string(1, ch)));
+  };
+  const auto labels = [this] {
+    Strings out;
+    for (const commandCompletion& row : commandSuggestions(m)) out.push_back(row.Label);
+    return out;
+  };
+  type("/attach ");
+  const Strings before = labels();
+  ASSERT_FALSE(before.empty());
+
+  // Keys and frames after the folder was read use its listing: an entry
+  // made meanwhile is not there, nor does drawing look at the folder.
+  dir.write("project/added.txt", "n");
+  type("a");
+  m.View();
+  EXPECT_EQ(labels(), Strings{"alpha.txt"});
+  m.Update(term::makeKey("backspace"));
+  EXPECT_EQ(labels(), before);
+
+  // Another folder typed, then this one again: it is read afresh.
+  type("sub dir/");
+  EXPECT_EQ(labels(), Strings{"inner.txt"});
+  for (int i = 0; i < 8; ++i) m.Update(term::makeKey("backspace"));
+  EXPECT_EQ(m.input.value(), "/attach ");
+  EXPECT_EQ(labels(), (Strings{"Beta.md", "added.txt", "alpha.txt", R"(it's "quoted".txt)", "linkdir", "my notes.md",
+                               "sub dir/"}));
+
+  // Leaving "/attach" drops the listing; coming back reads it again.
+  dir.write("project/again.txt", "g");
+  for (int i = 0; i < 8; ++i) m.Update(term::makeKey("backspace"));
+  EXPECT_FALSE(m.attachFolder);
+  EXPECT_FALSE(m.attachRows);
+  type("/attach ag");
+  EXPECT_EQ(labels(), Strings{"again.txt"});
 }
 
 TEST(QuoteCommandPath, QuotesOnlyWhatASplitWouldBreak) {

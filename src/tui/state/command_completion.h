@@ -4,6 +4,7 @@
 // runtime and settings commands' argument rows come from their own panels.
 
 #include <string>
+#include <vector>
 
 namespace ozmira::tui {
 
@@ -14,6 +15,14 @@ struct commandCompletion {
   std::string Description;  // right column
 
   bool operator==(const commandCompletion&) const = default;
+};
+
+// Rows made once for the argument typed in a working directory, kept while
+// both stay the same: every frame and key reads them without making them.
+struct completionRows {
+  std::string argument;
+  std::string cwd;
+  std::vector<commandCompletion> rows;
 };
 
 }  // namespace ozmira::tui

@@ -35,7 +35,9 @@
 #include "widgets/textarea.h"
 #include "widgets/textinput.h"
 #include "tui/state/busy.h"
+#include "tui/state/command_completion.h"
 #include "tui/state/conversation_index.h"
+#include "tui/state/folder_listing.h"
 #include "tui/state/node_list.h"
 #include "tui/state/revisioned_list.h"
 #include "tui/timeline/activity_rows.h"
@@ -150,6 +152,11 @@ class Model final : public term::Model {
   bool providerCreating = false;
   bool shuttingDown = false;
   int64_t commandIndex = 0;
+  // The folder the "/attach" palette lists, read when its text first
+  // pointed into it, and the rows made from it for the text typed; none
+  // while the palette is not on "/attach".
+  std::optional<folderListing> attachFolder;
+  std::optional<completionRows> attachRows;
   std::vector<protocol::Attachment> attachments;
   int64_t attachmentIndex = 0;
   tui::mode attachmentBackMode = modeMain;

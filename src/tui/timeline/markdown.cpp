@@ -8,6 +8,7 @@
 #include "tui/kit/palette.h"
 #include "tui/timeline/code_block.h"
 #include "tui/timeline/markdown_fence.h"
+#include "tui/timeline/markdown_plain_line.h"
 #include "tui/timeline/markdown_table.h"
 #include "tui/timeline/markdown_text_line.h"
 
@@ -34,7 +35,9 @@ std::vector<std::string> renderMarkdownLines(std::string_view text, int width, t
   if (trimmed.empty()) return {};
   const std::vector<std::string_view> source = text::splitLines(trimmed);
 
+  const plainMarkdownLines plain(bodyColor);
   std::vector<std::string> out;
+  out.reserve(source.size());
   for (std::size_t i = 0; i < source.size();) {
     const std::string_view line = withoutTrailingBlanks(source[i]);
     const std::string_view d = base::trimSpace(line);
@@ -47,6 +50,9 @@ std::vector<std::string> renderMarkdownLines(std::string_view text, int width, t
       const markdownTable table = collectMarkdownTable(source, i);
       append(out, renderMarkdownTable(table.header, table.alignments, table.rows, w, bodyColor));
       i = table.next;
+    } else if (!d.empty() && isPlainMarkdownLine(line, d)) {
+      plain.append(line, w, out);
+      ++i;
     } else {
       append(out, renderMarkdownTextLine(line, d, w, bodyColor));
       ++i;

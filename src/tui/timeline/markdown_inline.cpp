@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "text/style.h"
@@ -78,9 +80,13 @@ class Protections {
 };
 
 // Every non-overlapping match of `pattern` in s, leftmost first, replaced
-// by what `span` makes of its groups (groups[0] is the whole match).
+// by what `span` makes of its groups (groups[0] is the whole match). Every
+// match holds one of `needs`: a text without any is not searched.
 template <typename Span>
-void replaceAll(std::string& s, const RE2& pattern, Span span) {
+void replaceAll(std::string& s, const RE2& pattern, std::initializer_list<std::string_view> needs, Span span) {
+  if (std::none_of(needs.begin(), needs.end(), [&s](std::string_view n) { return s.find(n) != std::string::npos; })) {
+    return;
+  }
   std::string out;
   re2::StringPiece pieces[kMaxGroups + 1];
   std::string_view groups[kMaxGroups + 1];
@@ -113,20 +119,20 @@ std::string renderInlineMarkdown(std::string_view text) {
   using Groups = const std::string_view*;
 
   const text::Style code = text::Style().foreground(colorOrange).background(colorDarkBackground);
-  replaceAll(s, markdownCodeSpanPattern, [&](Groups g) { return styled(code, g[1]); });
+  replaceAll(s, markdownCodeSpanPattern, {"`"}, [&](Groups g) { return styled(code, g[1]); });
   const text::Style link = text::Style().foreground(colorBlue).underline(true);
-  replaceAll(s, markdownLinkPattern, [&](Groups g) {
+  replaceAll(s, markdownLinkPattern, {"]("}, [&](Groups g) {
     return styled(link, std::string(g[1]) + " (" + std::string(g[2]) + ")");
   });
-  replaceAll(s, markdownURLPattern, [&](Groups g) { return styled(link, g[0]); });
+  replaceAll(s, markdownURLPattern, {"://"}, [&](Groups g) { return styled(link, g[0]); });
   const text::Style boldItalic = text::Style().bold(true).italic(true);
-  replaceAll(s, markdownBoldItalicPattern, [&](Groups g) { return styled(boldItalic, g[1]); });
+  replaceAll(s, markdownBoldItalicPattern, {"***"}, [&](Groups g) { return styled(boldItalic, g[1]); });
   const text::Style bold = text::Style().bold(true);
-  replaceAll(s, markdownBoldPattern, [&](Groups g) { return styled(bold, g[2]); });
+  replaceAll(s, markdownBoldPattern, {"**", "__"}, [&](Groups g) { return styled(bold, g[2]); });
   const text::Style italic = text::Style().italic(true);
-  replaceAll(s, markdownItalicPattern, [&](Groups g) { return styled(italic, g[1]); });
+  replaceAll(s, markdownItalicPattern, {"*"}, [&](Groups g) { return styled(italic, g[1]); });
   const text::Style strike = text::Style().strikethrough(true).foreground(colorDim);
-  replaceAll(s, markdownStrikePattern, [&](Groups g) { return styled(strike, g[1]); });
+  replaceAll(s, markdownStrikePattern, {"~~"}, [&](Groups g) { return styled(strike, g[1]); });
   return protections.restore(s);
 }
 

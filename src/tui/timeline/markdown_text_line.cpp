@@ -11,6 +11,7 @@
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown_inline.h"
 #include "tui/timeline/markdown_patterns.h"
+#include "tui/timeline/markdown_plain_line.h"
 #include "tui/timeline/markdown_wrap.h"
 
 namespace ozmira::tui {
@@ -25,24 +26,27 @@ std::string inBody(text::Color bodyColor, std::string_view markdown) {
 std::vector<std::string> renderMarkdownTextLine(std::string_view line, std::string_view trimmed, int w,
                                                 text::Color bodyColor) {
   if (trimmed.empty()) return {""};
+  // A pattern whose marker is not the line's lead cannot match: it is not run.
+  const char lead = markdownLineLead(line);
+  const bool bulletLead = lead == '-' || lead == '*' || lead == '+';
   std::string a, b, c, d;
-  if (RE2::FullMatch(line, markdownHeadingPattern, &a, &b)) {
+  if (line.front() == '#' && RE2::FullMatch(line, markdownHeadingPattern, &a, &b)) {
     return renderMarkdownHeading(static_cast<int>(a.size()), b, w);
   }
-  if (RE2::FullMatch(line, markdownTaskPattern, &a, &b, &c, &d)) {
+  if (bulletLead && RE2::FullMatch(line, markdownTaskPattern, &a, &b, &c, &d)) {
     const bool done = c != " ";
     const std::string glyph =
         done ? text::Style().foreground(colorGreen).render("☑") : text::Style().foreground(colorMuted).render("☐");
     const std::string item = done ? dimStyle.render(renderInlineMarkdown(d)) : inBody(bodyColor, d);
     return markdownWrapLine(a + glyph + " " + item, w);
   }
-  if (RE2::FullMatch(line, markdownBulletPattern, &a, &b, &c)) {
+  if (bulletLead && RE2::FullMatch(line, markdownBulletPattern, &a, &b, &c)) {
     return markdownWrapLine(a + markdownBulletMarker(a.size()) + " " + inBody(bodyColor, c), w);
   }
-  if (RE2::FullMatch(line, markdownOrderedPattern, &a, &b, &c)) {
+  if (lead >= '0' && lead <= '9' && RE2::FullMatch(line, markdownOrderedPattern, &a, &b, &c)) {
     return markdownWrapLine(a + text::Style().foreground(colorAccent).render(b) + " " + inBody(bodyColor, c), w);
   }
-  if (RE2::FullMatch(line, markdownQuotePattern, &a, &b)) {
+  if (lead == '>' && RE2::FullMatch(line, markdownQuotePattern, &a, &b)) {
     const std::string quoted = text::Style().italic(true).foreground(colorMuted).render(renderInlineMarkdown(b));
     return markdownWrapLine(a + text::Style().foreground(colorPurple).render("│") + " " + quoted, w);
   }

@@ -6,6 +6,7 @@
 #include "text/escape.h"
 #include "text/lines.h"
 #include "text/style.h"
+#include "text/width.h"
 #include "tui/kit/display_text.h"
 
 namespace ozmira::tui {
@@ -13,7 +14,16 @@ namespace ozmira::tui {
 std::vector<std::string> markdownWrapLine(std::string_view s, int width) {
   if (base::trimSpace(text::strip(s)).empty()) return {""};
   const int w = std::max(width, 8);
-  const std::string rendered = text::Style().width(w).maxWidth(w).render(expandTabs(s));
+  std::string expanded = expandTabs(s);
+  // A line that fits is its own wrap: it only needs its padding.
+  if (expanded.find('\n') == std::string::npos) {
+    const int cells = text::stringWidth(expanded);
+    if (cells <= w) {
+      expanded.append(static_cast<std::size_t>(w - cells), ' ');
+      return {std::move(expanded)};
+    }
+  }
+  const std::string rendered = text::Style().width(w).maxWidth(w).render(expanded);
   std::vector<std::string> lines;
   for (std::string_view line : text::splitLines(rendered)) lines.emplace_back(line);
   return lines;
