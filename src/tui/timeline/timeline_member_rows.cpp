@@ -187,33 +187,37 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     if (!tools[i]) tools[i] = materializeTimelineTool(plannedTool(i), nodes);
     return *tools[i];
   };
-  out->facts_.reserve(count);
   bool sameMembers = previous && previous->members_.size() == count;
+  for (size_t j = 0; sameMembers && j < count; ++j) sameMembers = match[j] == static_cast<int32_t>(j);
   bool running = false;
-  for (size_t j = 0; j < count; ++j) {
-    const int32_t p = match[j];
-    sameMembers = sameMembers && p == static_cast<int32_t>(j);
-    if (j >= toolCount) {
-      out->facts_.push_back(p >= 0 ? previous->facts_[static_cast<size_t>(p)] : timelineGroupSystemMember(systemAt(j)));
-      continue;
-    }
-    auto summarised = [&](const std::string& family) {
-      return timelineGroupSummarises(j == 0 ? family : out->facts_.front().family, j);
-    };
-    if (p >= 0) {
-      const timelineGroupMember& kept = previous->facts_[static_cast<size_t>(p)];
-      if (kept.detail || !summarised(kept.family)) {
-        out->facts_.push_back(kept);
-        running = running || kept.state == timelineGroupMember::running;
+  for (size_t i = 0; i < toolCount; ++i) running = running || plannedTool(i).result < 0;
+  if (sameMembers) {
+    out->facts_ = previous->facts_;
+  } else {
+    auto facts = std::make_shared<std::vector<timelineGroupMember>>();
+    facts->reserve(count);
+    for (size_t j = 0; j < count; ++j) {
+      const int32_t p = match[j];
+      const timelineGroupMember* kept = p >= 0 ? &(*previous->facts_)[static_cast<size_t>(p)] : nullptr;
+      if (j >= toolCount) {
+        facts->push_back(kept ? *kept : timelineGroupSystemMember(systemAt(j)));
         continue;
       }
+      auto summarised = [&](const std::string& family) {
+        return timelineGroupSummarises(j == 0 ? family : facts->front().family, j);
+      };
+      if (kept && (kept->detail || !summarised(kept->family))) {
+        facts->push_back(*kept);
+        continue;
+      }
+      const timelineTool& tool = toolAt(j);
+      facts->push_back(timelineGroupToolMember(tool, summarised(tool.Family)));
     }
-    const timelineTool& tool = toolAt(j);
-    out->facts_.push_back(timelineGroupToolMember(tool, summarised(tool.Family)));
-    running = running || out->facts_.back().state == timelineGroupMember::running;
+    out->facts_ = std::move(facts);
   }
+  const std::vector<timelineGroupMember>& facts = *out->facts_;
 
-  const std::string key = timelineToolGroupKey(out->facts_);
+  const std::string key = timelineToolGroupKey(facts);
   const bool open = expandedIn(expanded, key);
   const bool glyphChanged = previous && previous->glyph_ != glyph;
   const bool canSwap = previous && swappable(previous->glyph_, glyph);
@@ -225,7 +229,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     if (glyphChanged && running) swapGlyph(lines.lines.back(), out->headerGlyphAt_, previous->glyph_, glyph);
   } else {
     lines.lines.push_back(
-        timelineToolLine(timelineToolGroupHeader(out->facts_, open, glyph), width, 0, focusKey == key));
+        timelineToolLine(timelineToolGroupHeader(facts, open, glyph), width, 0, focusKey == key));
     out->headerGlyphAt_ = running ? glyphOffset(lines.lines.back(), glyph) : -1;
   }
   lines.hits.push_back({key, 0, 0});
@@ -248,10 +252,9 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
   }
   for (size_t j = 0; j < count; ++j) {
     auto& m = out->members_[j];
-    const timelineGroupMember& facts = out->facts_[j];
-    const bool runs = facts.state == timelineGroupMember::running;
+    const bool runs = facts[j].state == timelineGroupMember::running;
     const int32_t p = match[j];
-    const member* kept = reusable && p >= 0 && !changedIn(changedKeys, facts.key) ? &previous->members_[static_cast<size_t>(p)] : nullptr;
+    const member* kept = reusable && p >= 0 && !changedIn(changedKeys, facts[j].key) ? &previous->members_[static_cast<size_t>(p)] : nullptr;
     if (kept && runs && glyphChanged && !(canSwap && kept->glyphAt >= 0 && (kept->lines < 2 || kept->waitingGlyphAt >= 0))) {
       kept = nullptr;
     }

@@ -79,7 +79,9 @@ class timelineMemberRows {
   std::string glyph_;
   int32_t headerGlyphAt_ = -1;
   std::vector<member> members_;
-  std::vector<timelineGroupMember> facts_;  // a group's, one per member
+  // A group's, one per member; shared with the next render while no
+  // member changes.
+  std::shared_ptr<const std::vector<timelineGroupMember>> facts_;
 };
 
 }  // namespace ozmira::tui
