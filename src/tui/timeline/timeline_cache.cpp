@@ -123,12 +123,21 @@ bool timelineRenderCache::current(const entry& e) const {
 
 std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEntry(
     const timelineUnitPlan::unit& unit, std::vector<uint64_t> signature, const std::vector<protocol::Node>& nodes,
-    int width, const std::map<std::string, bool>& expanded, std::string_view focusKey, std::string_view glyph) const {
+    int width, const std::map<std::string, bool>& expanded, std::string_view focusKey, std::string_view glyph,
+    const entry* previous) const {
   auto e = std::make_shared<entry>();
   e->signature = std::move(signature);
   e->running = unitRunning(unit);
-  timelineLines lines =
-      renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph);
+  timelineLines lines;
+  if (timelineMemberRows::drawsByMember(unit)) {
+    auto drawn = timelineMemberRows::render(plan_, unit, nodes, stamps_, width, expanded, focusKey, glyph,
+                                            previous ? previous->rows.get() : nullptr,
+                                            previous ? previous->lines.get() : nullptr, changedKeys_);
+    lines = std::move(drawn.lines);
+    e->rows = std::move(drawn.rows);
+  } else {
+    lines = renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph);
+  }
   if (!lines.lines.empty()) e->lines = std::make_shared<const timelineLines>(std::move(lines));
   return e;
 }
@@ -207,8 +216,11 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
 
   // Units after the change may only have moved (older nodes put in before
   // them): their lines are kept when they still hold.
+  // The others render again, from what was drawn in their place.
+  const std::vector<std::shared_ptr<const entry>> before(entries_.begin() + static_cast<std::ptrdiff_t>(same),
+                                                         entries_.end());
   std::unordered_multimap<uint64_t, std::shared_ptr<const entry>> moved;
-  for (size_t i = same; i < entries_.size(); ++i) moved.emplace(hashOf(entries_[i]->signature), std::move(entries_[i]));
+  for (const auto& e : before) moved.emplace(hashOf(e->signature), e);
   entries_.resize(same);
   units_.resize(same);
   signatures_.resize(same == 0 ? 0 : signatureEnds_[same - 1]);
@@ -224,7 +236,10 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
         break;
       }
     }
-    if (!e) e = renderEntry(plan_.units[i], signature, nodes, width, expanded, focusKey, glyph);
+    if (!e) {
+      const entry* previous = i - same < before.size() ? before[i - same].get() : nullptr;
+      e = renderEntry(plan_.units[i], signature, nodes, width, expanded, focusKey, glyph, previous);
+    }
     units_.push_back(e->lines);
     signatures_.insert(signatures_.end(), e->signature.begin(), e->signature.end());
     signatureEnds_.push_back(static_cast<uint32_t>(signatures_.size()));

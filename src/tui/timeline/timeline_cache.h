@@ -12,7 +12,8 @@
 // afresh), the expansion and focus of the keys the unit draws (its hits),
 // and the spinner glyph when it drew a running tool. Only units whose key
 // changed are rendered; the document shares its untouched blocks with the
-// one before.
+// one before. Groups and runs of thoughts render again only the members
+// that changed (timeline_member_rows.h).
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "protocol/records.h"
 #include "tui/timeline/timeline_document.h"
+#include "tui/timeline/timeline_member_rows.h"
 #include "tui/timeline/timeline_units.h"
 #include "tui/timeline/view_mode.h"
 
@@ -46,6 +48,8 @@ class timelineRenderCache {
     std::vector<uint64_t> signature;
     std::shared_ptr<const timelineLines> lines;  // null when the unit drew nothing
     bool running = false;                        // drew the spinner glyph
+    // What each member drew, for a unit drawn member by member.
+    std::shared_ptr<const timelineMemberRows> rows;
   };
 
   // Brings the facts up to the nodes; false when nothing changed. Facts
@@ -57,10 +61,12 @@ class timelineRenderCache {
   // Whether the entry's lines still hold for the current expansion, focus
   // and glyph.
   bool current(const entry& e) const;
+  // `previous` (may be null) is what the last render drew in the unit's
+  // place, whose members' rows may be kept.
   std::shared_ptr<const entry> renderEntry(const timelineUnitPlan::unit& unit, std::vector<uint64_t> signature,
                                            const std::vector<protocol::Node>& nodes, int width,
                                            const std::map<std::string, bool>& expanded, std::string_view focusKey,
-                                           std::string_view glyph) const;
+                                           std::string_view glyph, const entry* previous) const;
 
   // Facts, by node stamp.
   timelineInterner interner_;

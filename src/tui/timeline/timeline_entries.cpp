@@ -157,24 +157,31 @@ int messageLineCount(std::string_view s) {
   return 1 + static_cast<int>(std::count(trimmed.begin(), trimmed.end(), '\n'));
 }
 
+std::string renderTimelineThoughtsHeader(const protocol::Node& first, const protocol::Node& last, size_t count,
+                                        int width) {
+  std::string meta = timelineNodeMeta(first);
+  if (count >= 2) meta += "-" + std::to_string(last.Sequence);
+  return text::truncate(text::Style().foreground(colorMuted).bold(true).render("◌  THINKING") + "   " +
+                            dimStyle.render(timelineRowText(meta)),
+                        width, "...");
+}
+
+void renderTimelineThought(const protocol::Node& thought, bool first, int width, std::vector<std::string>& out) {
+  const std::string body(base::trimSpace(timelineNodeText(thought)));
+  if (body.empty()) return;
+  const std::string bar = text::Style().foreground(colorBorder).render("│") + " ";
+  if (!first) out.push_back(bar);
+  const text::Style fit = text::Style().maxWidth(width);
+  for (const auto& line : renderMarkdownLines(body, std::max(width - 2, 8), colorMuted)) {
+    out.push_back(fit.render(bar + line));
+  }
+}
+
 std::vector<std::string> renderTimelineThoughts(const std::vector<protocol::Node>& thoughts, int width) {
   std::vector<std::string> out;
   if (thoughts.empty()) return out;
-  std::string meta = timelineNodeMeta(thoughts.front());
-  if (thoughts.size() >= 2) meta += "-" + std::to_string(thoughts.back().Sequence);
-  out.push_back(text::truncate(text::Style().foreground(colorMuted).bold(true).render("◌  THINKING") + "   " +
-                                   dimStyle.render(timelineRowText(meta)),
-                               width, "..."));
-  const std::string bar = text::Style().foreground(colorBorder).render("│") + " ";
-  const text::Style fit = text::Style().maxWidth(width);
-  for (size_t i = 0; i < thoughts.size(); ++i) {
-    const std::string body(base::trimSpace(timelineNodeText(thoughts[i])));
-    if (body.empty()) continue;
-    if (i > 0) out.push_back(bar);
-    for (const auto& line : renderMarkdownLines(body, std::max(width - 2, 8), colorMuted)) {
-      out.push_back(fit.render(bar + line));
-    }
-  }
+  out.push_back(renderTimelineThoughtsHeader(thoughts.front(), thoughts.back(), thoughts.size(), width));
+  for (size_t i = 0; i < thoughts.size(); ++i) renderTimelineThought(thoughts[i], i == 0, width, out);
   return out;
 }
 

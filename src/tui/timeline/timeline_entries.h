@@ -26,6 +26,12 @@ int messageLineCount(std::string_view text);
 // A header row and one markdown line per body line; thinking is never
 // folded and has no hit.
 std::vector<std::string> renderTimelineThoughts(const std::vector<protocol::Node>& thoughts, int width);
+// The header row of a run of `count` thoughts from its first to its last.
+std::string renderTimelineThoughtsHeader(const protocol::Node& first, const protocol::Node& last, size_t count,
+                                        int width);
+// Appends the rows of one thought of a run: a bar row before each thought
+// but the first, then its markdown lines; nothing for a blank thought.
+void renderTimelineThought(const protocol::Node& thought, bool first, int width, std::vector<std::string>& out);
 timelineLines renderTimelineSummaryNode(int width, const std::map<std::string, bool>& expanded,
                                         std::string_view focusKey, const protocol::Node& node);
 timelineLines renderSystemTimelineNode(int width, const std::map<std::string, bool>& expanded,

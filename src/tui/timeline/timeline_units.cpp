@@ -428,6 +428,15 @@ bool factsHaveRunningTool(const std::vector<timelineNodeFacts>& facts, int32_t c
   return callsWithoutID > resultsWithoutID;
 }
 
+timelineTool materializeTimelineTool(const timelineUnitPlan::tool& planned, const std::vector<protocol::Node>& nodes) {
+  if (planned.call < 0) return newTimelineTool(protocol::Node{}, &nodes[static_cast<size_t>(planned.result)]);
+  // A call's name, key and family are its own; the result is attached
+  // after.
+  timelineTool tool = newTimelineTool(nodes[static_cast<size_t>(planned.call)], nullptr);
+  if (planned.result >= 0) tool.Result = nodes[static_cast<size_t>(planned.result)];
+  return tool;
+}
+
 timelineUnit materializeTimelineUnit(const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit,
                                      const std::vector<protocol::Node>& nodes) {
   timelineUnit out;
@@ -439,16 +448,7 @@ timelineUnit materializeTimelineUnit(const timelineUnitPlan& plan, const timelin
     out.Thoughts.push_back(nodes[static_cast<size_t>(plan.thoughts[static_cast<size_t>(i)])]);
   }
   for (int32_t i = unit.toolBegin; i < unit.toolEnd; ++i) {
-    const timelineUnitPlan::tool& t = plan.tools[static_cast<size_t>(i)];
-    if (t.call < 0) {
-      out.Tools.push_back(newTimelineTool(protocol::Node{}, &nodes[static_cast<size_t>(t.result)]));
-      continue;
-    }
-    // A call's name, key and family are its own; the result is attached
-    // after.
-    timelineTool tool = newTimelineTool(nodes[static_cast<size_t>(t.call)], nullptr);
-    if (t.result >= 0) tool.Result = nodes[static_cast<size_t>(t.result)];
-    out.Tools.push_back(std::move(tool));
+    out.Tools.push_back(materializeTimelineTool(plan.tools[static_cast<size_t>(i)], nodes));
   }
   for (int32_t i = unit.systemBegin; i < unit.systemEnd; ++i) {
     out.SystemNodes.push_back(nodes[static_cast<size_t>(plan.systems[static_cast<size_t>(i)])]);

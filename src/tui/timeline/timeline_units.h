@@ -156,6 +156,8 @@ void selectCompactTimelineNodes(const std::vector<timelineNodeFacts>& facts, std
 bool factsHaveRunningTool(const std::vector<timelineNodeFacts>& facts, int32_t callIDs,
                           std::vector<int32_t>& scratch);
 
+// The tool record of one planned tool, with copies of its nodes.
+timelineTool materializeTimelineTool(const timelineUnitPlan::tool& planned, const std::vector<protocol::Node>& nodes);
 // The unit record of one planned unit, with copies of its nodes.
 timelineUnit materializeTimelineUnit(const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit,
                                      const std::vector<protocol::Node>& nodes);

@@ -4,6 +4,7 @@
 // into it) as one header row that expands into its members' rows.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,36 @@ struct timelineGroupState {
 };
 timelineGroupState timelineExploreGroupStatus(const std::vector<timelineTool>& tools,
                                               const std::vector<protocol::Node>& systemNodes, std::string_view glyph);
+
+// What a group's header reads of one member: tools first, then the
+// background-command completions, as the group draws them.
+struct timelineGroupMember {
+  enum status : uint8_t { running, ok, failed };
+  bool system = false;
+  status state = ok;
+  std::string key;     // the member's own key
+  std::string family;  // a tool's family
+  std::string label;   // a tool's label
+  // A tool's summary, made only for the members the header describes;
+  // the first line of a completion's command.
+  std::optional<std::string> detail;
+};
+// `summarised` makes the tool's summary as well.
+timelineGroupMember timelineGroupToolMember(const timelineTool& tool, bool summarised);
+timelineGroupMember timelineGroupSystemMember(const protocol::Node& node);
+// Whether the header describes the tool at `index` among the tools by its
+// summary: one of the first three of a group that edits or writes.
+bool timelineGroupSummarises(std::string_view firstFamily, size_t index);
+std::string timelineToolGroupKey(const std::vector<timelineGroupMember>& members);
+// The header row's content before it is framed: status glyph, the counted
+// labels, the toggle and, closed, the summary.
+std::string timelineToolGroupHeader(const std::vector<timelineGroupMember>& members, bool open,
+                                    std::string_view glyph);
+// The depth and width members' rows are drawn at, and the prefix of a
+// completion's rows.
+inline constexpr int kGroupMemberDepth = 1;
+int timelineGroupSystemWidth(int width);
+inline constexpr std::string_view kGroupSystemIndent = "  ";
 
 timelineLines renderTimelineToolGroupWithSystem(const std::vector<timelineTool>& tools,
                                                 const std::vector<protocol::Node>& systemNodes, int width,
