@@ -96,6 +96,9 @@ struct disconnectedMsg {
 // The 150 ms animation tick.
 struct spinnerTickMsg {};
 
+// Time for the timeline's units that wait to be rendered.
+struct timelineSliceMsg {};
+
 // The delayed quit after the daemon accepted a shutdown.
 struct shutdownQuitMsg {};
 
@@ -234,6 +237,8 @@ class Model final : public term::Model {
   mutable conversationIndex conversations;
   // The chain in view's rendered units, kept between re-renders.
   timelineRenderCache timelineCache;
+  // A timelineSliceMsg is on its way.
+  bool timelineSliceQueued = false;
   // Chains that got nodes while a message was being sent: their own events
   // say whether they work, not the send's result.
   std::set<std::string> sendEventChains;
