@@ -13,6 +13,8 @@ constexpr uint64_t kMessage = 1, kThoughts = 2, kTools = 3;
 
 // Up to this many units to render are rendered at once, wherever they are.
 constexpr size_t kEagerUnits = 64;
+// Units drawn for another width or view freed by each slice.
+constexpr size_t kReleasedPerSlice = 2048;
 
 // The keys whose value differs between two expansion maps (absent is
 // false).
@@ -146,6 +148,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   width = timelineRenderWidth(width);
   const std::string_view glyph = timelineSpinnerGlyph(spinner);
   if (view != view_) {
+    retire(entries_);
     entries_.clear();
     signatures_.clear();
     signatureEnds_.clear();
@@ -162,7 +165,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (!entries_[i]) continue;
       units_[i] = {nullptr, std::max<size_t>(1, units_[i].lines ? units_[i].lines->lines.size() : 0)};
-      entries_[i].reset();
+      retired_.push_back(std::move(entries_[i]));
       running_[i] = false;
       ++waiting_;
     }
@@ -275,7 +278,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     }
     entries_.push_back(std::move(e));
   }
-  if (everything || waiting_ <= kEagerUnits) {
+  if (waiting_ > 0 && (everything || waiting_ <= kEagerUnits)) {
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i]) continue;
       renderWaiting(i, nodes);
@@ -285,6 +288,12 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   document_ = timelineDocument::build(units_, document_, same, rendered);
   if (waiting_ > 0) renderWindow(nodes, window);
   return document_;
+}
+
+void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entries) {
+  for (auto& e : entries) {
+    if (e) retired_.push_back(std::move(e));
+  }
 }
 
 void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {
@@ -317,6 +326,9 @@ void timelineRenderCache::renderWindow(const std::vector<protocol::Node>& nodes,
 std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const std::vector<protocol::Node>& nodes,
                                                                            const std::vector<uint64_t>& stamps,
                                                                            clock::time_point deadline) {
+  // What the last width or view drew goes a few units a slice, not all
+  // at once.
+  for (size_t n = 0; n < kReleasedPerSlice && !retired_.empty(); ++n) retired_.pop_back();
   if (waiting_ == 0 || !document_ || stamps != stamps_ || planStale_) return document_;
   std::vector<size_t> rendered;
   do {

@@ -32,8 +32,8 @@
 // every line on screen are exact; the hits of waiting units appear as they
 // are rendered. Every change of width or view drops what waited for the
 // one before: a burst of resizes renders the window once per size and the
-// rest only for the last. Once nothing waits, the document is the one a
-// full render gives.
+// rest only for the last; the lines it drew before are freed in slices
+// too. Once nothing waits, the document is the one a full render gives.
 
 #include <chrono>
 #include <cstdint>
@@ -70,8 +70,9 @@ class timelineRenderCache {
                                                  std::string_view focusKey, std::string_view spinner,
                                                  timelineViewMode view, const timelineWindow& window = {});
 
-  // Whether units wait to be rendered.
-  bool pending() const { return waiting_ > 0; }
+  // Whether units wait to be rendered, or lines of another width or view
+  // to be freed.
+  bool pending() const { return waiting_ > 0 || !retired_.empty(); }
   // Renders waiting units until `deadline`, at least one, for the nodes of
   // the last render (nothing when they are others: the next render comes
   // first).
@@ -102,6 +103,8 @@ class timelineRenderCache {
                                            const std::vector<protocol::Node>& nodes, int width,
                                            const std::map<std::string, bool>& expanded, std::string_view focusKey,
                                            std::string_view glyph) const;
+  // Keeps the entries' lines for the slices to free.
+  void retire(std::vector<std::shared_ptr<const entry>>& entries);
   // Renders waiting unit i with the last render's expansion, focus and glyph.
   void renderWaiting(size_t i, const std::vector<protocol::Node>& nodes);
   // Renders the waiting units the window covers until none is left there.
@@ -134,6 +137,7 @@ class timelineRenderCache {
   size_t waiting_ = 0;
   size_t below_ = 0;
   size_t above_ = 0;
+  std::vector<std::shared_ptr<const entry>> retired_;
   std::vector<int32_t> scratch_;
   // Facts changed since the plan, or since the running-tool answer.
   bool planStale_ = true;
