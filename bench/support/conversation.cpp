@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "term/msg.h"
 #include "tui/init.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/state/result_messages.h"
 
 namespace ozmira::bench {
@@ -156,6 +157,7 @@ std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes,
   m->historyComplete["d"] = true;
   m->Update(tui::historyResultMsg{"c", nodes, std::nullopt, idleTransport()});
   if (!beside.empty()) m->Update(tui::historyResultMsg{"d", beside, std::nullopt, idleTransport()});
+  while (m->timelineCache.pending()) tui::renderTimelineSlice(*m, std::chrono::steady_clock::time_point::max());
   benchmark::DoNotOptimize(m->View());
   return m;
 }

@@ -22,6 +22,12 @@ Cmd Batch(std::vector<Cmd> cmds) {
   return batch;
 }
 
+Cmd Idle(Cmd::Fn fn, std::string label) {
+  Cmd cmd(std::move(label), std::move(fn));
+  cmd.idle_ = true;
+  return cmd;
+}
+
 Cmd Quit() {
   return Cmd("quit", [] { return Msg(QuitMsg{}); });
 }

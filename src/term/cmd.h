@@ -39,6 +39,8 @@ class Cmd {
 
   // A batch's members, in the order given; empty for a single command.
   bool isBatch() const { return !members_.empty(); }
+  // Made by Idle: run by the loop itself, not on a worker.
+  bool isIdle() const { return idle_; }
   const std::vector<Cmd>& members() const { return members_; }
   std::vector<Cmd> takeMembers() { return std::move(members_); }
 
@@ -48,10 +50,12 @@ class Cmd {
 
  private:
   friend Cmd Batch(std::vector<Cmd> cmds);
+  friend Cmd Idle(Fn fn, std::string label);
 
   std::string label_;
   Fn fn_;
   std::vector<Cmd> members_;
+  bool idle_ = false;
 };
 
 // Commands run concurrently, each member's message delivered on its own.
@@ -67,6 +71,12 @@ Cmd Batch(Cmds&&... cmds) {
   (members.push_back(std::move(cmds)), ...);
   return Batch(std::move(members));
 }
+
+// Work cut into pieces that must not hold up what the user does: the loop
+// runs fn on its own thread (so fn may use what the model lends it) once no
+// input, signal or message waits, one idle command at a time in the order
+// given, frames drawn between them, and passes its message to Update.
+Cmd Idle(Cmd::Fn fn, std::string label = "idle");
 
 // Ends the program's loop.
 Cmd Quit();

@@ -1,6 +1,7 @@
 #include "term/program.h"
 
 #include <cerrno>
+#include <deque>
 #include <csignal>
 #include <optional>
 #include <poll.h>
@@ -73,6 +74,10 @@ class Loop {
     if (!cmd) return;
     if (cmd.isBatch()) {
       for (auto& member : cmd.takeMembers()) start(std::move(member));
+      return;
+    }
+    if (cmd.isIdle()) {
+      idle_.push_back(std::move(cmd));
       return;
     }
     workers_.run([inbox = inbox_, cmd = std::move(cmd)]() mutable {
@@ -152,10 +157,21 @@ class Loop {
       auto msgs = inbox_->drain();
       for (auto& msg : msgs) deliver(std::move(msg));
     }
+    // Nothing else waited: the next piece of idle work.
+    if (ready == 0 && !idle_.empty() && ending_ == Ending::Running) runIdle();
     if (dirty_ && ending_ == Ending::Running && !backgroundDeadline_ && Clock::now() >= nextFrame_) draw();
   }
 
+  void runIdle() {
+    Cmd cmd = std::move(idle_.front());
+    idle_.pop_front();
+    Msg msg;
+    guarded([&] { msg = cmd.run(); });
+    deliver(std::move(msg));
+  }
+
   std::optional<Clock::duration> nextTimeout() const {
+    if (!idle_.empty()) return Clock::duration::zero();
     std::optional<Clock::time_point> wake;
     if (dirty_ && !backgroundDeadline_) wake = nextFrame_;
     for (const auto& deadline : {escapeDeadline_, backgroundDeadline_}) {
@@ -224,6 +240,7 @@ class Loop {
   Terminal terminal_;
   std::shared_ptr<Inbox> inbox_;
   Workers workers_;
+  std::deque<Cmd> idle_;  // run by the loop when nothing else waits
   Renderer renderer_;
   std::optional<WindowSizeMsg> size_;
   std::string pending_;  // input bytes of a sequence not yet complete

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "term/background.h"
@@ -331,6 +333,44 @@ TEST_F(ConcurrentProgram, TickFiresOnce) {
   run();
   ASSERT_TRUE(finish());
   EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "msg:tick"}));
+}
+
+TEST_F(ConcurrentProgram, IdleWorkRunsOnTheLoopsThreadAfterWhatWaits) {
+  std::thread::id loop, idle;
+  model.init = [&] {
+    loop = std::this_thread::get_id();
+    return Idle([&] {
+      idle = std::this_thread::get_id();
+      return Msg(std::string("idle"));
+    });
+  };
+  model.update = [](const Msg& msg) {
+    auto* text = std::any_cast<std::string>(&msg);
+    return text ? Quit() : Cmd();
+  };
+  run();
+  ASSERT_TRUE(finish());
+  // The size sent at start waited before it.
+  EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "msg:idle"}));
+  EXPECT_EQ(idle, loop);
+}
+
+// Idle work that asks for more each time never holds up keys or frames.
+TEST_F(ConcurrentProgram, EndlessIdleWorkLetsKeysAndFramesThrough) {
+  std::atomic<int> pieces = 0;
+  auto piece = [&] { return Idle([&] { return Msg(std::string("piece " + std::to_string(++pieces))); }); };
+  model.init = piece;
+  model.update = [&](const Msg& msg) {
+    if (auto* key = std::any_cast<KeyMsg>(&msg); key && key->name == "ctrl+c") return Quit();
+    return std::any_cast<std::string>(&msg) ? piece() : Cmd();
+  };
+  run();
+  ASSERT_TRUE(model.waitFor("msg:piece 10"));
+  pty.type("q");
+  ASSERT_TRUE(model.waitFor("key:q"));
+  ASSERT_TRUE(pty.waitForOutput("last msg:piece"));
+  ASSERT_TRUE(quitWithCtrlC());
+  EXPECT_GT(pieces.load(), 10);
 }
 
 std::size_t countOf(std::string_view haystack, std::string_view needle) {

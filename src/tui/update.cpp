@@ -30,6 +30,9 @@
 namespace ozmira::tui {
 namespace {
 
+// How long one slice of the timeline's waiting units may render.
+constexpr auto kTimelineSlice = std::chrono::milliseconds(4);
+
 term::Cmd handleWindowSize(Model& m, const term::WindowSizeMsg& size) {
   m.width = size.width;
   m.height = size.height;
@@ -95,6 +98,17 @@ term::Cmd handleSpinnerTick(Model& m) {
   return spinnerTickCmd();
 }
 
+// While timeline units wait to be rendered: what came into view is
+// rendered now, and one slice at a time is asked for, run when nothing
+// else waits.
+term::Cmd continueTimelineRender(Model& m) {
+  if (!m.timelineCache.pending()) return {};
+  settleTimelineView(m);
+  if (m.timelineSliceQueued || !m.timelineCache.pending()) return {};
+  m.timelineSliceQueued = true;
+  return term::Idle([] { return term::Msg(timelineSliceMsg{}); }, "timelineSlice");
+}
+
 // A finished check or apply shows its report when the main screen is
 // showing; another panel keeps the screen and the report is only stored.
 void openUpdatePanelFromMain(Model& m, std::string_view report) {
@@ -143,13 +157,17 @@ term::Cmd Model::Update(term::Msg msg) {
   forgetClosedPanelFailure(*this);
   refreshCommandPaletteListing(*this);
   term::Cmd tick = ensureSpinner(*this);
-  if (!tick) return cmd;
-  if (!cmd) return tick;
-  return term::Batch(std::move(cmd), std::move(tick));
+  term::Cmd slice = continueTimelineRender(*this);
+  return term::Batch(std::move(cmd), std::move(tick), std::move(slice));
 }
 
 term::Cmd updateInner(Model& m, const term::Msg& msg) {
   if (std::any_cast<spinnerTickMsg>(&msg)) return handleSpinnerTick(m);
+  if (std::any_cast<timelineSliceMsg>(&msg)) {
+    m.timelineSliceQueued = false;
+    renderTimelineSlice(m, m.now() + kTimelineSlice);
+    return {};
+  }
   if (const auto* size = std::any_cast<term::WindowSizeMsg>(&msg)) return handleWindowSize(m, *size);
   if (const auto* lost = std::any_cast<disconnectedMsg>(&msg)) return handleDisconnected(m, *lost);
   if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);

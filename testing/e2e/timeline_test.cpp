@@ -1,7 +1,7 @@
 // Tool calls in the real ozmira binary in tmux, against the test runtime:
 // their rows, Ctrl+O opening the last one to its patch, a running tool's
-// spinner turning until its result arrives, and a long chain leaving the
-// screen for a new session.
+// spinner turning until its result arrives, a long chain leaving the
+// screen for a new session, and a long chain resized and scrolled through.
 #include <set>
 #include <string>
 
@@ -98,6 +98,35 @@ TEST_F(TimelineE2E, ANewSessionAfterALongChainShowsNothingOfIt) {
   const std::string screen = *tmux->capture();
   EXPECT_FALSE(shows(screen, "PROBE")) << screen;
   EXPECT_FALSE(shows(screen, "Tool details expanded")) << screen;
+}
+
+// A width change of a long chain draws its end at once; scrolled to the
+// top and back, every line in view is drawn, the rest rendered meanwhile.
+TEST_F(TimelineE2E, ALongChainResizedShowsWhateverItScrollsTo) {
+  const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
+  json nodes = json::array();
+  for (int i = 1; i <= 3000; ++i) {
+    nodes.push_back({{"id", "n" + std::to_string(i)}, {"chain_id", "c-long"}, {"sequence", i},
+                     {"node_type", "transmission"},
+                     {"content", {{"text", "message " + std::to_string(i) + " of the long talk"}}}});
+  }
+  start({{"sessions", {session}},
+         {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
+         {"methods",
+          {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
+           {"chain.nodes", {{"result", nodes}}}}}});
+  press({"C-r"});
+  expectScreen("Long talk");
+  press({"Enter"});
+  expectScreen("message 3000 of the long talk");
+
+  ASSERT_TRUE(tmux->resize(100, 40));
+  expectScreen("message 3000 of the long talk");
+  press({"C-Home"});
+  expectScreen("message 1 of the long talk");
+  press({"C-End"});
+  expectScreen("message 3000 of the long talk");
+  expectScreen("Following latest activity");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "tui/shell/composer.h"
@@ -44,27 +46,37 @@ void resize(Model& m) {
   }
 }
 
-void refreshViewport(Model& m) {
-  if (!m.ready) return;
-  const int offset = m.viewport.yOffset();
+namespace {
+
+const nodeList& nodesInView(const Model& m) {
   static const nodeList none;
   const auto stored = m.nodes.find(m.chainID);
-  const nodeList& nodes = stored == m.nodes.end() ? none : stored->second;
+  return stored == m.nodes.end() ? none : stored->second;
+}
 
-  auto document = m.timelineCache.render(nodes.list(), nodes.stamps(), m.viewport.width(), m.toolExpanded,
-                                         m.toolFocusKey, spinnerGlyph(m), m.timelineView);
-  int64_t shift = 0;
-  std::shared_ptr<const widgets::LineSource> content = document;
+// The line above the timeline while older history is missing, or nothing.
+std::optional<std::string> historyHint(const Model& m, const nodeList& nodes) {
   const auto complete = m.historyComplete.find(m.chainID);
-  if (!m.chainID.empty() && !nodes.empty() && (complete == m.historyComplete.end() || !complete->second)) {
-    const auto loading = m.historyOlderLoading.find(m.chainID);
-    std::string hint = loading != m.historyOlderLoading.end() && loading->second
-                           ? mutedStyle.render(std::string(spinnerGlyph(m)) + " loading earlier history...")
-                           : dimStyle.render("··· scroll up to load earlier history ···");
-    content = std::make_shared<hintedLines>(std::move(hint), document);
-    shift = 1;
+  if (m.chainID.empty() || nodes.empty() || (complete != m.historyComplete.end() && complete->second)) {
+    return std::nullopt;
   }
+  const auto loading = m.historyOlderLoading.find(m.chainID);
+  return loading != m.historyOlderLoading.end() && loading->second
+             ? mutedStyle.render(std::string(spinnerGlyph(m)) + " loading earlier history...")
+             : dimStyle.render("··· scroll up to load earlier history ···");
+}
 
+// The document's lines the viewport shows, below `shift` lines of its own.
+timelineWindow windowOf(const Model& m, int64_t shift) {
+  return {m.viewport.yOffset() - shift, m.viewport.height(), m.followTail};
+}
+
+// Puts the document in the viewport, with the hint line above it; the
+// view at its end while following, else with its top at `top`.
+void show(Model& m, std::shared_ptr<const timelineDocument> document, std::optional<std::string> hint, int top) {
+  std::shared_ptr<const widgets::LineSource> content = document;
+  const int64_t shift = hint ? 1 : 0;
+  if (hint) content = std::make_shared<hintedLines>(std::move(*hint), document);
   m.timelineHits = timelineHitList(std::move(document), shift);
   m.timelineLines = static_cast<int64_t>(content->lineCount());
   m.viewport.setContent(std::move(content));
@@ -72,8 +84,49 @@ void refreshViewport(Model& m) {
     m.viewport.gotoBottom();
     m.unread.erase(m.chainID);
   } else {
-    m.viewport.setYOffset(offset);
+    m.viewport.setYOffset(top);
   }
+}
+
+}  // namespace
+
+void refreshViewport(Model& m) {
+  if (!m.ready) return;
+  const nodeList& nodes = nodesInView(m);
+  auto hint = historyHint(m, nodes);
+  auto document = m.timelineCache.render(nodes.list(), nodes.stamps(), m.viewport.width(), m.toolExpanded,
+                                         m.toolFocusKey, spinnerGlyph(m), m.timelineView, windowOf(m, hint ? 1 : 0));
+  show(m, std::move(document), std::move(hint), m.viewport.yOffset());
+}
+
+void settleTimelineView(Model& m) {
+  const auto& document = m.timelineHits.document();
+  if (!m.ready || !document || !document->anyPending()) return;
+  const int64_t shift = m.timelineHits.shift();
+  const int64_t lines = static_cast<int64_t>(document->lineCount());
+  const timelineWindow window = windowOf(m, shift);
+  const int64_t top = window.atEnd ? lines - window.height : window.top;
+  if (!document->pendingIn(static_cast<size_t>(std::max<int64_t>(top, 0)), static_cast<size_t>(window.height))
+           .empty()) {
+    refreshViewport(m);
+  }
+}
+
+void renderTimelineSlice(Model& m, std::chrono::steady_clock::time_point deadline) {
+  if (!m.ready || !m.timelineCache.pending()) return;
+  refreshViewport(m);  // the cache brought up to the nodes first
+  const auto before = m.timelineHits.document();
+  if (!before || !m.timelineCache.pending()) return;
+  // The unit at the top of the view stays where it stood while the
+  // estimates above it become line counts.
+  const int64_t shift = m.timelineHits.shift();
+  const int64_t top = m.viewport.yOffset() - shift;
+  const size_t anchor = before->unitAtLine(static_cast<size_t>(std::max<int64_t>(top, 0))).value_or(0);
+  const int64_t within = top - before->unitTop(anchor);
+  const nodeList& nodes = nodesInView(m);
+  auto document = m.timelineCache.renderPending(nodes.list(), nodes.stamps(), deadline);
+  const int64_t newTop = document->unitTop(anchor) + within + shift;
+  show(m, std::move(document), historyHint(m, nodes), static_cast<int>(newTop));
 }
 
 }  // namespace ozmira::tui

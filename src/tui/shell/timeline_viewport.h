@@ -2,6 +2,8 @@
 
 // The timeline viewport of the main screen: its size and its content.
 
+#include <chrono>
+
 #include "tui/state/model.h"
 
 namespace ozmira::tui {
@@ -15,7 +17,16 @@ void resize(Model& m);
 // Renders the chain in view into the viewport (nothing before it exists):
 // a hint line above the text while older history is missing, the hits and
 // line count stored, and the view kept at its end while following, else at
-// its offset.
+// its offset. What the view shows is rendered; the rest of a large change
+// may wait for renderTimelineSlice.
 void refreshViewport(Model& m);
+
+// Renders what waits to be rendered in view, after anything moved the view
+// (a scroll, a jump); nothing when all there is rendered.
+void settleTimelineView(Model& m);
+
+// Renders waiting units of the timeline until `deadline` (at least one),
+// the unit at the top of the view kept where it stands.
+void renderTimelineSlice(Model& m, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace ozmira::tui

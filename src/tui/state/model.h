@@ -99,6 +99,9 @@ struct disconnectedMsg {
 // The 150 ms animation tick.
 struct spinnerTickMsg {};
 
+// Time for the timeline's units that wait to be rendered.
+struct timelineSliceMsg {};
+
 // The delayed quit after the daemon accepted a shutdown.
 struct shutdownQuitMsg {};
 
@@ -260,6 +263,8 @@ class Model final : public term::Model {
   // The activity panel's rows of the chain in view, kept between frames
   // (activity_panel.h reads them).
   mutable activityRowCache activityRows;
+  // A timelineSliceMsg is on its way.
+  bool timelineSliceQueued = false;
   // Chains that got nodes while a message was being sent: their own events
   // say whether they work, not the send's result.
   std::set<std::string> sendEventChains;

@@ -11,6 +11,11 @@ namespace {
 // Signature tags of the unit kinds.
 constexpr uint64_t kMessage = 1, kThoughts = 2, kTools = 3;
 
+// Up to this many units to render are rendered at once, wherever they are.
+constexpr size_t kEagerUnits = 64;
+// Units drawn for another width or view freed by each slice.
+constexpr size_t kReleasedPerSlice = 2048;
+
 // The keys whose value differs between two expansion maps (absent is
 // false).
 void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::string, bool>& b,
@@ -147,20 +152,34 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
                                                                     const std::map<std::string, bool>& expanded,
                                                                     std::string_view focusKey,
                                                                     std::string_view spinner,
-                                                                    timelineViewMode view) {
+                                                                    timelineViewMode view,
+                                                                    const timelineWindow& window) {
   width = timelineRenderWidth(width);
   const std::string_view glyph = timelineSpinnerGlyph(spinner);
-  if (width != width_ || view != view_) {
+  if (view != view_) {
+    retire(entries_);
     entries_.clear();
     signatures_.clear();
     signatureEnds_.clear();
     running_.clear();
     units_.clear();
     document_.reset();
+    waiting_ = 0;
     planStale_ = true;
     planExtends_ = false;
     width_ = width;
     view_ = view;
+  } else if (width != width_) {
+    // The units stay as planned: each waits, counted at its last height.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i]) continue;
+      units_[i] = {nullptr, std::max<size_t>(1, units_[i].lines ? units_[i].lines->lines.size() : 0)};
+      retired_.push_back(std::move(entries_[i]));
+      running_[i] = false;
+      ++waiting_;
+    }
+    document_.reset();
+    width_ = width;
   }
   changedKeys_.clear();
   changedExpansion(expanded_, expanded, changedKeys_);
@@ -196,7 +215,8 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     planStale_ = false;
   }
 
-  // The units that stand as they were, up to the first that changed.
+  // The units that stand as they were, up to the first that changed; a
+  // waiting unit has nothing to go stale.
   std::vector<uint64_t> signature;
   const bool keysChanged = !changedKeys_.empty();
   size_t same = glyphChanged_ || keysChanged ? 0 : std::min({unchanged, plan_.units.size(), entries_.size()});
@@ -210,24 +230,45 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       }
     }
     if (glyphChanged_ && running_[same]) break;
-    if (keysChanged && !current(*entries_[same])) break;
+    if (keysChanged && entries_[same] && !current(*entries_[same])) break;
   }
-  if (document_ && same == plan_.units.size() && same == entries_.size()) return document_;
+  std::vector<size_t> rendered;  // before `same`
+  const bool everything = window.height <= 0;
+  if (document_ && same == plan_.units.size() && same == entries_.size()) {
+    if (waiting_ == 0) return document_;
+    if (everything) {
+      for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i]) renderWaiting(i, nodes), rendered.push_back(i);
+      }
+      document_ = timelineDocument::build(units_, document_, same, rendered);
+    } else {
+      renderWindow(nodes, window);
+    }
+    return document_;
+  }
 
   // Units after the change may only have moved (older nodes put in before
-  // them): their lines are kept when they still hold.
-  // The others render again, from what was drawn in their place.
-  const std::vector<std::shared_ptr<const entry>> before(entries_.begin() + static_cast<std::ptrdiff_t>(same),
-                                                         entries_.end());
+  // them): their lines are kept when they still hold. The others render
+  // again, from what was drawn in their place, while this render's changed
+  // keys still tell which of its members' rows hold.
+  drawnBefore_.assign(plan_.units.size(), nullptr);
   std::unordered_multimap<uint64_t, std::shared_ptr<const entry>> moved;
-  for (const auto& e : before) moved.emplace(hashOf(e->signature), e);
+  for (size_t i = same; i < entries_.size(); ++i) {
+    if (i < drawnBefore_.size()) drawnBefore_[i] = entries_[i];
+    if (entries_[i]) {
+      moved.emplace(hashOf(entries_[i]->signature), std::move(entries_[i]));
+    } else {
+      --waiting_;
+    }
+  }
   entries_.resize(same);
   units_.resize(same);
   signatures_.resize(same == 0 ? 0 : signatureEnds_[same - 1]);
   signatureEnds_.resize(same);
   running_.resize(same);
   for (size_t i = same; i < plan_.units.size(); ++i) {
-    signatureOf(plan_.units[i], signature);
+    const auto& unit = plan_.units[i];
+    signatureOf(unit, signature);
     std::shared_ptr<const entry> e;
     auto [from, to] = moved.equal_range(hashOf(signature));
     for (auto it = from; it != to; ++it) {
@@ -236,17 +277,89 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
         break;
       }
     }
-    if (!e) {
-      const entry* previous = i - same < before.size() ? before[i - same].get() : nullptr;
-      e = renderEntry(plan_.units[i], signature, nodes, width, expanded, focusKey, glyph, previous);
-    }
-    units_.push_back(e->lines);
-    signatures_.insert(signatures_.end(), e->signature.begin(), e->signature.end());
+    signatures_.insert(signatures_.end(), signature.begin(), signature.end());
     signatureEnds_.push_back(static_cast<uint32_t>(signatures_.size()));
-    running_.push_back(e->running);
+    if (e) {
+      units_.push_back({e->lines, 0});
+      running_.push_back(e->running);
+    } else {
+      // A bound from its nodes until it is rendered.
+      const auto nodesIn = unit.node >= 0 ? 3 : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
+      units_.push_back({nullptr, static_cast<size_t>(std::max(nodesIn, 1))});
+      running_.push_back(false);
+      ++waiting_;
+    }
     entries_.push_back(std::move(e));
   }
-  document_ = timelineDocument::build(units_, document_, same);
+  if (waiting_ > 0 && (everything || waiting_ <= kEagerUnits)) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i]) continue;
+      renderWaiting(i, nodes);
+      if (i < same) rendered.push_back(i);
+    }
+  }
+  document_ = timelineDocument::build(units_, document_, same, rendered);
+  if (waiting_ > 0) renderWindow(nodes, window);
+  drawnBefore_.clear();
+  return document_;
+}
+
+void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entries) {
+  for (auto& e : entries) {
+    if (e) retired_.push_back(std::move(e));
+  }
+}
+
+void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {
+  const uint32_t from = i == 0 ? 0 : signatureEnds_[i - 1];
+  std::vector<uint64_t> signature(signatures_.begin() + from, signatures_.begin() + signatureEnds_[i]);
+  const entry* previous = i < drawnBefore_.size() ? drawnBefore_[i].get() : nullptr;
+  auto e = renderEntry(plan_.units[i], std::move(signature), nodes, width_, expanded_, focus_, glyph_, previous);
+  units_[i] = {e->lines, 0};
+  running_[i] = e->running;
+  entries_[i] = std::move(e);
+  --waiting_;
+}
+
+void timelineRenderCache::renderWindow(const std::vector<protocol::Node>& nodes, const timelineWindow& window) {
+  for (;;) {
+    const auto lines = static_cast<int64_t>(document_->lineCount());
+    const int64_t top = window.atEnd ? std::max<int64_t>(lines - window.height, 0) : std::max<int64_t>(window.top, 0);
+    const std::vector<size_t> inView =
+        document_->pendingIn(static_cast<size_t>(top), static_cast<size_t>(window.height));
+    if (inView.empty()) break;
+    for (size_t i : inView) renderWaiting(i, nodes);
+    document_ = timelineDocument::build(units_, document_, units_.size(), inView);
+  }
+  // The slices start at the window and spread out from it.
+  const auto lines = static_cast<int64_t>(document_->lineCount());
+  const int64_t top = window.atEnd ? std::max<int64_t>(lines - window.height, 0) : std::max<int64_t>(window.top, 0);
+  below_ = document_->unitAtLine(static_cast<size_t>(top)).value_or(0);
+  above_ = below_;
+}
+
+std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const std::vector<protocol::Node>& nodes,
+                                                                           const std::vector<uint64_t>& stamps,
+                                                                           clock::time_point deadline) {
+  // What the last width or view drew goes a few units a slice, not all
+  // at once.
+  for (size_t n = 0; n < kReleasedPerSlice && !retired_.empty(); ++n) retired_.pop_back();
+  if (waiting_ == 0 || !document_ || stamps != stamps_ || planStale_) return document_;
+  std::vector<size_t> rendered;
+  do {
+    size_t at = entries_.size();
+    while (below_ < entries_.size() && entries_[below_]) ++below_;
+    if (below_ < entries_.size()) {
+      at = below_;
+    } else {
+      while (above_ > 0 && entries_[above_ - 1]) --above_;
+      if (above_ > 0) at = --above_;
+    }
+    if (at == entries_.size()) break;
+    renderWaiting(at, nodes);
+    rendered.push_back(at);
+  } while (waiting_ > 0 && clock::now() < deadline);
+  document_ = timelineDocument::build(units_, document_, units_.size(), rendered);
   return document_;
 }
 

@@ -14,7 +14,29 @@
 // changed are rendered; the document shares its untouched blocks with the
 // one before. Groups and runs of thoughts render again only the members
 // that changed (timeline_member_rows.h).
+//
+// No render waits on the conversation's size. When more than a few units
+// must be rendered at once (a width change, a view change, a chain newly
+// in view, a page of older nodes), a render renders only the units that
+// cover the window it is given: the last lines of the document while the
+// view follows the end, else the lines from the window's top. The others
+// wait, each counted in the document as an estimate of its lines: its line
+// count at the last width when only the width changed (the units stay as
+// planned), else a bound from its number of nodes. renderPending then
+// renders the waiting units in slices until a deadline, those from the
+// window down to the end first, then those above it upwards; the program
+// calls it between messages, so keys, events and ticks go first. Each
+// slice's document corrects the estimates of what it rendered; the caller
+// keeps the unit at the top of its view where it stood (timelineDocument's
+// unitAtLine and unitTop), so what is on screen never moves while the
+// lines above it settle. What is drawn is always rendered, so the hits of
+// every line on screen are exact; the hits of waiting units appear as they
+// are rendered. Every change of width or view drops what waited for the
+// one before: a burst of resizes renders the window once per size and the
+// rest only for the last; the lines it drew before are freed in slices
+// too. Once nothing waits, the document is the one a full render gives.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,15 +52,35 @@
 
 namespace ozmira::tui {
 
+// The lines of the document a render must have rendered.
+struct timelineWindow {
+  int64_t top = 0;  // ignored at the end
+  int64_t height = 0;
+  bool atEnd = true;  // the last `height` lines
+};
+
 class timelineRenderCache {
  public:
-  // The document of nodes, one stamp per node; the same text and hits as
-  // renderTimelineStateMode gives for them.
+  using clock = std::chrono::steady_clock;
+
+  // The document of nodes, one stamp per node; once nothing waits, the same
+  // text and hits as renderTimelineStateMode gives for them. The window's
+  // lines are rendered; with an empty window, every unit is.
   std::shared_ptr<const timelineDocument> render(const std::vector<protocol::Node>& nodes,
                                                  const std::vector<uint64_t>& stamps, int width,
                                                  const std::map<std::string, bool>& expanded,
                                                  std::string_view focusKey, std::string_view spinner,
-                                                 timelineViewMode view);
+                                                 timelineViewMode view, const timelineWindow& window = {});
+
+  // Whether units wait to be rendered, or lines of another width or view
+  // to be freed.
+  bool pending() const { return waiting_ > 0 || !retired_.empty(); }
+  // Renders waiting units until `deadline`, at least one, for the nodes of
+  // the last render (nothing when they are others: the next render comes
+  // first).
+  std::shared_ptr<const timelineDocument> renderPending(const std::vector<protocol::Node>& nodes,
+                                                        const std::vector<uint64_t>& stamps,
+                                                        clock::time_point deadline);
 
   // chainHasRunningTool of the nodes, from the kept facts.
   bool hasRunningTool(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
@@ -67,6 +109,12 @@ class timelineRenderCache {
                                            const std::vector<protocol::Node>& nodes, int width,
                                            const std::map<std::string, bool>& expanded, std::string_view focusKey,
                                            std::string_view glyph, const entry* previous) const;
+  // Keeps the entries' lines for the slices to free.
+  void retire(std::vector<std::shared_ptr<const entry>>& entries);
+  // Renders waiting unit i with the last render's expansion, focus and glyph.
+  void renderWaiting(size_t i, const std::vector<protocol::Node>& nodes);
+  // Renders the waiting units the window covers until none is left there.
+  void renderWindow(const std::vector<protocol::Node>& nodes, const timelineWindow& window);
 
   // Facts, by node stamp.
   timelineInterner interner_;
@@ -90,6 +138,15 @@ class timelineRenderCache {
   std::vector<char> running_;
   timelineDocument::unitList units_;
   std::shared_ptr<const timelineDocument> document_;
+  // Units waiting to be rendered (a null entry), and where the slices look
+  // for them: from `below_` to the end, then from `above_` upwards.
+  size_t waiting_ = 0;
+  size_t below_ = 0;
+  size_t above_ = 0;
+  std::vector<std::shared_ptr<const entry>> retired_;
+  // During a render, what the render before drew in each waiting unit's
+  // place.
+  std::vector<std::shared_ptr<const entry>> drawnBefore_;
   std::vector<int32_t> scratch_;
   // Facts changed since the plan, or since the running-tool answer.
   bool planStale_ = true;

@@ -159,6 +159,132 @@ TEST(TimelineRenderCache, AnEmptyViewAfterALongChainDrawsNothingOfIt) {
   EXPECT_TRUE(doc->hits().empty());
 }
 
+// Renders what waits, one unit a slice.
+void finish(timelineRenderCache& cache, const nodeList& list) {
+  while (cache.pending()) cache.renderPending(list.list(), list.stamps(), {});
+}
+
+std::vector<std::string> linesOf(const widgets::LineSource& source, size_t from, size_t count) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < from + count && i < source.lineCount(); ++i) out.emplace_back(source.line(i));
+  return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text, size_t from, size_t count) {
+  std::vector<std::string> all;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    all.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::vector<std::string> out;
+  for (size_t i = from; i < from + count && i < all.size(); ++i) out.push_back(all[i]);
+  return out;
+}
+
+nodeList fixtureList(int turns) {
+  nodeList list;
+  for (auto& n : fixtureConversation(turns)) list.appendNode(n);
+  return list;
+}
+
+TEST(TimelineRenderCache, AWidthChangeRendersTheEndFirstWhileFollowing) {
+  const nodeList list = fixtureList(30);
+  timelineRenderCache cache;
+  cache.render(list.list(), list.stamps(), 40, {}, "", "⠋", timelineViewFull);
+  ASSERT_FALSE(cache.pending());
+  auto doc = cache.render(list.list(), list.stamps(), 60, {}, "", "⠋", timelineViewFull, {0, 12, true});
+  EXPECT_TRUE(cache.pending());
+  const timelineRender full = renderTimelineStateMode(list.list(), 60, {}, "", "⠋", timelineViewFull);
+  // The last lines are those of a full render, and so are their hits.
+  const std::vector<std::string> fullLines = linesOf(full.text, 0, full.text.size() + 1);
+  const auto total = static_cast<int64_t>(fullLines.size());
+  EXPECT_EQ(linesOf(*doc, doc->lineCount() - 12, 12), linesOf(full.text, fullLines.size() - 12, 12));
+  const auto shownFrom = static_cast<int64_t>(doc->lineCount()) - total;
+  EXPECT_EQ(doc->lastHit(), (timelineHit{full.hits.back().Key, full.hits.back().StartLine + shownFrom,
+                                         full.hits.back().EndLine + shownFrom}));
+  finish(cache, list);
+  doc = cache.render(list.list(), list.stamps(), 60, {}, "", "⠋", timelineViewFull, {0, 12, true});
+  EXPECT_EQ(textOf(*doc), full.text);
+  EXPECT_EQ(doc->hits(), full.hits);
+}
+
+TEST(TimelineRenderCache, AViewChangeRendersTheTopWindowFirst) {
+  const nodeList list = fixtureList(100);
+  timelineRenderCache cache;
+  cache.render(list.list(), list.stamps(), 40, {}, "", "", timelineViewFull);
+  auto doc = cache.render(list.list(), list.stamps(), 40, {}, "", "", timelineViewCompact, {0, 10, false});
+  EXPECT_TRUE(cache.pending());
+  const timelineRender full = renderTimelineStateMode(list.list(), 40, {}, "", "", timelineViewCompact);
+  EXPECT_EQ(linesOf(*doc, 0, 10), linesOf(full.text, 0, 10));
+  EXPECT_TRUE(doc->pendingIn(0, 10).empty());
+  EXPECT_TRUE(doc->anyPending());
+}
+
+// The window is rendered after every change, whatever waits; slices cut
+// short by new nodes, resizes, view changes, toggles and spinner frames
+// lead to what a full render gives.
+TEST(TimelineRenderCache, RenderingInSlicesEndsAsAFullRender) {
+  std::mt19937 random(7);
+  auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::vector<std::string> glyphs = {"⠋", "⠙", ""};
+  for (int round = 0; round < 6; ++round) {
+    nodeList list = fixtureList(10 + some(20));
+    timelineRenderCache cache;
+    int width = 30 + some(40);
+    timelineViewMode view = timelineViewFull;
+    std::map<std::string, bool> expanded;
+    std::string focus, glyph = "⠋";
+    std::vector<timelineHit> lastHits;
+    for (int step = 0; step < 60; ++step) {
+      switch (some(8)) {
+        case 0:
+          width = 20 + some(60);
+          break;
+        case 1:
+          view = view == timelineViewFull ? timelineViewCompact : timelineViewFull;
+          break;
+        case 2:
+          if (!lastHits.empty()) {
+            focus = lastHits[static_cast<size_t>(some(static_cast<int>(lastHits.size())))].Key;
+            expanded[focus] = !expanded[focus];
+          }
+          break;
+        case 3:
+          glyph = glyphs[static_cast<size_t>(some(3))];
+          break;
+        case 4: {
+          auto turn = fixtureTurn(list.maxSequence() + 1, 100 + step, some(2) == 0);
+          for (auto& n : turn) list.appendNode(n);
+          break;
+        }
+        default:
+          list.appendNode(message("transmission", "line " + std::to_string(step), list.maxSequence() + 1));
+      }
+      const int height = 1 + some(30);
+      timelineWindow window{some(2) ? 0 : some(400), height, some(2) == 0};
+      auto doc = cache.render(list.list(), list.stamps(), width, expanded, focus, glyph, view, window);
+      const auto lines = static_cast<int64_t>(doc->lineCount());
+      const int64_t top = window.atEnd ? std::max<int64_t>(lines - height, 0) : window.top;
+      ASSERT_TRUE(doc->pendingIn(static_cast<size_t>(top), static_cast<size_t>(height)).empty())
+          << "round " << round << " step " << step;
+      for (int slices = some(40); slices > 0 && cache.pending(); --slices) {
+        doc = cache.renderPending(list.list(), list.stamps(), {});
+      }
+      if (some(4) == 0 || step == 59) {
+        finish(cache, list);
+        doc = cache.render(list.list(), list.stamps(), width, expanded, focus, glyph, view, window);
+        const timelineRender full = renderTimelineStateMode(list.list(), width, expanded, focus, glyph, view);
+        ASSERT_FALSE(doc->anyPending());
+        ASSERT_EQ(textOf(*doc), full.text) << "round " << round << " step " << step;
+        ASSERT_EQ(doc->hits(), full.hits) << "round " << round << " step " << step;
+        lastHits = full.hits;
+      }
+    }
+  }
+}
+
 TEST(TimelineHitList, LooksUpByKeyLineAndLast) {
   const std::vector<protocol::Node> nodes{message("perception", "hi", 1), call("grep", "a", {}, 2), call("bash", "b", {}, 3)};
   nodeList list;

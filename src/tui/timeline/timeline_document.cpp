@@ -4,13 +4,19 @@
 
 namespace ozmira::tui {
 
-std::shared_ptr<const timelineDocument> timelineDocument::build(
-    const unitList& units, const std::shared_ptr<const timelineDocument>& previous, size_t unchangedBefore) {
+std::shared_ptr<const timelineDocument> timelineDocument::build(const unitList& units,
+                                                                const std::shared_ptr<const timelineDocument>& previous,
+                                                                size_t unchangedBefore,
+                                                                const std::vector<size_t>& changedBefore) {
   auto doc = std::make_shared<timelineDocument>();
   // Only whole blocks before the change are shared; a partial block always
   // ends the previous document, at or after the change.
   const size_t kept = previous ? std::min(unchangedBefore / kBlockEntries, previous->blocks_.size()) : 0;
+  doc->blocks_.reserve((units.size() + kBlockEntries - 1) / kBlockEntries);
   if (kept > 0) doc->blocks_.assign(previous->blocks_.begin(), previous->blocks_.begin() + static_cast<std::ptrdiff_t>(kept));
+  for (size_t at : changedBefore) {
+    if (at / kBlockEntries < kept) doc->blocks_[at / kBlockEntries] = makeBlock(units, at / kBlockEntries * kBlockEntries);
+  }
   for (size_t from = kept * kBlockEntries; from < units.size(); from += kBlockEntries) {
     doc->blocks_.push_back(makeBlock(units, from));
   }
@@ -18,6 +24,7 @@ std::shared_ptr<const timelineDocument> timelineDocument::build(
   for (const auto& b : doc->blocks_) {
     doc->blockStarts_.push_back(doc->lines_);
     doc->lines_ += b->lines;
+    doc->pending_ += b->pending;
   }
   return doc;
 }
@@ -26,11 +33,14 @@ std::shared_ptr<const timelineDocument::block> timelineDocument::makeBlock(const
   auto b = std::make_shared<block>();
   const size_t to = std::min(from + kBlockEntries, units.size());
   for (size_t i = from; i < to; ++i) {
-    if (!units[i]) continue;
-    b->units.push_back(units[i]);
+    const size_t count = units[i].lines ? units[i].lines->lines.size() : units[i].estimate;
+    if (count == 0) continue;
+    b->units.push_back(units[i].lines);
     b->starts.push_back(b->lines);
-    b->lines += 1 + units[i]->lines.size();
-    b->hasHits = b->hasHits || !units[i]->hits.empty();
+    b->entries.push_back(i);
+    b->lines += 1 + count;
+    if (!units[i].lines) ++b->pending;
+    b->hasHits = b->hasHits || (units[i].lines && !units[i].lines->hits.empty());
   }
   return b;
 }
@@ -41,8 +51,9 @@ std::string_view timelineDocument::line(size_t index) const {
   if (lines_ == 0) return {};
   // The first unit's empty line is not drawn.
   const position p = locate(index + 1);
-  if (p.offset == 0) return {};
-  return blocks_[p.block]->units[p.unit]->lines[p.offset - 1];
+  const auto& lines = blocks_[p.block]->units[p.unit];
+  if (p.offset == 0 || !lines) return {};
+  return lines->lines[p.offset - 1];
 }
 
 timelineDocument::position timelineDocument::locate(size_t at) const {
@@ -67,6 +78,7 @@ std::vector<timelineHit> timelineDocument::hits() const {
   for (size_t b = 0; b < blocks_.size(); ++b) {
     if (!blocks_[b]->hasHits) continue;
     for (size_t u = 0; u < blocks_[b]->units.size(); ++u) {
+      if (!blocks_[b]->units[u]) continue;
       for (const auto& hit : blocks_[b]->units[u]->hits) out.push_back(placed(b, u, hit));
     }
   }
@@ -77,6 +89,7 @@ std::optional<timelineHit> timelineDocument::hitWithKey(std::string_view key) co
   for (size_t b = 0; b < blocks_.size(); ++b) {
     if (!blocks_[b]->hasHits) continue;
     for (size_t u = 0; u < blocks_[b]->units.size(); ++u) {
+      if (!blocks_[b]->units[u]) continue;
       for (const auto& hit : blocks_[b]->units[u]->hits) {
         if (hit.Key == key) return placed(b, u, hit);
       }
@@ -92,6 +105,7 @@ std::optional<timelineHit> timelineDocument::hitAtLine(int64_t line) const {
   const size_t at = static_cast<size_t>(line) + 1;
   if (at >= lines_) return std::nullopt;
   const position p = locate(at);
+  if (!blocks_[p.block]->units[p.unit]) return std::nullopt;
   for (const auto& hit : blocks_[p.block]->units[p.unit]->hits) {
     const timelineHit h = placed(p.block, p.unit, hit);
     if (h.StartLine <= line && h.EndLine >= line) return h;
@@ -103,11 +117,48 @@ std::optional<timelineHit> timelineDocument::lastHit() const {
   for (size_t b = blocks_.size(); b-- > 0;) {
     if (!blocks_[b]->hasHits) continue;
     for (size_t u = blocks_[b]->units.size(); u-- > 0;) {
+      if (!blocks_[b]->units[u]) continue;
       const auto& hits = blocks_[b]->units[u]->hits;
       if (!hits.empty()) return placed(b, u, hits.back());
     }
   }
   return std::nullopt;
+}
+
+std::vector<size_t> timelineDocument::pendingIn(size_t from, size_t count) const {
+  std::vector<size_t> out;
+  if (pending_ == 0 || count == 0 || from + 1 >= lines_) return out;
+  const size_t end = std::min(from + 1 + count, lines_);
+  position p = locate(from + 1);
+  for (size_t at = blockStarts_[p.block] + blocks_[p.block]->starts[p.unit]; at < end;) {
+    const block& in = *blocks_[p.block];
+    if (!in.units[p.unit]) out.push_back(in.entries[p.unit]);
+    at += (p.unit + 1 < in.starts.size() ? in.starts[p.unit + 1] : in.lines) - in.starts[p.unit];
+    if (++p.unit == in.units.size()) {
+      p.unit = 0;
+      // Blocks without units hold no lines: skip them.
+      do {
+        ++p.block;
+      } while (p.block < blocks_.size() && blocks_[p.block]->units.empty());
+      if (p.block == blocks_.size()) break;
+    }
+  }
+  return out;
+}
+
+std::optional<size_t> timelineDocument::unitAtLine(size_t line) const {
+  if (lines_ == 0) return std::nullopt;
+  const position p = locate(std::min(line + 1, lines_ - 1));
+  return blocks_[p.block]->entries[p.unit];
+}
+
+int64_t timelineDocument::unitTop(size_t unit) const {
+  const size_t b = unit / kBlockEntries;
+  if (b >= blocks_.size()) return static_cast<int64_t>(lines_);
+  const block& in = *blocks_[b];
+  const size_t u = static_cast<size_t>(std::lower_bound(in.entries.begin(), in.entries.end(), unit) - in.entries.begin());
+  const size_t start = u < in.starts.size() ? in.starts[u] : in.lines;
+  return static_cast<int64_t>(blockStarts_[b] + start);
 }
 
 std::vector<timelineHit> timelineHitList::all() const {

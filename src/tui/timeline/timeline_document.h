@@ -4,7 +4,9 @@
 // lines with one empty line between two units, the same text that
 // renderTimelineStateMode joins. A document never changes; the next one
 // shares every block of units that a change left alone, so a new node at
-// the end costs its own unit, not a copy of the conversation.
+// the end costs its own unit, not a copy of the conversation. A unit not
+// rendered yet is counted as the lines it is estimated at, drawn empty;
+// the render cache renders those in view before a document is shown.
 
 #include <cstddef>
 #include <memory>
@@ -20,16 +22,22 @@ namespace ozmira::tui {
 
 class timelineDocument final : public widgets::LineSource {
  public:
-  // One entry per unit, in order: its lines and hits, or null for a unit
-  // without lines.
-  using unitList = std::vector<std::shared_ptr<const timelineLines>>;
+  // One entry per unit, in order: its lines and hits (null for a unit
+  // without lines), or, while it waits to be rendered, a positive estimate
+  // of its line count.
+  struct unit {
+    std::shared_ptr<const timelineLines> lines;
+    size_t estimate = 0;
+  };
+  using unitList = std::vector<unit>;
 
   // The document of units; `previous` (may be null) was built from the
-  // same units up to entry `unchangedBefore`, and its blocks there are
-  // shared.
+  // same units up to entry `unchangedBefore` but for the entries in
+  // `changedBefore`, and its blocks free of changes are shared.
   static std::shared_ptr<const timelineDocument> build(const unitList& units,
                                                        const std::shared_ptr<const timelineDocument>& previous,
-                                                       size_t unchangedBefore);
+                                                       size_t unchangedBefore,
+                                                       const std::vector<size_t>& changedBefore = {});
 
   // At least 1: a document without units is one empty line.
   size_t lineCount() const override;
@@ -43,13 +51,26 @@ class timelineDocument final : public widgets::LineSource {
   std::optional<timelineHit> hitAtLine(int64_t line) const;
   std::optional<timelineHit> lastHit() const;
 
+  // The entries waiting to be rendered that are counted in lines [from,
+  // from + count), in order.
+  std::vector<size_t> pendingIn(size_t from, size_t count) const;
+  bool anyPending() const { return pending_ > 0; }
+  // The entry whose lines (or the empty line above them) hold `line`, and
+  // where an entry's first line stands; for an entry without lines, where
+  // the next one's would. Nothing for an empty document.
+  std::optional<size_t> unitAtLine(size_t line) const;
+  int64_t unitTop(size_t unit) const;
+
  private:
-  // The units of up to kBlockEntries consecutive entries, each unit drawn
-  // after one empty line.
+  // The units among kBlockEntries consecutive entries that have lines or
+  // wait to be rendered, each unit drawn after one empty line; block k
+  // holds entries from k * kBlockEntries.
   struct block {
-    std::vector<std::shared_ptr<const timelineLines>> units;
+    std::vector<std::shared_ptr<const timelineLines>> units;  // null while waiting
     std::vector<size_t> starts;  // of each unit's empty line, within the block
+    std::vector<size_t> entries;  // of each unit
     size_t lines = 0;
+    size_t pending = 0;
     bool hasHits = false;
   };
   static constexpr size_t kBlockEntries = 64;
@@ -70,6 +91,7 @@ class timelineDocument final : public widgets::LineSource {
   std::vector<std::shared_ptr<const block>> blocks_;
   std::vector<size_t> blockStarts_;
   size_t lines_ = 0;  // every unit with its empty line
+  size_t pending_ = 0;
 };
 
 // The timeline's click targets as the shell keeps them: a document's hits,
@@ -85,6 +107,10 @@ class timelineHitList {
   std::optional<timelineHit> withKey(std::string_view key) const;
   std::optional<timelineHit> atLine(int64_t line) const;
   std::optional<timelineHit> lastHit() const;
+
+  // The document, and the lines above it.
+  const std::shared_ptr<const timelineDocument>& document() const { return document_; }
+  int64_t shift() const { return shift_; }
 
  private:
   std::optional<timelineHit> shifted(std::optional<timelineHit> hit) const;
