@@ -13,15 +13,6 @@ namespace {
 
 using namespace timeline_testing;
 
-std::string textOf(const widgets::LineSource& source) {
-  std::string out;
-  for (size_t i = 0; i < source.lineCount(); ++i) {
-    if (i) out += '\n';
-    out += source.line(i);
-  }
-  return out;
-}
-
 TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
   timelineRenderCache cache;
   auto doc = cache.render({}, {}, 40, {}, "", "", timelineViewFull);

@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::string_view kBar = "│";
 
-bool expandedIn(const std::map<std::string, bool>& expanded, const std::string& key) {
-  const auto it = expanded.find(key);
-  return it != expanded.end() && it->second;
-}
-
 bool changedIn(const std::vector<std::string>& changedKeys, const std::string& key) {
   return std::find(changedKeys.begin(), changedKeys.end(), key) != changedKeys.end();
 }
@@ -218,7 +213,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
   const std::vector<timelineGroupMember>& facts = *out->facts_;
 
   const std::string key = timelineToolGroupKey(facts);
-  const bool open = expandedIn(expanded, key);
+  const bool open = timelineKeyExpanded(expanded, key);
   const bool glyphChanged = previous && previous->glyph_ != glyph;
   const bool canSwap = previous && swappable(previous->glyph_, glyph);
   drawn result;
@@ -280,7 +275,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     const size_t hitsBefore = lines.hits.size();
     if (j < toolCount) {
       const timelineTool& tool = toolAt(j);
-      appendRows(lines, renderTimelineTool(width, kGroupMemberDepth, expandedIn(expanded, tool.Key), focusKey, glyph, tool), "");
+      appendRows(lines, renderTimelineTool(width, kGroupMemberDepth, timelineKeyExpanded(expanded, tool.Key), focusKey, glyph, tool), "");
     } else {
       appendRows(lines, renderSystemTimelineNode(timelineGroupSystemWidth(width), expanded, focusKey, systemAt(j)),
                  kGroupSystemIndent);

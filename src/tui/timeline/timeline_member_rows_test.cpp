@@ -16,15 +16,6 @@ namespace {
 
 using namespace timeline_testing;
 
-std::string textOf(const widgets::LineSource& source) {
-  std::string out;
-  for (size_t i = 0; i < source.lineCount(); ++i) {
-    if (i) out += '\n';
-    out += source.line(i);
-  }
-  return out;
-}
-
 // Groups and runs of thoughts grown member by member, with results coming
 // in for running calls, spinner frames (and glyphs that cannot take a
 // frame's place), expansions and focus moves among the keys on screen,

@@ -7,6 +7,7 @@
 
 #include "protocol/records.h"
 #include "tui/timeline/timeline_units.h"
+#include "widgets/line_source.h"
 
 namespace ozmira::tui::timeline_testing {
 
@@ -52,6 +53,16 @@ inline timelineTool toolOf(protocol::Node c, std::optional<protocol::Node> r = s
   timelineTool t = newTimelineTool(c, nullptr);
   t.Result = std::move(r);
   return t;
+}
+
+// A document's lines joined by line feeds.
+inline std::string textOf(const widgets::LineSource& source) {
+  std::string out;
+  for (size_t i = 0; i < source.lineCount(); ++i) {
+    if (i) out += '\n';
+    out += source.line(i);
+  }
+  return out;
 }
 
 }  // namespace ozmira::tui::timeline_testing

@@ -14,11 +14,6 @@ namespace {
 constexpr size_t kDescribedTools = 3;
 constexpr size_t kDescribedCommands = 2;
 
-bool expandedIn(const timelineExpansion& expanded, const std::string& key) {
-  const auto it = expanded.find(key);
-  return it != expanded.end() && it->second;
-}
-
 bool systemNodeOK(const protocol::Node& node) {
   const std::string status = firstText(node.Content, {"status"});
   if (!status.empty()) {
@@ -128,6 +123,11 @@ timelineGroupState statusOf(const std::vector<timelineGroupMember>& members, std
 
 }  // namespace
 
+bool timelineKeyExpanded(const timelineExpansion& expanded, const std::string& key) {
+  const auto it = expanded.find(key);
+  return it != expanded.end() && it->second;
+}
+
 timelineGroupMember timelineGroupToolMember(const timelineTool& tool, bool summarised) {
   timelineGroupMember m;
   m.state = !tool.Result                       ? timelineGroupMember::running
@@ -201,7 +201,7 @@ timelineLines renderTimelineToolGroupWithSystem(const std::vector<timelineTool>&
                                                 std::string_view glyph) {
   const std::vector<timelineGroupMember> members = membersOf(tools, systemNodes);
   const std::string key = timelineToolGroupKey(members);
-  const bool open = expandedIn(expanded, key);
+  const bool open = timelineKeyExpanded(expanded, key);
   timelineLines out;
   out.lines.push_back(timelineToolLine(timelineToolGroupHeader(members, open, glyph), width, 0, focusKey == key));
   out.hits.push_back({key, 0, 0});
@@ -212,7 +212,7 @@ timelineLines renderTimelineToolGroupWithSystem(const std::vector<timelineTool>&
     for (auto& hit : member.hits) out.hits.push_back({std::move(hit.Key), hit.StartLine + base, hit.EndLine + base});
   };
   for (const auto& tool : tools) {
-    append(renderTimelineTool(width, kGroupMemberDepth, expandedIn(expanded, tool.Key), focusKey, glyph, tool), "");
+    append(renderTimelineTool(width, kGroupMemberDepth, timelineKeyExpanded(expanded, tool.Key), focusKey, glyph, tool), "");
   }
   for (const auto& node : systemNodes) {
     append(renderSystemTimelineNode(timelineGroupSystemWidth(width), expanded, focusKey, node), kGroupSystemIndent);

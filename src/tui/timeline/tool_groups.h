@@ -15,6 +15,9 @@ namespace ozmira::tui {
 
 using timelineExpansion = std::map<std::string, bool>;
 
+// Whether the key is marked open.
+bool timelineKeyExpanded(const timelineExpansion& expanded, const std::string& key);
+
 std::string timelineExploreGroupKey(const std::vector<timelineTool>& tools,
                                     const std::vector<protocol::Node>& systemNodes);
 // "READ ×2 · TERMINAL ×1": the members counted by label.
