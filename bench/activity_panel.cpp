@@ -60,15 +60,6 @@ std::vector<protocol::Node> panelChain(int64_t count) {
   return nodes;
 }
 
-tui::eventMsg appendedEvent(const protocol::Node& node) {
-  tui::eventMsg event;
-  event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(node));
-  base::json::numbersThroughDouble(event.Data);
-  event.source = bench::idleTransport();
-  return event;
-}
-
 void press(tui::Model& m, std::string_view key) { m.Update(term::makeKey(std::string(key))); }
 
 // A working client holding the chain.
@@ -119,7 +110,7 @@ void BM_OpenAt(benchmark::State& state) {
       [&] {
         press(*m, "esc");
         press(*m, "esc");
-        m->Update(appendedEvent(panelNode(next++)));
+        m->Update(bench::appendedEvent(panelNode(next++)));
       },
       [&] { press(*m, "ctrl+f"); });
 }
@@ -137,7 +128,7 @@ void BM_AppendedAt(benchmark::State& state) {
   press(*m, "ctrl+f");
   benchmark::DoNotOptimize(m->View());
   int64_t next = count + 2;
-  measure(state, *m, [] {}, [&] { m->Update(appendedEvent(panelNode(next++))); });
+  measure(state, *m, [] {}, [&] { m->Update(bench::appendedEvent(panelNode(next++))); });
 }
 
 void BM_SearchKeyAt(benchmark::State& state) {

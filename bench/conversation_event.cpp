@@ -37,15 +37,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBurst = 100;
 
-tui::eventMsg appendedEvent(const protocol::Node& node) {
-  tui::eventMsg event;
-  event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(node));
-  base::json::numbersThroughDouble(event.Data);
-  event.source = bench::idleTransport();
-  return event;
-}
-
 // Whether the client's frame is the one a client given the same nodes from
 // nothing draws, spinner frame, working marks, unread counts and status
 // line included.
@@ -66,7 +57,7 @@ void appendToChainOf(benchmark::State& state, int64_t stored) {
   int64_t next = stored + 1;
   std::string frame;
   for (auto _ : state) {
-    tui::eventMsg event = appendedEvent(bench::conversationNode(next++));
+    tui::eventMsg event = bench::appendedEvent(bench::conversationNode(next++));
     const auto start = Clock::now();
     m->Update(std::move(event));
     frame = m->View();
@@ -85,7 +76,7 @@ void burstInto(benchmark::State& state, const std::string& chainID, int64_t stor
   const auto other = bench::conversation(100);
   std::vector<tui::eventMsg> events;
   for (int64_t next = stored + 1; next <= stored + kBurst; ++next) {
-    events.push_back(appendedEvent(inView ? bench::conversationNode(next) : bench::besideNode(next)));
+    events.push_back(bench::appendedEvent(inView ? bench::conversationNode(next) : bench::besideNode(next)));
   }
   std::unique_ptr<tui::Model> m;
   std::string frame;

@@ -95,15 +95,6 @@ std::vector<protocol::Node> withThoughts(int members) {
   return nodes;
 }
 
-tui::eventMsg appendedEvent(const protocol::Node& node) {
-  tui::eventMsg event;
-  event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(node));
-  base::json::numbersThroughDouble(event.Data);
-  event.source = bench::idleTransport();
-  return event;
-}
-
 std::unique_ptr<tui::Model> working(const std::vector<protocol::Node>& nodes, bool open) {
   auto m = bench::clientWith(nodes);
   m->working["c"] = true;
@@ -144,7 +135,7 @@ void appendTo(benchmark::State& state, const std::vector<protocol::Node>& nodes,
   std::string frame;
   for (auto _ : state) {
     m = working(nodes, false);
-    tui::eventMsg event = appendedEvent(appended);
+    tui::eventMsg event = bench::appendedEvent(appended);
     const auto start = Clock::now();
     m->Update(std::move(event));
     frame = m->View();

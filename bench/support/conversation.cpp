@@ -118,6 +118,15 @@ protocol::Node conversationNode(int64_t sequence) {
   return n;
 }
 
+tui::eventMsg appendedEvent(const protocol::Node& node) {
+  tui::eventMsg event;
+  event.Event = "node.appended";
+  event.Data = *base::json::parse(base::json::encode(node));
+  base::json::numbersThroughDouble(event.Data);
+  event.source = idleTransport();
+  return event;
+}
+
 std::vector<protocol::Node> conversation(int64_t count) {
   std::vector<protocol::Node> out;
   for (int64_t i = 1; i <= count; ++i) out.push_back(conversationNode(i));

@@ -10,11 +10,15 @@
 #include "client/transport.h"
 #include "protocol/records.h"
 #include "tui/state/model.h"
+#include "tui/state/result_messages.h"
 
 namespace ozmira::bench {
 
 // A transport whose other end nobody reads: nothing is sent.
 std::shared_ptr<client::Transport> idleTransport();
+
+// The event that pushes `node`, as it arrives over the idle transport.
+tui::eventMsg appendedEvent(const protocol::Node& node);
 
 // The node at `sequence` (from 1) of chain "c", in turns of fourteen: a
 // question, two thoughts, a read and its result, an edit and its result, a
