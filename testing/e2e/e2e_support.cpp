@@ -144,6 +144,17 @@ long cpuTicks(pid_t pid) {
 
 long idleCpuLimit() { return 20 * sysconf(_SC_CLK_TCK) / 100; }
 
+bool waitUntilIdle(pid_t pid) {
+  constexpr auto kSample = std::chrono::milliseconds(500);
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until;) {
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(kSample);
+    if ((cpuTicks(pid) - before) * 6 <= idleCpuLimit()) return true;
+  }
+  return false;
+}
+
 void stopDaemon(pid_t pid) {
   if (pid <= 0 || !processRunning(pid)) return;
   ::kill(pid, SIGTERM);

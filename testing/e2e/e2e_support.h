@@ -73,6 +73,11 @@ long cpuTicks(pid_t pid);
 // that on a loaded machine. A busy loop takes all 3 s.
 long idleCpuLimit();
 
+// Waits until the process's CPU use over half a second is within an idle
+// client's share of idleCpuLimit(): its start-up work is done. False when
+// it is still busy after 60 s.
+bool waitUntilIdle(pid_t pid);
+
 // Ends a daemon the client launched, by pid, and waits until it is gone.
 void stopDaemon(pid_t pid);
 

@@ -128,6 +128,7 @@ TEST_F(RuntimesE2E, ASwitchThatCannotConnectKeepsTheFirstConnection) {
   send("/runtime add broken " + broken_->apiBase() + " -s " + dir_ + "/b.sock");
   expectScreen("2 runtime(s)");
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Added runtime broken");  // the main screen again, before typing on
   send("/runtime use broken");
   auto failed = tmux->waitFor([](const std::string& s) { return shows(s, "Runtime switch failed: "); }, 60s);
@@ -157,6 +158,7 @@ TEST_F(RuntimesE2E, AnSshProfileIsAddedAndSwitchedToThroughTheTunnel) {
   expectScreen("2 runtime(s) · active local");
   expectScreen("lab  ssh");
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Added runtime lab");
 
   send("/runtime use lab");
