@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -123,6 +124,24 @@ bool processRunning(pid_t pid) {
   // The state follows the parenthesised command name.
   auto close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+std::vector<pid_t> processesWithEnvironment(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    const std::string name = process->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environ(process->path() / "environ", std::ios::binary);  // unreadable for other users' processes
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable != entry) continue;
+      const pid_t pid = std::stoi(name);
+      if (pid != ::getpid() && processRunning(pid)) found.push_back(pid);
+      break;
+    }
+  }
+  return found;
 }
 
 long cpuTicks(pid_t pid) {

@@ -65,6 +65,10 @@ int freePort();
 // Whether pid names a process that runs (not one that ended unreaped).
 bool processRunning(pid_t pid);
 
+// The running processes whose environment holds entry ("NAME=value"):
+// what a test started, found again after its parent left it to init.
+std::vector<pid_t> processesWithEnvironment(const std::string& entry);
+
 // CPU time a process has used, in clock ticks (user and system).
 long cpuTicks(pid_t pid);
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -110,13 +109,14 @@ TEST_F(RuntimesE2E, ATestAndALiveSwitchToASecondRuntime) {
   expectScreen("Active runtime second · " + second_->apiBase() + " · 1 session(s) loaded");
   expectScreen("Second talk");
   ASSERT_EQ(secondRequests("hello").size(), 1u);
-  std::this_thread::sleep_for(500ms);  // the old connection's end has been handled by now
+
+  // A round trip on the new connection: the old one's end, which came
+  // before it, has been handled by the time its answer shows.
+  send("hello there");
+  expectScreen("second got it");
   auto screen = tmux->capture();
   ASSERT_TRUE(screen);
   EXPECT_FALSE(shows(*screen, "Disconnected")) << *screen;
-
-  send("hello there");
-  expectScreen("second got it");
   EXPECT_EQ(secondRequests("message.send").size(), 1u);
   EXPECT_TRUE(requests("message.send").empty());
 }
