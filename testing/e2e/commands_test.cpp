@@ -86,7 +86,8 @@ TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
   press({"y"});
   auto asked = tmux->waitFor([&](const std::string&) { return !requests("daemon.shutdown").empty(); });
   ASSERT_TRUE(asked) << asked.error().message();
-  std::this_thread::sleep_for(300ms);  // the answer comes at once
+  // The panel shows nothing of the answer; whether Escape comes before it
+  // or after, the failure is what the main screen then says.
   press({"Escape"});
   expectScreen("Shutdown failed: Ozmira rejected the shutdown request");
   std::this_thread::sleep_for(1s);
