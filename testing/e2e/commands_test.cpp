@@ -4,7 +4,6 @@
 // down after confirmation, accepted and refused.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +79,11 @@ TEST_F(CommandsE2E, AnAcceptedShutdownEndsTheClientAboutThreeQuartersOfASecondLa
 }
 
 TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
-  start({{"methods", {{"daemon.shutdown", {{"result", {{"ok", "true"}}}}}}}});
+  // A send the runtime refuses a second later marks time: an accepted
+  // shutdown would have ended the client by the time its refusal shows.
+  start({{"methods",
+          {{"daemon.shutdown", {{"result", {{"ok", "true"}}}}},
+           {"message.send", {{"error", {{"code", "x"}, {"message", "a second later"}}}, {"delay_ms", 1000}}}}}});
   send("/shutdown");
   expectScreen("Explicit confirmation is required");
   press({"y"});
@@ -90,7 +93,8 @@ TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
   // or after, the failure is what the main screen then says.
   press({"Escape"});
   expectScreen("Shutdown failed: Ozmira rejected the shutdown request");
-  std::this_thread::sleep_for(1s);
+  send("are you there");
+  expectScreen("a second later");
   EXPECT_TRUE(shows(*tmux->capture(), kReady));  // still running
 }
 
