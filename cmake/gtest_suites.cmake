@@ -4,10 +4,10 @@
 # which, paid per test, was most of the test run.
 #
 #   cmake -D EXECUTABLE=... -D OUTPUT=... -D WORKING_DIRECTORY=...
-#         [-D ONLY_CONCURRENT=ON] -P gtest_suites.cmake
+#         [-D ONLY_CONCURRENT=ON] [-D LABEL=e2e] -P gtest_suites.cmake
 #
 # Suites named Concurrent* are labelled "concurrency"; with ONLY_CONCURRENT
-# the others are left out.
+# the others are left out. Every suite gets LABEL when one is given.
 execute_process(
   COMMAND "${EXECUTABLE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}"
@@ -29,9 +29,15 @@ foreach(line IN LISTS lines)
   set(suite "${CMAKE_MATCH_1}")
   set(labels "")
   if(suite MATCHES "^Concurrent")
-    set(labels "LABELS concurrency")
+    list(APPEND labels concurrency)
   elseif(ONLY_CONCURRENT)
     continue()
+  endif()
+  if(LABEL)
+    list(APPEND labels ${LABEL})
+  endif()
+  if(labels)
+    set(labels "LABELS [==[${labels}]==]")
   endif()
   string(APPEND script
     "add_test([==[${suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"

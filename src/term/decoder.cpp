@@ -405,6 +405,12 @@ Outcome decodeEscape(std::string_view in, bool flush) {
   return inner;
 }
 
+// Whether a read that follows one ended by ESC holds the rest of the
+// sequence that ESC began.
+bool carriesOnEscape(std::string_view read) {
+  return read.size() >= 2 && (read[0] == '[' || read[0] == 'O' || read[0] == ']');
+}
+
 }  // namespace
 
 DecodeResult decodeInput(std::string_view input, bool flush) {
@@ -418,6 +424,16 @@ DecodeResult decodeInput(std::string_view input, bool flush) {
     pos += step->length;
   }
   result.consumed = pos;
+  return result;
+}
+
+DecodeResult decodeRead(std::string_view pending, std::string_view read) {
+  const bool endedByEscape = !pending.empty() && pending.find_first_not_of(kEsc) == std::string_view::npos;
+  if (!endedByEscape || carriesOnEscape(read)) return decodeInput(std::string(pending).append(read), false);
+  DecodeResult result = decodeInput(pending, true);
+  auto fresh = decodeInput(read, false);
+  for (auto& msg : fresh.msgs) result.msgs.push_back(std::move(msg));
+  result.consumed += fresh.consumed;
   return result;
 }
 

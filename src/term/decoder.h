@@ -14,6 +14,11 @@
 // as the keys it starts with. A bracketed paste is held until its end
 // marker arrives, flush or not.
 //
+// The loop decodes read by read with decodeRead, which knows where one read
+// ended: a terminal writes each key whole, so an ESC that ended a read is
+// Esc, not Alt with the key of a later read, unless that read carries on a
+// sequence cut in transit.
+//
 // The terminal's answers to backgroundQuery() come as BackgroundColorMsg
 // and DeviceAttributesMsg (see background.h), wherever they fall among the
 // keys.
@@ -32,5 +37,12 @@ struct DecodeResult {
 };
 
 DecodeResult decodeInput(std::string_view input, bool flush);
+
+// The bytes of a new read after what earlier reads left unconsumed
+// (`pending`); consumed counts bytes of pending followed by read. When
+// pending is an ESC the last read ended with, it is resolved as keys of
+// its own first, unless the read starts with '[', 'O' or ']' and more: the
+// rest of a key or answer whose bytes were split on their way.
+DecodeResult decodeRead(std::string_view pending, std::string_view read);
 
 }  // namespace ozmira::term

@@ -382,6 +382,56 @@ TEST(Decoder, SplitReadsGiveTheSameMessages) {
   }
 }
 
+// Decodes reads as the loop does, each after what the reads before left,
+// then flushes.
+std::vector<std::string> decodeReads(const std::vector<std::string>& reads) {
+  std::string pending;
+  std::vector<std::string> out;
+  for (const auto& read : reads) {
+    auto result = decodeRead(pending, read);
+    for (auto& name : describeAll(result.msgs)) out.push_back(name);
+    pending.append(read);
+    pending.erase(0, result.consumed);
+  }
+  for (auto& name : describeAll(decodeInput(pending, true).msgs)) out.push_back(name);
+  return out;
+}
+
+TEST(Decoder, AnEscapeThatEndedAReadIsEscUnlessTheNextReadCarriesItsSequenceOn) {
+  struct Case {
+    std::vector<std::string> reads;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {{"\x1b" "q"}, {"alt+q"}},  // written as one, as a terminal sends Alt+q
+      {{"\x1b", "q"}, {"esc", "q"}},
+      {{"\x1b", "日"}, {"esc", "日"}},
+      {{"\x1b", "\r"}, {"esc", "enter"}},
+      {{"\x1b", "["}, {"esc", "["}},
+      {{"\x1b", "\x1b"}, {"esc", "esc"}},
+      {{"\x1b", "\x1b[A"}, {"esc", "up"}},
+      {{"\x1b\x1b", "q"}, {"esc", "esc", "q"}},
+      {{"a\x1b", "b"}, {"a", "esc", "b"}},
+      // The rest of a sequence split on its way.
+      {{"\x1b", "[A"}, {"up"}},
+      {{"\x1b", "[1;5H"}, {"ctrl+home"}},
+      {{"\x1b", "OP"}, {"f1"}},
+      {{"\x1b\x1b", "[A"}, {"alt+up"}},
+      {{"\x1b", "[<0;5;3M"}, {"mouse 4,2 press left"}},
+      {{"\x1b", "]11;rgb:ffff/ffff/ffff\x07"}, {"background #FFFFFF"}},
+      {{"\x1b", "[200~hi", "\x1b[201~"}, {"[hi] (paste)"}},
+      // Cut inside a sequence, whatever comes next is its rest.
+      {{"\x1b[1;", "5A"}, {"ctrl+up"}},
+      {{"\x1b[", "A"}, {"up"}},
+      {{"\xe6\x97", "\xa5"}, {"日"}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& read : c.reads) shown += ::testing::PrintToString(read) + " ";
+    EXPECT_EQ(decodeReads(c.reads), c.keys) << shown;
+  }
+}
+
 TEST(Decoder, ABackgroundAnswerSurvivesEverySplit) {
   for (const std::string terminator : {"\x07", "\x1b\\"}) {
     const std::string input = "x\x1b]11;rgb:ffff/ffff/ffff" + terminator + "y";

@@ -150,8 +150,9 @@ class Loop {
       return end(Ending::Failed);
     }
     if (ready > 0 && (fds[0].revents & POLLIN)) onSignals(signals.take());
-    if (ready > 0 && fds[2].revents) readInput();
+    // Bytes whose wait ran out are keys before anything read after them.
     if (escapeDeadline_ && Clock::now() >= *escapeDeadline_) flushInput();
+    if (ready > 0 && fds[2].revents) readInput();
     if (backgroundDeadline_ && Clock::now() >= *backgroundDeadline_) backgroundDeadline_.reset();
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       auto msgs = inbox_->drain();
@@ -204,8 +205,9 @@ class Loop {
       inputOpen_ = false;  // end of input: keep running on the other sources
       return;
     }
-    pending_.append(buf, static_cast<std::size_t>(n));
-    auto decoded = decodeInput(pending_, false);
+    const std::string_view fresh(buf, static_cast<std::size_t>(n));
+    auto decoded = decodeRead(pending_, fresh);
+    pending_.append(fresh);
     pending_.erase(0, decoded.consumed);
     escapeDeadline_.reset();
     if (!pending_.empty()) escapeDeadline_ = Clock::now() + options_.escapeTimeout;

@@ -39,8 +39,9 @@ class Model {
 struct ProgramOptions {
   int input = STDIN_FILENO;
   int output = STDOUT_FILENO;
-  // How long a lone ESC waits for the rest of a sequence before it is the
-  // Esc key.
+  // How long a sequence cut off at the end of a read waits for the rest of
+  // its bytes, split on their way, before it is resolved as keys. A lone
+  // ESC is the Esc key then, or as soon as a key typed after it arrives.
   std::chrono::milliseconds escapeTimeout{50};
   // The colours the views are drawn on. The program asks the terminal for
   // its background at start (see background.h) and fits every frame to the

@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -88,12 +90,14 @@ Cmd quitOnCtrlC(const Msg& msg) {
   return Cmd();
 }
 
-// Runs the program on the pty in a thread of its own.
+// Runs the program on the pty in a thread of its own; it reads the pty too
+// unless options name another input.
 class Running {
  public:
   Running(Model& model, Pty& pty, ProgramOptions options)
       : thread_([this, &model, &pty, options]() mutable {
-          options.input = options.output = pty.slave();
+          if (options.input == STDIN_FILENO) options.input = pty.slave();
+          options.output = pty.slave();
           result_ = Program(model, options).Run();
         }) {}
   ~Running() {
@@ -183,6 +187,30 @@ TEST_F(ConcurrentProgram, LoneEscapeArrivesAfterTheTimeout) {
   pty.type("\x1b");
   EXPECT_TRUE(model.waitFor("key:esc"));
   ASSERT_TRUE(quitWithCtrlC());
+}
+
+TEST_F(ConcurrentProgram, AnEscapeReadBeforeTheNextKeyIsEscNotAlt) {
+  // Input from a pipe, so the test sees when the loop has read the Escape.
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  model.update = [](const Msg& msg) {
+    auto* key = std::any_cast<KeyMsg>(&msg);
+    return key && key->text == "q" ? Quit() : Cmd();
+  };
+  run({.input = input[0], .escapeTimeout = 20s});
+  ASSERT_TRUE(model.waitFor("size:80x24"));
+  ASSERT_EQ(::write(input[1], "\x1b", 1), 1);
+  int unread = 1;
+  for (auto until = std::chrono::steady_clock::now() + 20s; unread > 0 && std::chrono::steady_clock::now() < until;) {
+    ASSERT_EQ(::ioctl(input[0], FIONREAD, &unread), 0);
+    if (unread > 0) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(unread, 0);
+  ASSERT_EQ(::write(input[1], "q", 1), 1);
+  ASSERT_TRUE(finish());
+  EXPECT_EQ(model.seen(), (std::vector<std::string>{"size:80x24", "key:esc", "key:q"}));
+  ::close(input[0]);
+  ::close(input[1]);
 }
 
 TEST_F(ConcurrentProgram, ResizeSendsTheNewSize) {

@@ -50,6 +50,7 @@ TEST_F(AttachmentsE2E, APastedPairIsReviewedTrimmedAndSentWithTheMessage) {
   press({"d"});
   expectScreen("1/1");
   press({"Escape"});
+  expectGone("Review everything that will be sent");
   expectScreen("Attachment removed");
 
   send("read this");
@@ -81,8 +82,10 @@ TEST_F(AttachmentsE2E, TheSeventeenthAttachmentIsRefused) {
   press({"Up"});  // wraps to the last
   expectScreen("16/16");
   press({"Enter"});
+  expectScreen("Attachment Details");
   expectScreen("f16.txt");
   press({"Escape"});
+  expectGone("Attachment Details");
   expectScreen("16/16");
   press({"q"});
   expectScreen("+ 14 more attachments");

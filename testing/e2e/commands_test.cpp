@@ -4,7 +4,6 @@
 // down after confirmation, accepted and refused.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,16 +79,22 @@ TEST_F(CommandsE2E, AnAcceptedShutdownEndsTheClientAboutThreeQuartersOfASecondLa
 }
 
 TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
-  start({{"methods", {{"daemon.shutdown", {{"result", {{"ok", "true"}}}}}}}});
+  // A send the runtime refuses a second later marks time: an accepted
+  // shutdown would have ended the client by the time its refusal shows.
+  start({{"methods",
+          {{"daemon.shutdown", {{"result", {{"ok", "true"}}}}},
+           {"message.send", {{"error", {{"code", "x"}, {"message", "a second later"}}}, {"delay_ms", 1000}}}}}});
   send("/shutdown");
   expectScreen("Explicit confirmation is required");
   press({"y"});
   auto asked = tmux->waitFor([&](const std::string&) { return !requests("daemon.shutdown").empty(); });
   ASSERT_TRUE(asked) << asked.error().message();
-  std::this_thread::sleep_for(300ms);  // the answer comes at once
+  // The panel shows nothing of the answer; whether Escape comes before it
+  // or after, the failure is what the main screen then says.
   press({"Escape"});
   expectScreen("Shutdown failed: Ozmira rejected the shutdown request");
-  std::this_thread::sleep_for(1s);
+  send("are you there");
+  expectScreen("a second later");
   EXPECT_TRUE(shows(*tmux->capture(), kReady));  // still running
 }
 

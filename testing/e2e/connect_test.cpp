@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using namespace std::chrono_literals;
 
 constexpr const char* kInstallHint =
     "Run make ozmira-code-install or set OZMIRA_DAEMON_BIN to an executable Ozmira daemon.";
@@ -295,7 +296,16 @@ TEST_F(ConcurrentClientStartupE2E, AStaleLockIsTakenOverAndTheDaemonLaunched) {
 }
 
 TEST_F(ConcurrentClientStartupE2E, AFreshLockMeansWaitingForTheOtherStartersDaemon) {
-  configureDaemon("http://127.0.0.1:" + std::to_string(freePort()));
+  // An API that is not up yet: once the client has asked it, it goes on to
+  // the lock and waits.
+  std::atomic<bool> asked = false;
+  base::LocalHttpServerForTests api;
+  api.server.Get("/api/health", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 503;
+    asked = true;
+  });
+  api.start();
+  configureDaemon(api.url());
   fs::create_directories(home_ / ".ozmira/logs");
   std::ofstream(lock_) << "";
   struct stat before {};
@@ -304,7 +314,10 @@ TEST_F(ConcurrentClientStartupE2E, AFreshLockMeansWaitingForTheOtherStartersDaem
   ClientRun ran;
   std::thread client([&] { ran = run({}); });
   // The other starter's daemon comes up while the client waits.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (auto until = std::chrono::steady_clock::now() + 20s; !asked && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(asked);
   auto runtime = startRuntime(json::object());
   client.join();
   ASSERT_TRUE(runtime);

@@ -4,7 +4,6 @@
 // nodes that arrive while the user reads above.
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,7 +51,13 @@ TEST_F(ConversationE2E, AReplyPushedBeforeTheSendIsAnsweredLeavesTheChainIdle) {
     return shows(screen, "Already done.") && !shows(screen, " working");
   });
   ASSERT_TRUE(idle) << idle.error().message();
-  std::this_thread::sleep_for(1s);
+  // The answer's follow-ups (history, chain list) are asked for and
+  // answered at once; a key typed after them shows after their results.
+  auto followedUp = tmux->waitFor(
+      [&](const std::string&) { return !requests("chain.nodes").empty() && !requests("chain.list").empty(); });
+  ASSERT_TRUE(followedUp) << followedUp.error().message();
+  ASSERT_TRUE(tmux->sendText("typed after the follow-ups"));
+  expectScreen("typed after the follow-ups");
   EXPECT_FALSE(shows(*tmux->capture(), " working")) << *tmux->capture();
 }
 

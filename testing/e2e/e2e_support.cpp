@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -125,6 +126,24 @@ bool processRunning(pid_t pid) {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
+std::vector<pid_t> processesWithEnvironment(const std::string& entry) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error)) {
+    const std::string name = process->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environ(process->path() / "environ", std::ios::binary);  // unreadable for other users' processes
+    for (std::string variable; std::getline(environ, variable, '\0');) {
+      if (variable != entry) continue;
+      const pid_t pid = std::stoi(name);
+      if (pid != ::getpid() && processRunning(pid)) found.push_back(pid);
+      break;
+    }
+  }
+  return found;
+}
+
 long cpuTicks(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -143,6 +162,17 @@ long cpuTicks(pid_t pid) {
 }
 
 long idleCpuLimit() { return 20 * sysconf(_SC_CLK_TCK) / 100; }
+
+bool waitUntilIdle(pid_t pid) {
+  constexpr auto kSample = std::chrono::milliseconds(500);
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until;) {
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(kSample);
+    if ((cpuTicks(pid) - before) * 6 <= idleCpuLimit()) return true;
+  }
+  return false;
+}
 
 void stopDaemon(pid_t pid) {
   if (pid <= 0 || !processRunning(pid)) return;

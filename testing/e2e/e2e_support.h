@@ -65,6 +65,10 @@ int freePort();
 // Whether pid names a process that runs (not one that ended unreaped).
 bool processRunning(pid_t pid);
 
+// The running processes whose environment holds entry ("NAME=value"):
+// what a test started, found again after its parent left it to init.
+std::vector<pid_t> processesWithEnvironment(const std::string& entry);
+
 // CPU time a process has used, in clock ticks (user and system).
 long cpuTicks(pid_t pid);
 
@@ -72,6 +76,11 @@ long cpuTicks(pid_t pid);
 // redraw twice a second: about 50 ms of the 3 s in a sanitizer build, twice
 // that on a loaded machine. A busy loop takes all 3 s.
 long idleCpuLimit();
+
+// Waits until the process's CPU use over half a second is within an idle
+// client's share of idleCpuLimit(): its start-up work is done. False when
+// it is still busy after 60 s.
+bool waitUntilIdle(pid_t pid);
 
 // Ends a daemon the client launched, by pid, and waits until it is gone.
 void stopDaemon(pid_t pid);

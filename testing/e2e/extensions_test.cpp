@@ -48,6 +48,7 @@ TEST_F(ExtensionsE2E, PluginsListToggleAndReload) {
   EXPECT_EQ(requests("plugins.disable")[0]["params"], (json{{"id", "git"}}));
   waitForRequests("plugins.list", 2);
   press({"Escape"});
+  expectGone("Enable, disable, or reload installed plugins");
   expectScreen("Plugins · 2 installed");  // the reload's status follows the action's
 
   send("/plugin");
@@ -104,6 +105,7 @@ TEST_F(ExtensionsE2E, AppsOpenCloseAndInstall) {
   EXPECT_EQ(requests("applications.open")[0]["params"], (json{{"id", "calc"}}));
   waitForRequests("applications.list", 3);
   press({"Escape"});
+  expectGone("Open or close installed applications");
   expectScreen("Apps · 2 installed");
 
   send("/apps install ./tools/todo app");
@@ -111,6 +113,7 @@ TEST_F(ExtensionsE2E, AppsOpenCloseAndInstall) {
   EXPECT_EQ(requests("applications.install")[0]["params"], (json{{"path", "./tools/todo app"}}));
   waitForRequests("applications.list", 4);
   press({"Escape"});
+  expectGone("Open or close installed applications");
   expectScreen("Apps · 2 installed");
 
   send("/apps install");

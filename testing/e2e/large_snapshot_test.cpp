@@ -59,9 +59,9 @@ TEST(LargeSnapshotE2E, TheIdleClientUsesNoCpu) {
   auto pid = tmux->panePid();
   ASSERT_TRUE(pid) << pid.error().message();
 
-  std::this_thread::sleep_for(2s);  // past the start-up work
+  ASSERT_TRUE(waitUntilIdle(*pid));
   const long before = cpuTicks(*pid);
-  std::this_thread::sleep_for(3s);
+  std::this_thread::sleep_for(3s);  // the span measured
   const long used = cpuTicks(*pid) - before;
   EXPECT_LE(used, idleCpuLimit()) << used << " ticks in 3 s";
 }

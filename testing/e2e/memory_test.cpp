@@ -42,6 +42,7 @@ TEST_F(MemoryE2E, LearningWaitsForSetupAndASetupFieldSaves) {
   expectScreen("向量化模型名称。");  // the model's row is selected
   EXPECT_TRUE(requests("config.update").empty());
   press({"Escape"});
+  expectGone("Episodic & cognition learning");
   expectScreen("Configure vector setup first · missing embedding model");
 
   send("/memory");

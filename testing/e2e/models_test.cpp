@@ -2,9 +2,7 @@
 // runtime: a failed catalog load, a model assigned from the panel with the
 // header following, a runtime's pushed assignment moving the marks, and the
 // header's model chip opening the panel.
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,6 @@
 namespace ozmira::e2e {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 using ModelsE2E = TmuxClientTest;
@@ -59,13 +56,15 @@ TEST_F(ModelsE2E, AModelAssignedInThePanelReachesTheRuntimeAndTheHeader) {
 }
 
 TEST_F(ModelsE2E, APushedAssignmentMovesTheMarksAndAnIdOfZeroIsIgnored) {
-  start(catalogScenario());
+  // The panel's own catalog load, which would put alpha back, lands before
+  // the events; it shows by a third model.
+  const json loaded = {modelRecord(1, "alpha-model"), modelRecord(2, "beta-model"), modelRecord(3, "gamma-model")};
+  const json purposes = {{{"purpose", "brain_thinking"}, {"current_model_id", 1}, {"current_model", loaded[0]}}};
+  start(catalogScenario({{"model.list", {{"result", {{"models", loaded}, {"model_purposes", purposes},
+                                                     {"current_model", loaded[0]}}}}}}));
   send("/model");
+  expectScreen("MODELS  3");
   expectScreen("✓ alpha-model");
-  // Let the panel's own catalog load land first: it would put alpha back.
-  auto loaded = tmux->waitFor([&](const std::string&) { return !requests("provider.list").empty(); });
-  ASSERT_TRUE(loaded) << loaded.error().message();
-  std::this_thread::sleep_for(300ms);
 
   json zero = modelRecord(2, "beta-model");
   zero["id"] = 0;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -110,13 +109,14 @@ TEST_F(RuntimesE2E, ATestAndALiveSwitchToASecondRuntime) {
   expectScreen("Active runtime second · " + second_->apiBase() + " · 1 session(s) loaded");
   expectScreen("Second talk");
   ASSERT_EQ(secondRequests("hello").size(), 1u);
-  std::this_thread::sleep_for(500ms);  // the old connection's end has been handled by now
+
+  // A round trip on the new connection: the old one's end, which came
+  // before it, has been handled by the time its answer shows.
+  send("hello there");
+  expectScreen("second got it");
   auto screen = tmux->capture();
   ASSERT_TRUE(screen);
   EXPECT_FALSE(shows(*screen, "Disconnected")) << *screen;
-
-  send("hello there");
-  expectScreen("second got it");
   EXPECT_EQ(secondRequests("message.send").size(), 1u);
   EXPECT_TRUE(requests("message.send").empty());
 }
@@ -128,6 +128,7 @@ TEST_F(RuntimesE2E, ASwitchThatCannotConnectKeepsTheFirstConnection) {
   send("/runtime add broken " + broken_->apiBase() + " -s " + dir_ + "/b.sock");
   expectScreen("2 runtime(s)");
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Added runtime broken");  // the main screen again, before typing on
   send("/runtime use broken");
   auto failed = tmux->waitFor([](const std::string& s) { return shows(s, "Runtime switch failed: "); }, 60s);
@@ -178,6 +179,7 @@ TEST_F(RuntimesE2E, AnSshProfileIsAddedAndSwitchedToThroughTheTunnel) {
   expectScreen("2 runtime(s) · active local");
   expectScreen("lab  ssh");
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Added runtime lab");
 
   send("/runtime use lab");

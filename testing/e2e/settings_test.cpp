@@ -126,6 +126,7 @@ TEST_F(SettingsE2E, ASecretsValueAndDefaultAppearNowhere) {
   EXPECT_FALSE(shows(*typed, "sk-")) << *typed;
   // The completions on the main screen hold no secret either.
   press({"Escape", "Escape"});
+  expectGone("Ozmira Settings");
   expectScreen(kReady);
   ASSERT_TRUE(tmux->sendText("/setting api_key"));
   auto palette = tmux->waitFor([](const std::string& s) { return shows(s, "Provider · current ●●● set"); });

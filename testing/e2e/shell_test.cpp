@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalE2E,
 TEST_F(ShellE2E, TheIdleClientUsesNoCpu) {
   const pid_t pid = clientPid();
   ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(1s);  // past the start-up work
+  ASSERT_TRUE(waitUntilIdle(pid));
   const long before = cpuTicks(pid);
-  std::this_thread::sleep_for(3s);
+  std::this_thread::sleep_for(3s);  // the span measured
   const long used = cpuTicks(pid) - before;
   // The unit tests check that the spinner tick stops when idle.
   EXPECT_LE(used, idleCpuLimit()) << used << " ticks in 3 s";

@@ -103,6 +103,11 @@ void TmuxClientTest::expectScreen(std::string_view text) {
   EXPECT_TRUE(screen) << screen.error().message();
 }
 
+void TmuxClientTest::expectGone(std::string_view text) {
+  auto screen = tmux->waitFor([&](const std::string& s) { return !shows(s, text); });
+  EXPECT_TRUE(screen) << "still showing " << text << ": " << screen.error().message();
+}
+
 void TmuxClientTest::click(int x, int y) {
   ASSERT_TRUE(tmux->sendBytes(fmt::format("\x1b[<0;{0};{1}M\x1b[<0;{0};{1}m", x + 1, y + 1)));
 }

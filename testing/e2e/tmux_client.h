@@ -67,6 +67,9 @@ class TmuxClientTest : public ::testing::Test {
   void send(const std::string& text);
   void press(const std::vector<std::string>& keys);
   void expectScreen(std::string_view text);
+  // Waits until the screen no longer shows text: a panel's closing, say,
+  // before a key meant for the screen beneath it.
+  void expectGone(std::string_view text);
   // A left click on the cell at (x, y), counted from 0: press and release.
   void click(int x, int y);
   // The screen row holding the text once it shows, or -1.

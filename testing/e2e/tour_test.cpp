@@ -239,6 +239,7 @@ TEST_F(TourE2E, ASecondRuntimeIsAddedAndTheConversationMovesToIt) {
   send("/runtime add second " + secondRuntime_->apiBase() + " -s " + dir + "/second.sock");
   expectScreen("2 runtime(s)");
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Added runtime second");
   send("/runtime use second");
   expectScreen("Active runtime second · " + secondRuntime_->apiBase() + " · 1 session(s) loaded");

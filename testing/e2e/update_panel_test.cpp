@@ -77,6 +77,7 @@ TEST_F(UpdatePanelE2E, ARegistryThatFailsShowsItsErrorInTheReport) {
   send("/version");
   expectScreen("Ozmira Rude build");
   press({"Escape"});
+  expectGone("Version / Update");
   expectScreen("Version panel open · press c to check updates");
   send("/version");
   press({"c"});
@@ -103,6 +104,7 @@ TEST_F(UpdatePanelE2E, ACheckFinishingInAnotherPanelIsOnlyStored) {
   EXPECT_FALSE(shows(*screen, "Version / Update")) << *screen;
   EXPECT_TRUE(shows(*screen, "Current project sessions are shown first")) << *screen;
   press({"Escape"});
+  expectGone("Current project sessions are shown first");
   expectScreen("Updates available");
   send("/version");
   expectScreen("Ozmira Rude update check");

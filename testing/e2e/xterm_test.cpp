@@ -7,7 +7,9 @@
 // its edges, so little of xterm's white shows.
 //
 // The client runs under script(1), which passes its bytes through and keeps
-// a flushed copy: that copy tells when a screen has been written.
+// a flushed copy: that copy tells when a screen has been written. script
+// gives the client a session of its own, which xterm's end does not reach:
+// everything started is marked in its environment and ended by pid.
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -19,12 +21,14 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "base/context.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "desktop/desktop_servers.h"
+#include "e2e/e2e_support.h"
 #include "e2e/tmux_client.h"
 #include "text/escape.h"
 
@@ -73,7 +77,7 @@ class XtermE2E : public ::testing::TestWithParam<XtermCase> {
     options.argv.insert(options.argv.end(), {"-e", "script", "-q", "-f", "-c", client, typescript_});
     // Nothing of the outer terminal's description reaches the client.
     options.env = {"DISPLAY=" + x_->display(), "HOME=" + home_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-                   "COLORTERM=", "COLORFGBG=", "NO_COLOR="};
+                   "COLORTERM=", "COLORFGBG=", "NO_COLOR=", mark()};
     options.dir = home_;
     options.in = base::Stdio::null();
     options.out = base::Stdio::null();
@@ -84,12 +88,30 @@ class XtermE2E : public ::testing::TestWithParam<XtermCase> {
   }
 
   void TearDown() override {
-    if (xterm_) {
-      (void)xterm_->kill(SIGTERM);
-      (void)xterm_->wait();
+    if (!home_.empty()) {
+      endMarked(SIGTERM);
+      if (!waitUntilNoneMarked()) endMarked(SIGKILL);
+      if (xterm_) (void)xterm_->wait();
+      EXPECT_TRUE(waitUntilNoneMarked()) << "still running: " << fmt::format("{}", processesWithEnvironment(mark()));
     }
     x_.reset();
     if (!home_.empty()) std::filesystem::remove_all(home_);
+  }
+
+  // The environment entry of xterm and everything under it.
+  std::string mark() const { return "OZMIRA_XTERM_TEST_HOME=" + home_; }
+
+  void endMarked(int signal) {
+    for (pid_t pid : processesWithEnvironment(mark())) ::kill(pid, signal);
+  }
+
+  bool waitUntilNoneMarked() {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!processesWithEnvironment(mark()).empty()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
   }
 
   base::Result<std::string> run(std::vector<std::string> argv) {
