@@ -10,13 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "term/background.h"
 #include "term/decoder.h"
 #include "term/key.h"
 #include "term/mouse.h"
 
 namespace {
 
+using ozmira::term::BackgroundColorMsg;
 using ozmira::term::decodeInput;
+using ozmira::term::DeviceAttributesMsg;
 using ozmira::term::decodeRead;
 using ozmira::term::KeyMsg;
 using ozmira::term::Msg;
@@ -31,7 +34,12 @@ std::string describe(const Msg& msg) {
            std::to_string(static_cast<int>(m->action)) + "," +
            std::to_string(static_cast<int>(m->button));
   }
-  std::abort();  // the decoder yields keys and mouse events only
+  if (auto* background = std::any_cast<BackgroundColorMsg>(&msg)) {
+    return "b" + std::to_string(background->color.r) + "," + std::to_string(background->color.g) + "," +
+           std::to_string(background->color.b);
+  }
+  if (std::any_cast<DeviceAttributesMsg>(&msg)) return "d";
+  std::abort();  // the decoder yields keys, mouse events and the terminal's answers only
 }
 
 void check(bool ok) {
