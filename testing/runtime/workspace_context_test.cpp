@@ -63,7 +63,7 @@ TEST_F(WorkspaceContextTest, AFolderWithoutRulesAndTheHelloSnapshot) {
   EXPECT_EQ(given["workspace_context"]["cwd"], "/elsewhere");
   EXPECT_TRUE(context->answer("workspace.context", {{"cwd", 3}})->error);
 
-  // Sessions named in the spec recorded the rules when they were made.
+  // Sessions the scenario names recorded the rules when they were made.
   auto recording = WorkspaceContext::fromJson({{"rule_files", {"AGENTS.md"}}, {"snapshot_sessions", {"s1"}}});
   ASSERT_TRUE(recording) << recording.error();
   json sessions = {{{"id", "s1"}, {"cwd", dir_.path()}}, {{"id", "s2"}, {"cwd", dir_.path()}}};
