@@ -14,7 +14,22 @@ namespace {
 
 using nlohmann::json;
 
-using TimelineE2E = TmuxClientTest;
+class TimelineE2E : public TmuxClientTest {
+ protected:
+  // Starts with the one session "Long talk", whose chain c-long holds
+  // `nodes`, and resumes it from the sessions panel.
+  void resumeLongTalk(const json& nodes) {
+    const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
+    start({{"sessions", {session}},
+           {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
+           {"methods",
+            {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
+             {"chain.nodes", {{"result", nodes}}}}}});
+    press({"C-r"});
+    expectScreen("Long talk");
+    press({"Enter"});
+  }
+};
 
 // The spinner glyph at the start of the row holding `label`, or "".
 std::string rowGlyph(const std::string& screen, const std::string& label) {
@@ -71,7 +86,6 @@ TEST_F(TimelineE2E, ToolRowsExpandToTheirPatchAndTheSpinnerStopsAtTheResult) {
 // A chain of many tools put out of view for a new session: nothing of it
 // stays on screen, and Ctrl+O finds nothing of it to open.
 TEST_F(TimelineE2E, ANewSessionAfterALongChainShowsNothingOfIt) {
-  const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
   json nodes = json::array();
   for (int i = 1; i <= 1500; ++i) {
     const std::string id = "probe-" + std::to_string(i);
@@ -80,14 +94,7 @@ TEST_F(TimelineE2E, ANewSessionAfterALongChainShowsNothingOfIt) {
     nodes.push_back({{"id", "result-" + id}, {"chain_id", "c-long"}, {"sequence", 2 * i}, {"node_type", "tool_result"},
                      {"content", {{"tool_name", "probe"}, {"call_id", id}, {"output", "fine"}}}});
   }
-  start({{"sessions", {session}},
-         {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
-         {"methods",
-          {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
-           {"chain.nodes", {{"result", nodes}}}}}});
-  press({"C-r"});
-  expectScreen("Long talk");
-  press({"Enter"});
+  resumeLongTalk(nodes);
   expectScreen("PROBE ×1500");
 
   send("/new");
@@ -103,21 +110,13 @@ TEST_F(TimelineE2E, ANewSessionAfterALongChainShowsNothingOfIt) {
 // A width change of a long chain draws its end at once; scrolled to the
 // top and back, every line in view is drawn, the rest rendered meanwhile.
 TEST_F(TimelineE2E, ALongChainResizedShowsWhateverItScrollsTo) {
-  const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
   json nodes = json::array();
   for (int i = 1; i <= 3000; ++i) {
     nodes.push_back({{"id", "n" + std::to_string(i)}, {"chain_id", "c-long"}, {"sequence", i},
                      {"node_type", "transmission"},
                      {"content", {{"text", "message " + std::to_string(i) + " of the long talk"}}}});
   }
-  start({{"sessions", {session}},
-         {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
-         {"methods",
-          {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
-           {"chain.nodes", {{"result", nodes}}}}}});
-  press({"C-r"});
-  expectScreen("Long talk");
-  press({"Enter"});
+  resumeLongTalk(nodes);
   expectScreen("message 3000 of the long talk");
 
   ASSERT_TRUE(tmux->resize(100, 40));
