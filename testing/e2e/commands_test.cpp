@@ -91,7 +91,10 @@ TEST_F(CommandsE2E, AReplyWithoutABooleanOkIsARefusal) {
   ASSERT_TRUE(asked) << asked.error().message();
   // The panel shows nothing of the answer; whether Escape comes before it
   // or after, the failure is what the main screen then says.
+  // The failure may already stand on the panel's subtitle: the panel must be
+  // gone before the next keys, or they would reach it.
   press({"Escape"});
+  expectGone("Shut down Ozmira?");
   expectScreen("Shutdown failed: Ozmira rejected the shutdown request");
   send("are you there");
   expectScreen("a second later");

@@ -123,6 +123,7 @@ TEST_F(ProviderFormE2E, ARefusedCreationKeepsTheFormAndWhatWasTyped) {
   expectScreen("NewCo");
   expectScreen("gpt-4o");
   press({"Escape"});  // back to the panel, then to the main screen
+  expectGone("New Provider");
   expectScreen("Model Providers");
   press({"Escape"});
   expectScreen("Provider setup failed: upstream rejected the key");

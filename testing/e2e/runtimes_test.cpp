@@ -102,6 +102,7 @@ TEST_F(RuntimesE2E, ATestAndALiveSwitchToASecondRuntime) {
   expectScreen("2 runtime(s)");
   press({"t"});
   press({"Escape"});
+  expectGone("Local and remote Ozmira attach targets");
   expectScreen("Runtime second healthy · " + second_->apiBase() + " · healthy");
   EXPECT_EQ(requests("hello").size(), 1u);  // a test connects nowhere
 
