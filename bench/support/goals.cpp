@@ -9,7 +9,8 @@ void Recorder::ReportRuns(const std::vector<Run>& runs) {
   for (const auto& run : runs) {
     if (run.error_occurred) continue;
     const std::string name = run.benchmark_name();
-    const double nanos = run.GetAdjustedRealTime();
+    // The adjusted time is in the run's display unit.
+    const double nanos = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     auto [it, fresh] = this->runs.try_emplace(name);
     if (fresh || nanos < it->second.nanos) it->second.nanos = nanos;
     for (const auto& [counter, value] : run.counters) it->second.counters[counter] = value.value;
