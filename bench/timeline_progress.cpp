@@ -51,7 +51,9 @@ bool sameAsFresh(tui::Model& m) {
   fresh->followTail = m.followTail;
   tui::refreshViewport(*fresh);
   while (fresh->timelineCache.pending()) tui::renderTimelineSlice(*fresh, Clock::time_point::max());
-  fresh->viewport.setYOffset(m.viewport.yOffset());
+  // Following, each is at its own end: lines not yet rendered above count
+  // as estimates in `m`.
+  if (!m.followTail) fresh->viewport.setYOffset(m.viewport.yOffset());
   fresh->status = m.status;
   return m.View() == fresh->View();
 }

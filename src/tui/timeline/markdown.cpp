@@ -26,37 +26,53 @@ void append(std::vector<std::string>& out, std::vector<std::string> lines) {
 
 }  // namespace
 
+markdownBlock markdownBlockAt(const std::vector<std::string_view>& source, std::size_t i) {
+  markdownBlock block;
+  block.line = withoutTrailingBlanks(source[i]);
+  block.trimmed = base::trimSpace(block.line);
+  if (auto fence = markdownFenceMarker(block.trimmed)) {
+    block.next = markdownFenceEnd(source, i + 1, fence->marker);
+    block.fence = std::move(fence);
+  } else if (isMarkdownTableRow(block.trimmed) && i + 1 < source.size() &&
+             isMarkdownTableSeparator(base::trimSpace(source[i + 1]))) {
+    block.table = true;
+    block.next = markdownTableEnd(source, i);
+  } else {
+    block.next = i + 1;
+  }
+  return block;
+}
+
 std::vector<std::string> renderMarkdownLines(std::string_view text, int width, text::Color bodyColor) {
-  const int w = std::max(width, 8);
   // Sanitising also turns a lone CR into a line break: drawn, it would
   // send the cursor back over the line.
   const std::string safe = sanitizeDisplayText(text);
   const std::string_view trimmed = base::trimSpace(safe);
   if (trimmed.empty()) return {};
-  const std::vector<std::string_view> source = text::splitLines(trimmed);
+  return renderMarkdownSource(trimmed, width, bodyColor);
+}
+
+std::vector<std::string> renderMarkdownSource(std::string_view safe, int width, text::Color bodyColor) {
+  const int w = std::max(width, 8);
+  const std::vector<std::string_view> source = text::splitLines(safe);
 
   const plainMarkdownLines plain(bodyColor);
   std::vector<std::string> out;
   out.reserve(source.size());
   for (std::size_t i = 0; i < source.size();) {
-    const std::string_view line = withoutTrailingBlanks(source[i]);
-    const std::string_view d = base::trimSpace(line);
-    if (const auto fence = markdownFenceMarker(d)) {
-      markdownFenceBody body = collectMarkdownFence(source, i + 1, fence->marker);
-      append(out, renderMarkdownCodeBlock(body.lines, fence->language, w));
-      i = body.next;
-    } else if (isMarkdownTableRow(d) && i + 1 < source.size() &&
-               isMarkdownTableSeparator(base::trimSpace(source[i + 1]))) {
+    const markdownBlock block = markdownBlockAt(source, i);
+    if (block.fence) {
+      markdownFenceBody body = collectMarkdownFence(source, i + 1, block.fence->marker);
+      append(out, renderMarkdownCodeBlock(body.lines, block.fence->language, w));
+    } else if (block.table) {
       const markdownTable table = collectMarkdownTable(source, i);
       append(out, renderMarkdownTable(table.header, table.alignments, table.rows, w, bodyColor));
-      i = table.next;
-    } else if (!d.empty() && isPlainMarkdownLine(line, d)) {
-      plain.append(line, w, out);
-      ++i;
+    } else if (!block.trimmed.empty() && isPlainMarkdownLine(block.line, block.trimmed)) {
+      plain.append(block.line, w, out);
     } else {
-      append(out, renderMarkdownTextLine(line, d, w, bodyColor));
-      ++i;
+      append(out, renderMarkdownTextLine(block.line, block.trimmed, w, bodyColor));
     }
+    i = block.next;
   }
   return out;
 }

@@ -21,19 +21,24 @@ std::optional<markdownFence> markdownFenceMarker(std::string_view trimmed) {
   return markdownFence{std::move(marker), std::string(base::trimSpace(language))};
 }
 
+std::size_t markdownFenceEnd(const std::vector<std::string_view>& lines, std::size_t start, std::string_view marker) {
+  for (std::size_t i = start; i < lines.size(); ++i) {
+    if (base::trimSpace(lines[i]).starts_with(marker)) return i + 1;
+  }
+  return lines.size();
+}
+
 markdownFenceBody collectMarkdownFence(const std::vector<std::string_view>& lines, std::size_t start,
                                        std::string_view marker) {
   markdownFenceBody body;
-  for (std::size_t i = start; i < lines.size(); ++i) {
-    if (base::trimSpace(lines[i]).starts_with(marker)) {
-      body.next = i + 1;
-      return body;
-    }
+  body.next = markdownFenceEnd(lines, start, marker);
+  // The line before `next` closed the fence, unless the body ran to the end.
+  const bool closed = body.next > start && base::trimSpace(lines[body.next - 1]).starts_with(marker);
+  for (std::size_t i = start; i < (closed ? body.next - 1 : body.next); ++i) {
     std::string_view line = lines[i];
     line.remove_suffix(line.size() - (line.find_last_not_of(" \t") + 1));
     body.lines.push_back(expandTabs(line));
   }
-  body.next = lines.size();
   return body;
 }
 

@@ -29,6 +29,9 @@ struct markdownFenceBody {
 // with the marker (text after it ignored), or to the end when no line
 // closes it. Body lines lose trailing blanks and tabs; each tab becomes four
 // blanks.
+// collectMarkdownFence's `next`, without collecting the body.
+std::size_t markdownFenceEnd(const std::vector<std::string_view>& lines, std::size_t start, std::string_view marker);
+
 markdownFenceBody collectMarkdownFence(const std::vector<std::string_view>& lines, std::size_t start,
                                        std::string_view marker);
 

@@ -96,17 +96,18 @@ bool isMarkdownTableSeparator(std::string_view s) {
   return true;
 }
 
+std::size_t markdownTableEnd(const std::vector<std::string_view>& lines, std::size_t i) {
+  std::size_t next = i + 2;
+  while (next < lines.size() && isMarkdownTableRow(base::trimSpace(lines[next]))) ++next;
+  return next;
+}
+
 markdownTable collectMarkdownTable(const std::vector<std::string_view>& lines, std::size_t i) {
   markdownTable table;
   table.header = splitMarkdownTableRow(lines[i]);
   for (const std::string& cell : splitMarkdownTableRow(lines[i + 1])) table.alignments.push_back(alignmentOf(cell));
-  std::size_t next = i + 2;
-  for (; next < lines.size(); ++next) {
-    const std::string_view row = base::trimSpace(lines[next]);
-    if (!isMarkdownTableRow(row)) break;
-    table.rows.push_back(splitMarkdownTableRow(row));
-  }
-  table.next = next;
+  table.next = markdownTableEnd(lines, i);
+  for (std::size_t row = i + 2; row < table.next; ++row) table.rows.push_back(splitMarkdownTableRow(base::trimSpace(lines[row])));
   return table;
 }
 

@@ -34,6 +34,8 @@ struct markdownTable {
 // centred, "-:" right-aligned, anything else left-aligned; the body rows
 // run to the first line that is no table row.
 markdownTable collectMarkdownTable(const std::vector<std::string_view>& lines, std::size_t i);
+// collectMarkdownTable's `next`, without splitting the rows.
+std::size_t markdownTableEnd(const std::vector<std::string_view>& lines, std::size_t i);
 
 // The table's lines at width w: the header in bold text colour, a rule,
 // the rows in the body colour. Columns are as wide as their widest cell,

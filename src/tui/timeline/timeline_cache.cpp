@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "tui/timeline/timeline.h"
+#include "tui/timeline/timeline_entries.h"
+#include "tui/timeline/timeline_values.h"
 
 namespace ozmira::tui {
 namespace {
@@ -13,8 +15,9 @@ constexpr uint64_t kMessage = 1, kThoughts = 2, kTools = 3;
 
 // Up to this many units to render are rendered at once, wherever they are.
 constexpr size_t kEagerUnits = 64;
-// Units drawn for another width or view freed by each slice.
-constexpr size_t kReleasedPerSlice = 2048;
+// Units drawn for another width or view freed between two looks at the
+// clock.
+constexpr size_t kReleasedPerStep = 64;
 
 // The keys whose value differs between two expansion maps (absent is
 // false).
@@ -35,6 +38,21 @@ void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::
   }
 }
 
+// The pieces of a message long enough to be cut, else null.
+std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const timelineNodeFacts& facts,
+                                               size_t linesPerPiece) {
+  const bool regular = facts.type == timelineNodeFacts::perception || facts.type == timelineNodeFacts::transmission ||
+                       facts.type == timelineNodeFacts::other;
+  if (!regular || facts.blank) return nullptr;
+  const std::string text = timelineNodeText(node);
+  if (text.size() < 2 * linesPerPiece ||
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < 2 * linesPerPiece) {
+    return nullptr;
+  }
+  auto pieces = markdownPieces::cut(text, linesPerPiece);
+  return pieces->size() > 1 ? pieces : nullptr;
+}
+
 uint64_t hashOf(const std::vector<uint64_t>& signature) {
   uint64_t h = 1469598103934665603ull;
   for (uint64_t v : signature) h = (h ^ v) * 1099511628211ull;
@@ -51,6 +69,7 @@ bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
     interner_.clear();
     stamps_.clear();
     facts_.clear();
+    pieces_.clear();
     planStale_ = runningStale_ = true;
     planExtends_ = false;
   }
@@ -62,15 +81,21 @@ bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
   if (same < stamps_.size()) planExtends_ = false;
   // Nodes after the change may only have moved (older ones put in before
   // them): their facts are kept.
-  std::unordered_map<uint64_t, timelineNodeFacts> moved;
-  for (size_t i = same; i < stamps_.size(); ++i) moved.emplace(stamps_[i], std::move(facts_[i]));
+  std::unordered_map<uint64_t, std::pair<timelineNodeFacts, std::shared_ptr<const markdownPieces>>> moved;
+  for (size_t i = same; i < stamps_.size(); ++i) moved.emplace(stamps_[i], std::pair(facts_[i], std::move(pieces_[i])));
   stamps_.resize(same);
   facts_.resize(same);
+  pieces_.resize(same);
   for (size_t i = same; i < nodes.size(); ++i) {
     if (auto it = moved.find(stamps[i]); it != moved.end()) {
-      facts_.push_back(std::move(it->second));
+      facts_.push_back(it->second.first);
+      pieces_.push_back(std::move(it->second.second));
     } else {
-      facts_.push_back(timelineFactsOf(nodes[i], interner_));
+      timelineNodeFacts f = timelineFactsOf(nodes[i], interner_);
+      auto pieces = piecesOf(nodes[i], f, linesPerPiece_);
+      if (pieces) f.pieces = static_cast<int32_t>(pieces->size());
+      facts_.push_back(f);
+      pieces_.push_back(std::move(pieces));
     }
     stamps_.push_back(stamps[i]);
   }
@@ -93,6 +118,7 @@ void timelineRenderCache::signatureOf(const timelineUnitPlan::unit& unit, std::v
   if (unit.node >= 0) {
     out.push_back(kMessage);
     out.push_back(stamp(unit.node));
+    out.push_back(static_cast<uint64_t>(unit.piece));
     return;
   }
   if (unit.thoughtEnd > unit.thoughtBegin) {
@@ -140,6 +166,9 @@ std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEnt
                                             previous ? previous->lines.get() : nullptr, changedKeys_);
     lines = std::move(drawn.lines);
     e->rows = std::move(drawn.rows);
+  } else if (const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr) {
+    lines.lines = renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
+                                             static_cast<size_t>(unit.piece));
   } else {
     lines = renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph);
   }
@@ -173,7 +202,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     // The units stay as planned: each waits, counted at its last height.
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (!entries_[i]) continue;
-      units_[i] = {nullptr, std::max<size_t>(1, units_[i].lines ? units_[i].lines->lines.size() : 0)};
+      units_[i] = documentUnit(i, nullptr, std::max<size_t>(1, units_[i].lines ? units_[i].lines->lines.size() : 0));
       retired_.push_back(std::move(entries_[i]));
       running_[i] = false;
       ++waiting_;
@@ -280,12 +309,15 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     signatures_.insert(signatures_.end(), signature.begin(), signature.end());
     signatureEnds_.push_back(static_cast<uint32_t>(signatures_.size()));
     if (e) {
-      units_.push_back({e->lines, 0});
+      units_.push_back(documentUnit(i, e->lines, 0));
       running_.push_back(e->running);
     } else {
-      // A bound from its nodes until it is rendered.
-      const auto nodesIn = unit.node >= 0 ? 3 : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
-      units_.push_back({nullptr, static_cast<size_t>(std::max(nodesIn, 1))});
+      // A bound from its nodes, or its piece's lines, until it is rendered.
+      const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr;
+      const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->sourceLines(static_cast<size_t>(unit.piece)))
+                           : unit.node >= 0 ? 3
+                                            : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
+      units_.push_back(documentUnit(i, nullptr, static_cast<size_t>(std::max(nodesIn, 1))));
       running_.push_back(false);
       ++waiting_;
     }
@@ -310,12 +342,17 @@ void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entr
   }
 }
 
+timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_ptr<const timelineLines> lines,
+                                                         size_t estimate) const {
+  return {std::move(lines), estimate, plan_.units[i].node >= 0 && plan_.units[i].piece > 0};
+}
+
 void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {
   const uint32_t from = i == 0 ? 0 : signatureEnds_[i - 1];
   std::vector<uint64_t> signature(signatures_.begin() + from, signatures_.begin() + signatureEnds_[i]);
   const entry* previous = i < drawnBefore_.size() ? drawnBefore_[i].get() : nullptr;
   auto e = renderEntry(plan_.units[i], std::move(signature), nodes, width_, expanded_, focus_, glyph_, previous);
-  units_[i] = {e->lines, 0};
+  units_[i] = documentUnit(i, e->lines, 0);
   running_[i] = e->running;
   entries_[i] = std::move(e);
   --waiting_;
@@ -341,25 +378,28 @@ void timelineRenderCache::renderWindow(const std::vector<protocol::Node>& nodes,
 std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const std::vector<protocol::Node>& nodes,
                                                                            const std::vector<uint64_t>& stamps,
                                                                            clock::time_point deadline) {
-  // What the last width or view drew goes a few units a slice, not all
-  // at once.
-  for (size_t n = 0; n < kReleasedPerSlice && !retired_.empty(); ++n) retired_.pop_back();
-  if (waiting_ == 0 || !document_ || stamps != stamps_ || planStale_) return document_;
-  std::vector<size_t> rendered;
+  if (waiting_ > 0 && document_ && stamps == stamps_ && !planStale_) {
+    std::vector<size_t> rendered;
+    do {
+      size_t at = entries_.size();
+      while (below_ < entries_.size() && entries_[below_]) ++below_;
+      if (below_ < entries_.size()) {
+        at = below_;
+      } else {
+        while (above_ > 0 && entries_[above_ - 1]) --above_;
+        if (above_ > 0) at = --above_;
+      }
+      if (at == entries_.size()) break;
+      renderWaiting(at, nodes);
+      rendered.push_back(at);
+    } while (waiting_ > 0 && clock::now() < deadline);
+    document_ = timelineDocument::build(units_, document_, units_.size(), rendered);
+  }
+  // What the last width or view drew is freed in what the slice has left:
+  // freeing thousands of units' lines takes milliseconds.
   do {
-    size_t at = entries_.size();
-    while (below_ < entries_.size() && entries_[below_]) ++below_;
-    if (below_ < entries_.size()) {
-      at = below_;
-    } else {
-      while (above_ > 0 && entries_[above_ - 1]) --above_;
-      if (above_ > 0) at = --above_;
-    }
-    if (at == entries_.size()) break;
-    renderWaiting(at, nodes);
-    rendered.push_back(at);
-  } while (waiting_ > 0 && clock::now() < deadline);
-  document_ = timelineDocument::build(units_, document_, units_.size(), rendered);
+    for (size_t n = 0; n < kReleasedPerStep && !retired_.empty(); ++n) retired_.pop_back();
+  } while (!retired_.empty() && clock::now() < deadline);
   return document_;
 }
 

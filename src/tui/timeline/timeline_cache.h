@@ -35,6 +35,13 @@
 // one before: a burst of resizes renders the window once per size and the
 // rest only for the last; the lines it drew before are freed in slices
 // too. Once nothing waits, the document is the one a full render gives.
+//
+// One huge message waits no more than many small ones: a message of more
+// than twice kLinesPerPiece lines is cut, once per node version, into
+// pieces that each start a markdown block (markdown_pieces.h), and planned
+// as one unit per piece, joined in the document without the empty line
+// between units. Its pieces then render like any units: those in view
+// first, the rest in slices, each counted meanwhile by its source lines.
 
 #include <chrono>
 #include <cstdint>
@@ -45,6 +52,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/timeline/markdown_pieces.h"
 #include "tui/timeline/timeline_document.h"
 #include "tui/timeline/timeline_member_rows.h"
 #include "tui/timeline/timeline_units.h"
@@ -63,6 +71,11 @@ class timelineRenderCache {
  public:
   using clock = std::chrono::steady_clock;
 
+  // A message whose text holds twice `linesPerPiece` lines or more is
+  // planned as pieces of about that many source lines, each a unit.
+  static constexpr size_t kLinesPerPiece = 1024;
+  explicit timelineRenderCache(size_t linesPerPiece = kLinesPerPiece) : linesPerPiece_(linesPerPiece) {}
+
   // The document of nodes, one stamp per node; once nothing waits, the same
   // text and hits as renderTimelineStateMode gives for them. The window's
   // lines are rendered; with an empty window, every unit is.
@@ -77,7 +90,7 @@ class timelineRenderCache {
   bool pending() const { return waiting_ > 0 || !retired_.empty(); }
   // Renders waiting units until `deadline`, at least one, for the nodes of
   // the last render (nothing when they are others: the next render comes
-  // first).
+  // first); then frees lines of another width or view until the deadline.
   std::shared_ptr<const timelineDocument> renderPending(const std::vector<protocol::Node>& nodes,
                                                         const std::vector<uint64_t>& stamps,
                                                         clock::time_point deadline);
@@ -111,15 +124,19 @@ class timelineRenderCache {
                                            std::string_view glyph, const entry* previous) const;
   // Keeps the entries' lines for the slices to free.
   void retire(std::vector<std::shared_ptr<const entry>>& entries);
+  // The document's unit i with these lines or this estimate.
+  timelineDocument::unit documentUnit(size_t i, std::shared_ptr<const timelineLines> lines, size_t estimate) const;
   // Renders waiting unit i with the last render's expansion, focus and glyph.
   void renderWaiting(size_t i, const std::vector<protocol::Node>& nodes);
   // Renders the waiting units the window covers until none is left there.
   void renderWindow(const std::vector<protocol::Node>& nodes, const timelineWindow& window);
 
-  // Facts, by node stamp.
+  // Facts, by node stamp, and the pieces of each message cut into pieces.
+  size_t linesPerPiece_;
   timelineInterner interner_;
   std::vector<uint64_t> stamps_;
   std::vector<timelineNodeFacts> facts_;
+  std::vector<std::shared_ptr<const markdownPieces>> pieces_;
 
   // The last render.
   int width_ = 0;

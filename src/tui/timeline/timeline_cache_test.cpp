@@ -13,6 +13,13 @@ namespace {
 
 using namespace timeline_testing;
 
+// Long enough to be cut into pieces of kPieceLines: its fence and table
+// each span several of them.
+constexpr const char* kLongMarkdown =
+    "# Title\n\nA paragraph long enough to wrap at the narrower widths of the view.\n```go\nfunc a() {\n\treturn\n}\n"
+    "```\n| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\nafter the table\n- item\n- item two\n\n~~~\nnever closed\n";
+constexpr size_t kPieceLines = 3;
+
 TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
   timelineRenderCache cache;
   auto doc = cache.render({}, {}, 40, {}, "", "", timelineViewFull);
@@ -23,13 +30,14 @@ TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
 // Random changes of every kind the shell makes: nodes at the end and
 // again, pages of older nodes, results for earlier calls, width, view,
 // expansion, focus and spinner frames, and other chains coming into view:
-// long ones and empty ones, so the cache also starts afresh now and then.
-// After each one the cache gives what a full render gives.
+// long ones and empty ones, so the cache also starts afresh now and then;
+// long messages cut into pieces among them. After each one the cache gives
+// what a full render gives.
 TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
   std::mt19937 random(3);
   auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const std::vector<std::string> texts = {"", "short", "a longer line of text that wraps at the width of the view",
-                                          "two\nlines", "   "};
+                                          "two\nlines", "   ", kLongMarkdown};
   const std::vector<std::string> types = {"transmission", "perception", "summary", "thinking"};
   const std::vector<std::string> tools = {"read_file", "bash", "edit_file", "grep", "send_message"};
   auto anyNode = [&](int64_t sequence) {
@@ -42,7 +50,7 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
       case 2:
         return commandDone("make", sequence);
       default: {
-        auto n = message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(5))], sequence);
+        auto n = message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(6))], sequence);
         return n;
       }
     }
@@ -60,7 +68,7 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
   const std::vector<std::string> glyphs = {"⠋", "⠙", ""};
   for (int round = 0; round < 5; ++round) {
     nodeList list;
-    timelineRenderCache cache;
+    timelineRenderCache cache(kPieceLines);
     int width = 30;
     timelineViewMode view = timelineViewFull;
     std::map<std::string, bool> expanded;
@@ -222,7 +230,7 @@ TEST(TimelineRenderCache, RenderingInSlicesEndsAsAFullRender) {
   const std::vector<std::string> glyphs = {"⠋", "⠙", ""};
   for (int round = 0; round < 6; ++round) {
     nodeList list = fixtureList(10 + some(20));
-    timelineRenderCache cache;
+    timelineRenderCache cache(kPieceLines);
     int width = 30 + some(40);
     timelineViewMode view = timelineViewFull;
     std::map<std::string, bool> expanded;
@@ -250,6 +258,9 @@ TEST(TimelineRenderCache, RenderingInSlicesEndsAsAFullRender) {
           for (auto& n : turn) list.appendNode(n);
           break;
         }
+        case 5:
+          list.appendNode(message(some(2) ? "transmission" : "perception", kLongMarkdown, list.maxSequence() + 1));
+          break;
         default:
           list.appendNode(message("transmission", "line " + std::to_string(step), list.maxSequence() + 1));
       }

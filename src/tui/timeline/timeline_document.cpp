@@ -35,10 +35,12 @@ std::shared_ptr<const timelineDocument::block> timelineDocument::makeBlock(const
   for (size_t i = from; i < to; ++i) {
     const size_t count = units[i].lines ? units[i].lines->lines.size() : units[i].estimate;
     if (count == 0) continue;
+    const uint8_t gap = units[i].joined ? 0 : 1;
     b->units.push_back(units[i].lines);
     b->starts.push_back(b->lines);
+    b->gaps.push_back(gap);
     b->entries.push_back(i);
-    b->lines += 1 + count;
+    b->lines += gap + count;
     if (!units[i].lines) ++b->pending;
     b->hasHits = b->hasHits || (units[i].lines && !units[i].lines->hits.empty());
   }
@@ -52,8 +54,9 @@ std::string_view timelineDocument::line(size_t index) const {
   // The first unit's empty line is not drawn.
   const position p = locate(index + 1);
   const auto& lines = blocks_[p.block]->units[p.unit];
-  if (p.offset == 0 || !lines) return {};
-  return lines->lines[p.offset - 1];
+  const uint8_t gap = blocks_[p.block]->gaps[p.unit];
+  if (p.offset < gap || !lines) return {};
+  return lines->lines[p.offset - gap];
 }
 
 timelineDocument::position timelineDocument::locate(size_t at) const {
@@ -69,7 +72,7 @@ timelineDocument::position timelineDocument::locate(size_t at) const {
 timelineHit timelineDocument::placed(size_t b, size_t u, const timelineHit& hit) const {
   // The unit's first line is the one after its empty line, and the
   // document's first empty line is not drawn.
-  const auto first = static_cast<int64_t>(blockStarts_[b] + blocks_[b]->starts[u]);
+  const auto first = static_cast<int64_t>(blockStarts_[b] + blocks_[b]->starts[u] + blocks_[b]->gaps[u]) - 1;
   return {hit.Key, hit.StartLine + first, hit.EndLine + first};
 }
 
@@ -157,8 +160,8 @@ int64_t timelineDocument::unitTop(size_t unit) const {
   if (b >= blocks_.size()) return static_cast<int64_t>(lines_);
   const block& in = *blocks_[b];
   const size_t u = static_cast<size_t>(std::lower_bound(in.entries.begin(), in.entries.end(), unit) - in.entries.begin());
-  const size_t start = u < in.starts.size() ? in.starts[u] : in.lines;
-  return static_cast<int64_t>(blockStarts_[b] + start);
+  if (u == in.starts.size()) return static_cast<int64_t>(blockStarts_[b] + in.lines);
+  return static_cast<int64_t>(blockStarts_[b] + in.starts[u] + in.gaps[u]) - 1;
 }
 
 std::vector<timelineHit> timelineHitList::all() const {

@@ -9,6 +9,7 @@
 // the render cache renders those in view before a document is shown.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,10 +25,12 @@ class timelineDocument final : public widgets::LineSource {
  public:
   // One entry per unit, in order: its lines and hits (null for a unit
   // without lines), or, while it waits to be rendered, a positive estimate
-  // of its line count.
+  // of its line count. A joined unit goes on from the unit before it, with
+  // no empty line between them: the pieces of one message after its first.
   struct unit {
     std::shared_ptr<const timelineLines> lines;
     size_t estimate = 0;
+    bool joined = false;
   };
   using unitList = std::vector<unit>;
 
@@ -63,11 +66,12 @@ class timelineDocument final : public widgets::LineSource {
 
  private:
   // The units among kBlockEntries consecutive entries that have lines or
-  // wait to be rendered, each unit drawn after one empty line; block k
-  // holds entries from k * kBlockEntries.
+  // wait to be rendered, each unit but a joined one drawn after one empty
+  // line; block k holds entries from k * kBlockEntries.
   struct block {
     std::vector<std::shared_ptr<const timelineLines>> units;  // null while waiting
-    std::vector<size_t> starts;  // of each unit's empty line, within the block
+    std::vector<size_t> starts;  // of each unit's empty line (its first, when joined), within the block
+    std::vector<uint8_t> gaps;   // of each unit: 1 for the empty line, 0 when joined
     std::vector<size_t> entries;  // of each unit
     size_t lines = 0;
     size_t pending = 0;

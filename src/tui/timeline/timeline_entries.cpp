@@ -305,9 +305,9 @@ timelineLines renderSystemTimelineNode(int width, const std::map<std::string, bo
   return renderSystemEntry(std::move(entry), width, expanded, focusKey, key);
 }
 
-std::vector<std::string> renderRegularTimelineNode(int width, const protocol::Node& node) {
-  const std::string body = timelineNodeText(node);
-  if (base::trimSpace(body).empty()) return {};
+namespace {
+
+std::string regularTimelineHeader(int width, const protocol::Node& node) {
   header head{"○", "", colorDim, "", timelineNodeMeta(node), "", ""};
   if (node.NodeType == "perception") {
     head.glyph = "●";
@@ -321,8 +321,26 @@ std::vector<std::string> renderRegularTimelineNode(int width, const protocol::No
   } else {
     head.title = base::toUpper(timelineRowText(node.NodeType));
   }
-  std::vector<std::string> out{text::truncate(head.render(), width, "...")};
-  for (auto& line : renderMarkdownLines(body, std::max(width - 2, 8), colorText)) out.push_back(std::move(line));
+  return text::truncate(head.render(), width, "...");
+}
+
+int regularBodyWidth(int width) { return std::max(width - 2, 8); }
+
+}  // namespace
+
+std::vector<std::string> renderRegularTimelineNode(int width, const protocol::Node& node) {
+  const std::string body = timelineNodeText(node);
+  if (base::trimSpace(body).empty()) return {};
+  std::vector<std::string> out{regularTimelineHeader(width, node)};
+  for (auto& line : renderMarkdownLines(body, regularBodyWidth(width), colorText)) out.push_back(std::move(line));
+  return out;
+}
+
+std::vector<std::string> renderRegularTimelinePiece(int width, const protocol::Node& node,
+                                                    const markdownPieces& pieces, size_t piece) {
+  std::vector<std::string> out;
+  if (piece == 0) out.push_back(regularTimelineHeader(width, node));
+  for (auto& line : pieces.render(piece, regularBodyWidth(width), colorText)) out.push_back(std::move(line));
   return out;
 }
 

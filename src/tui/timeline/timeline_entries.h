@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/timeline/markdown_pieces.h"
 #include "tui/timeline/tool_rows.h"
 
 namespace ozmira::tui {
@@ -39,5 +40,9 @@ timelineLines renderSystemTimelineNode(int width, const std::map<std::string, bo
 timelineLines renderCommandCompleteTimelineNode(int width, const std::map<std::string, bool>& expanded,
                                                 std::string_view focusKey, const protocol::Node& node);
 std::vector<std::string> renderRegularTimelineNode(int width, const protocol::Node& node);
+// Piece `piece` of renderRegularTimelineNode, for the node's text cut into
+// `pieces`: the header row before the first piece's lines.
+std::vector<std::string> renderRegularTimelinePiece(int width, const protocol::Node& node,
+                                                    const markdownPieces& pieces, size_t piece);
 
 }  // namespace ozmira::tui

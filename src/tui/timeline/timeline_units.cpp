@@ -83,7 +83,13 @@ class unitBuilder {
     u.groupFamily = groupFamily;
   }
 
-  void message(int32_t at) { open().node = at; }
+  void message(int32_t at, int32_t pieces) {
+    for (int32_t piece = 0; piece < std::max(pieces, 1); ++piece) {
+      auto& u = open();
+      u.node = at;
+      u.piece = piece;
+    }
+  }
 
  private:
   timelineUnitPlan::unit* last() { return plan_.units.empty() ? nullptr : &plan_.units.back(); }
@@ -156,7 +162,7 @@ void placeNodes(const std::vector<timelineNodeFacts>& facts, At at, int32_t begi
       } else if (f.commandComplete) {
         units.system(pos);
       } else {
-        units.message(pos);
+        units.message(pos, f.pieces);
       }
     }
   }
@@ -352,6 +358,8 @@ size_t extendTimelineUnits(const std::vector<timelineNodeFacts>& facts, int32_t 
   size_t kept = static_cast<size_t>(
       std::upper_bound(plan.unitStarts.begin(), plan.unitStarts.end(), redo) - plan.unitStarts.begin());
   if (kept > 0) --kept;
+  // The pieces of one message are opened at the same node: all or none.
+  while (kept > 0 && plan.unitStarts[kept - 1] == plan.unitStarts[kept]) --kept;
   // With no unit opened up to the change, planning starts at the change.
   const int32_t begin = kept < plan.units.size() ? std::min(plan.unitStarts[kept], redo) : redo;
   if (kept < plan.units.size()) {

@@ -86,6 +86,7 @@ struct timelineNodeFacts {
   int32_t callID = -1;           // interned timelineCallID, -1 when empty
   int32_t groupFamily = -1;      // interned group family of the tool name, -1 when blank
   int32_t name = -1;             // interned lower-cased tool name, -1 when blank
+  int32_t pieces = 1;            // units a message is planned as, one per piece of its text
 };
 
 // Interned texts (call ids, group families) of one chain's facts.
@@ -115,6 +116,7 @@ struct timelineUnitPlan {
   };
   struct unit {
     int32_t node = -1;  // the message's position
+    int32_t piece = 0;  // which piece of the message's text, when it is cut
     int32_t toolBegin = 0, toolEnd = 0;
     int32_t thoughtBegin = 0, thoughtEnd = 0;
     int32_t systemBegin = 0, systemEnd = 0;

@@ -1,0 +1,39 @@
+#pragma once
+
+// A long markdown text cut into pieces that render one at a time. Each
+// piece starts where a block starts (never inside a fenced code block or a
+// table), so the lines of its render are exactly those a render of the
+// whole text draws for it, and the renders of all pieces in order are the
+// whole render.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/color.h"
+
+namespace ozmira::tui {
+
+class markdownPieces {
+ public:
+  // The text sanitised and trimmed as renderMarkdownLines does, cut into
+  // pieces of at least `linesPerPiece` source lines (the last may be
+  // shorter, a block longer); none for a blank text.
+  static std::shared_ptr<const markdownPieces> cut(std::string_view text, size_t linesPerPiece);
+
+  size_t size() const { return ends_.size(); }
+  // The source of piece i, without the line break after it.
+  std::string_view piece(size_t i) const;
+  size_t sourceLines(size_t i) const { return lines_[i]; }
+  // renderMarkdownLines' lines for piece i.
+  std::vector<std::string> render(size_t i, int width, text::Color bodyColor) const;
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;   // of each piece in text_; the next starts one past it
+  std::vector<size_t> lines_;  // source lines of each piece
+};
+
+}  // namespace ozmira::tui

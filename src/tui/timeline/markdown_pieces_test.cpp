@@ -1,0 +1,75 @@
+#include "tui/timeline/markdown_pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "tui/kit/palette.h"
+#include "tui/timeline/markdown.h"
+#include "tui/timeline/markdown_test_support.h"
+
+namespace ozmira::tui {
+namespace {
+
+using markdown_testing::TrueColorTest;
+
+using MarkdownPieces = TrueColorTest;
+
+// Texts whose blocks span the places a piece could end: fences closed and
+// not, tables with the separator on the next line or not, blank lines at
+// the ends and inside, a lone CR, tabs and escapes, a line wider than the
+// width.
+const std::vector<std::string>& texts() {
+  static const std::vector<std::string> all = {
+      "one line",
+      "\n\n  leading and trailing blank lines  \n\n\n",
+      "a\n\nb\n\n\nc\nd\ne",
+      "```python\ndef f():\n\treturn 1\n\n```\nafter\n```\nsecond fence\n```",
+      "before\n~~~\nnever closed\nstill code\n| not | a table |\n",
+      "| h1 | h2 |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\nafter",
+      "| a row | without separator |\n| next | row |\ntext",
+      "| header last line |",
+      "# Heading\n- item\n  - nested\n> quote\n1. first\n**bold** and `code` and [link](x)",
+      "cr\ronly\r\nand crlf\x1b[31mred\x1b[0m\n" + std::string(300, 'w') + "\nend",
+  };
+  return all;
+}
+
+TEST_F(MarkdownPieces, RenderedOneAfterAnotherTheyAreTheWholeRender) {
+  for (const std::string& text : texts()) {
+    for (size_t linesPerPiece : {1, 2, 3, 5, 100}) {
+      for (int width : {8, 30, 80}) {
+        const auto pieces = markdownPieces::cut(text, linesPerPiece);
+        std::vector<std::string> joined;
+        for (size_t i = 0; i < pieces->size(); ++i) {
+          auto lines = pieces->render(i, width, colorText);
+          joined.insert(joined.end(), lines.begin(), lines.end());
+        }
+        EXPECT_EQ(joined, renderMarkdownLines(text, width, colorText))
+            << "text " << testing::PrintToString(text) << " pieces of " << linesPerPiece << " at " << width;
+      }
+    }
+  }
+}
+
+TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
+  const std::string text = "1\n2\n3\n```\n4\n5\n6\n7\n```\n8\n9\n10\n11";
+  const auto pieces = markdownPieces::cut(text, 3);
+  ASSERT_EQ(pieces->size(), 4u);
+  // The fence from line 4 to 9 is one block: its piece runs on to its end.
+  EXPECT_EQ(pieces->piece(0), "1\n2\n3");
+  EXPECT_EQ(pieces->piece(1), "```\n4\n5\n6\n7\n```");
+  EXPECT_EQ(pieces->piece(2), "8\n9\n10");
+  EXPECT_EQ(pieces->piece(3), "11");
+  size_t lines = 0;
+  for (size_t i = 0; i < pieces->size(); ++i) lines += pieces->sourceLines(i);
+  EXPECT_EQ(lines, 13u);
+}
+
+TEST_F(MarkdownPieces, ABlankTextHasNone) {
+  EXPECT_EQ(markdownPieces::cut("", 4)->size(), 0u);
+  EXPECT_EQ(markdownPieces::cut(" \n\t\n", 4)->size(), 0u);
+}
+
+}  // namespace
+}  // namespace ozmira::tui
