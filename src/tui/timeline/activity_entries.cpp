@@ -1,8 +1,12 @@
 #include "tui/timeline/activity_entries.h"
 
+#include <array>
+#include <charconv>
+#include <iterator>
 #include <map>
 
 #include "base/format.h"
+#include "base/lowered_find.h"
 #include "text/lines.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/node_text.h"
@@ -108,16 +112,22 @@ std::vector<activityEntry> activityEntriesFor(const std::vector<protocol::Node>&
   if (wanted.empty()) return rows;
   std::vector<activityEntry> kept;
   for (auto& row : rows) {
-    if (activitySearchText(row).find(wanted) != std::string::npos) kept.push_back(std::move(row));
+    if (activityFind(row, wanted) != std::string_view::npos) kept.push_back(std::move(row));
   }
   return kept;
 }
 
 std::string activitySearchQuery(std::string_view filter) { return base::toLower(base::trimSpace(filter)); }
 
-std::string activitySearchText(const activityEntry& row) {
-  return base::toLower(row.Kind + " " + row.Title + " " + row.Summary + " " + row.Details + " " + row.Status + " " +
-                       std::to_string(row.Sequence));
+size_t activityFind(const activityEntry& row, std::string_view query, size_t from) {
+  char digits[24];
+  const auto sequence = std::to_chars(std::begin(digits), std::end(digits), row.Sequence);
+  // The blanks between the fields also keep a character from being read
+  // across two of them.
+  const std::array<std::string_view, 11> pieces{
+      row.Kind, " ", row.Title, " ", row.Summary, " ", row.Details, " ", row.Status, " ",
+      std::string_view(digits, static_cast<size_t>(sequence.ptr - digits))};
+  return base::findLowered(pieces, query, from);
 }
 
 std::vector<std::string> activityDetailLines(const activityEntry& row, int width, int height) {

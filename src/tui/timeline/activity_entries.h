@@ -4,6 +4,7 @@
 // and system event of a chain as one row, each tool call merged with its
 // result, with the whole text of the entry for reading and copying.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,8 +61,11 @@ std::vector<activityEntry> activityEntriesFor(const std::vector<protocol::Node>&
 
 // What a filter looks for: trimmed and lower-cased; empty keeps every row.
 std::string activitySearchQuery(std::string_view filter);
-// The text of the row a query is looked for in, lower-cased.
-std::string activitySearchText(const activityEntry& row);
+// Where a query first occurs in the row's kind, title, summary, details,
+// status and sequence joined by blanks, ignoring case: findLowered over
+// them from `from`, read in place, so that a search costs no copy of the
+// row's text.
+size_t activityFind(const activityEntry& row, std::string_view query, size_t from = 0);
 
 // The detail pane's lines for the row: its details (its summary when they
 // are blank) in `width` cells and at most `height` lines, a tool's wrapped

@@ -68,8 +68,6 @@ void activityRowCache::join(const std::shared_ptr<const activityPart>& part, uin
     if (const auto call = calls_.find(part->CallID); call != calls_.end()) {
       row& r = rows_[call->second];
       r.stamps.push_back(stamp);
-      r.searchable = false;
-      r.searchText.clear();
       r.found.fill(kUnknown);
       if (makeNow) {
         auto joined = std::make_shared<activityEntry>(*r.entry);
@@ -158,12 +156,8 @@ bool activityRowCache::holds(row& r, const std::string& query, size_t slot, bool
     }
     if (shorter >= 0) from = static_cast<size_t>(shorter);
   }
-  if (!r.searchable) {
-    r.searchText = activitySearchText(*r.entry);
-    r.searchable = true;
-  }
-  const size_t found = r.searchText.find(query, from);
-  at = found == std::string::npos ? kAbsent : static_cast<int64_t>(found);
+  const size_t found = activityFind(*r.entry, query, from);
+  at = found == std::string_view::npos ? kAbsent : static_cast<int64_t>(found);
   return at >= 0;
 }
 

@@ -6,12 +6,14 @@
 // Each node's part of the rows (activityPartOf) is worked out once per
 // node version (its stamp). Nodes added at the end are joined to the kept
 // rows as they come; any other change joins the kept parts again, keeping
-// every row whose nodes are the same versions as before. The lower-cased
-// text a search reads is made once per row, when a search first needs it.
-// Each row remembers, for the last few queries, where the query first
-// occurs in it (or that it does not): a query extending one goes on from
-// there, one typed again (an erased character) is answered from what is
-// kept. The detail pane last drawn is kept while its row and size stay.
+// every row whose nodes are the same versions as before. A search reads
+// the rows' texts where they are, ignoring case as it goes (activityFind):
+// no row's text is copied or lower-cased for it, and a query found early
+// in a row reads no further. Each row remembers, for the last few queries,
+// where the query first occurs in it (or that it does not): a query
+// extending one goes on from there, one typed again (an erased character)
+// is answered from what is kept. The detail pane last drawn is kept while
+// its row and size stay.
 
 #include <array>
 #include <cstdint>
@@ -59,8 +61,6 @@ class activityRowCache {
   struct row {
     std::shared_ptr<const activityEntry> entry;
     std::vector<uint64_t> stamps;  // of its first node, then of each result joined to it
-    std::string searchText;        // made when first searched
-    bool searchable = false;
     std::array<int64_t, kQueries> found;  // per kept query: where it first occurs, or kAbsent or kUnknown
 
     row() { found.fill(kUnknown); }

@@ -60,6 +60,33 @@ TEST(ActivityRowCache, QueriesTypedErasedAndRetyped) {
   }
 }
 
+// A query is looked for in the kind, title, summary, details, status and
+// sequence joined by blanks, ignoring case beyond ASCII too.
+TEST(ActivityRowCache, SearchesAcrossFieldsAndCase) {
+  nodeList chain{call("bash", "b1", {{"command", "MAKE"}}, 1), result("bash", "b1", "Déjà VU", 2),
+                 message("perception", "5 \u212A of text", 3), message("transmission", "ÉTÉ", 4)};
+  struct Case {
+    std::string filter;
+    std::vector<int64_t> want;
+  };
+  const Case cases[] = {
+      {"tool bash", {1}}, {"make", {1}},       {"déjà vu", {1}}, {"vu success", {1}},      {"k of", {3}},
+      {"été", {4}},       {"complete 4", {4}}, {"input 3", {3}}, {"perception user", {3}}, {"3 input", {}},
+      {"zz", {}},         {"e", {1, 3, 4}},
+  };
+  activityRowCache cache;
+  for (const Case& c : cases) {
+    // Typed one character at a time, as a search goes.
+    for (size_t typed = 1; typed < c.filter.size(); ++typed) {
+      cache.rows("c", chain.list(), chain.stamps(), c.filter.substr(0, typed));
+    }
+    std::vector<int64_t> got;
+    const activityRowList& rows = cache.rows("c", chain.list(), chain.stamps(), c.filter);
+    for (size_t i = 0; i < rows.size(); ++i) got.push_back(rows[i].Sequence);
+    EXPECT_EQ(got, c.want) << c.filter;
+  }
+}
+
 // Random changes of every kind the shell makes (nodes at the end, nodes
 // arriving again, pages of older nodes, results for earlier calls, other
 // chains in view) between searches typed, extended, erased and changed,
@@ -68,7 +95,8 @@ TEST(ActivityRowCache, QueriesTypedErasedAndRetyped) {
 TEST(ActivityRowCache, GivesWhatAFreshBuildGivesAfterAnyChange) {
   std::mt19937 random(7);
   auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"", "lexer", "the Lexer keeps positions", "two\nlines", "   ", "tests pass"};
+  const std::vector<std::string> texts = {"",           "lexer", "the LEXER keeps positions",
+                                          "two\nlines", "   ",   "Tests \u212A pass"};
   const std::vector<std::string> types = {"transmission", "perception", "thinking", "summary"};
   const std::vector<std::string> tools = {"read_file", "bash", "grep"};
   auto anyNode = [&](int64_t sequence) {
@@ -83,7 +111,7 @@ TEST(ActivityRowCache, GivesWhatAFreshBuildGivesAfterAnyChange) {
         return message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(6))], sequence);
     }
   };
-  const std::vector<std::string> words = {"lexer", "tests", "result", "running", "two"};
+  const std::vector<std::string> words = {"lexer", "tests k", "result", "running", "two"};
   for (int round = 0; round < 4; ++round) {
     std::string chainID = "c";
     nodeList list;
