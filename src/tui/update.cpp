@@ -20,6 +20,7 @@
 #include "tui/shell/command_palette.h"
 #include "tui/shell/marquee.h"
 #include "tui/shell/node_store.h"
+#include "tui/shell/path_suggestions.h"
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
 #include "tui/shell/timeline_viewport.h"
@@ -155,10 +156,10 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 term::Cmd Model::Update(term::Msg msg) {
   term::Cmd cmd = updateInner(*this, msg);
   forgetClosedPanelFailure(*this);
-  refreshCommandPaletteListing(*this);
+  term::Cmd listing = refreshCommandPaletteListing(*this);
   term::Cmd tick = ensureSpinner(*this);
   term::Cmd slice = continueTimelineRender(*this);
-  return term::Batch(std::move(cmd), std::move(tick), std::move(slice));
+  return term::Batch(std::move(cmd), std::move(listing), std::move(tick), std::move(slice));
 }
 
 term::Cmd updateInner(Model& m, const term::Msg& msg) {
@@ -169,6 +170,10 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
     return {};
   }
   if (const auto* size = std::any_cast<term::WindowSizeMsg>(&msg)) return handleWindowSize(m, *size);
+  if (const auto* listed = std::any_cast<folderListingMsg>(&msg)) {
+    handleFolderListing(m, *listed);
+    return {};
+  }
   if (const auto* lost = std::any_cast<disconnectedMsg>(&msg)) return handleDisconnected(m, *lost);
   if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();

@@ -16,6 +16,7 @@
 #include "tui/shell/composer.h"
 #include "tui/shell/model_suggestions.h"
 #include "tui/shell/path_suggestions.h"
+#include "tui/shell/timeline_viewport.h"
 #include "tui/state/runtime_suggestions.h"
 #include "tui/state/settings_queries.h"
 
@@ -100,15 +101,23 @@ std::vector<commandCompletion> commandSuggestions(const Model& m) {
   return argumentSuggestions(m, base::toLower(base::trimSpace(typed->word)), *typed->argument);
 }
 
-void refreshCommandPaletteListing(Model& m) {
+term::Cmd refreshCommandPaletteListing(Model& m) {
+  const int64_t extraRows = composerExtraRows(m);
   const std::string value = m.input.value();
   const std::optional<typedCommand> typed = typedCommandOf(value);
+  term::Cmd listing;
   if (typed && typed->argument && base::toLower(base::trimSpace(typed->word)) == "/attach") {
-    refreshAttachmentRows(m, *typed->argument);
+    listing = refreshAttachmentRows(m, *typed->argument);
   } else {
     m.attachFolder.reset();
+    m.attachFolderAwaited.clear();
     m.attachRows.reset();
   }
+  // Rows made here, or from a listing that has just arrived, change how
+  // many sit above the composer: the timeline's viewport takes the new
+  // height, so its last lines are never hidden under them.
+  if (composerExtraRows(m) != extraRows) resize(m);
+  return listing;
 }
 
 std::vector<commandCompletion> commandNameSuggestions(std::string_view prefix) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "term/cmd.h"
 #include "tui/state/command_completion.h"
 #include "tui/state/model.h"
 
@@ -33,11 +34,12 @@ extern const std::array<slashCommandSpec, 34> slashCommandSpecs;
 // word, else its argument rows. Empty for any other text.
 std::vector<commandCompletion> commandSuggestions(const Model& m);
 
-// After an update: the folder "/attach" completes in is listed when the
-// composer's argument first points into it and its rows made when the
-// argument changes; both are dropped once the composer no longer holds
+// After an update: the folder "/attach" completes in is asked for (the
+// command returned) when the composer's argument first points into it, and
+// its rows made when the argument changes; both are dropped, and a listing
+// on its way is no longer awaited, once the composer no longer holds
 // "/attach" and an argument.
-void refreshCommandPaletteListing(Model& m);
+term::Cmd refreshCommandPaletteListing(Model& m);
 
 // A row per command whose name begins with the prefix (trimmed, lower-cased).
 std::vector<commandCompletion> commandNameSuggestions(std::string_view prefix);

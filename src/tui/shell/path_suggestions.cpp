@@ -1,10 +1,10 @@
 #include "tui/shell/path_suggestions.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "base/files.h"
 #include "base/format.h"
+#include "tui/shell/folder_reading.h"
 
 namespace ozmira::tui {
 namespace {
@@ -42,19 +42,6 @@ std::string displayPath(const std::string& full, const std::string& cwd) {
   const std::string text = relative.string();
   if (text.empty() || text == ".." || text.starts_with("../")) return full;
   return text;
-}
-
-// The folder's entries; none when it cannot be read.
-std::vector<folderEntry> readFolder(const std::string& folder) {
-  std::vector<folderEntry> entries;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code statError;
-    const bool directory = it->symlink_status(statError).type() == std::filesystem::file_type::directory;
-    entries.push_back({it->path().filename().string(), directory});
-  }
-  if (error) return {};
-  return entries;
 }
 
 struct attachTarget {
@@ -96,13 +83,26 @@ std::vector<commandCompletion> rowsOf(const Model& m, const attachTarget& target
 
 }  // namespace
 
-void refreshAttachmentRows(Model& m, std::string_view rawArgument) {
-  if (m.attachRows && m.attachRows->argument == rawArgument && m.attachRows->cwd == m.cwd) return;
+term::Cmd refreshAttachmentRows(Model& m, std::string_view rawArgument) {
+  if (m.attachRows && m.attachRows->argument == rawArgument && m.attachRows->cwd == m.cwd) return {};
   const attachTarget target = attachTargetOf(m, rawArgument);
-  if (!m.attachFolder || m.attachFolder->folder() != target.folder) {
-    m.attachFolder.emplace(target.folder, readFolder(target.folder));
+  if (m.attachFolder && m.attachFolder->folder() == target.folder) {
+    m.attachRows = completionRows{std::string(rawArgument), m.cwd, rowsOf(m, target)};
+    return {};
   }
-  m.attachRows = completionRows{std::string(rawArgument), m.cwd, rowsOf(m, target)};
+  // No rows until the folder's listing arrives, which makes them afresh.
+  m.attachFolder.reset();
+  m.attachRows = completionRows{std::string(rawArgument), m.cwd, {}};
+  if (m.attachFolderAwaited == target.folder) return {};
+  m.attachFolderAwaited = target.folder;
+  return listFolderCmd(target.folder, ++m.attachListingRequest);
+}
+
+void handleFolderListing(Model& m, const folderListingMsg& msg) {
+  if (m.attachFolderAwaited.empty() || msg.request != m.attachListingRequest) return;
+  m.attachFolder = msg.listing;
+  m.attachFolderAwaited.clear();
+  m.attachRows.reset();
 }
 
 std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument) {

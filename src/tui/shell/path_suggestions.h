@@ -1,17 +1,19 @@
 #pragma once
 
 // The argument rows of "/attach": the entries of the folder the typed path
-// points into. The folder is read once into the state when the typed text
-// first points into it and kept while it stays the same; the rows are made
-// from that listing once per text typed. Both happen in an update, never
-// while drawing.
+// points into. The folder is listed by a command once when the typed text
+// first points into it, and its listing kept while the text stays in it;
+// the rows are made from that listing once per text typed. Both happen in
+// an update, never while drawing.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "term/cmd.h"
 #include "tui/state/command_completion.h"
 #include "tui/state/model.h"
+#include "tui/state/result_messages.h"
 
 namespace ozmira::tui {
 
@@ -19,10 +21,15 @@ namespace ozmira::tui {
 inline constexpr size_t kAttachSuggestionLimit = 40;
 
 // Makes the rows for the raw text after "/attach " into m.attachRows,
-// unless they were made for this text and working directory already. The
-// folder the text points into is read into m.attachFolder unless it is the
-// one listed there.
-void refreshAttachmentRows(Model& m, std::string_view rawArgument);
+// unless they were made for this text and working directory already. When
+// the folder the text points into is not the one in m.attachFolder, the
+// rows are none and the command returned lists it, unless its listing is
+// on its way already.
+term::Cmd refreshAttachmentRows(Model& m, std::string_view rawArgument);
+
+// Takes the listing of the latest request while one is awaited, so that
+// the next refresh makes the rows from it; any other is dropped.
+void handleFolderListing(Model& m, const folderListingMsg& msg);
 
 // Rows for the raw text after "/attach " (quotes around it and escaped
 // blanks undone, "~" read as the home folder): the entries, sorted by name,
@@ -30,8 +37,8 @@ void refreshAttachmentRows(Model& m, std::string_view rawArgument);
 // its last element (any case; hidden entries only when that prefix is not
 // empty). A folder row completes to the folder and a trailing slash, and
 // runs as the folder itself. Paths inside the working directory are shown
-// relative to it. None when the folder cannot be read, or when
-// m.attachRows was not made for this text.
+// relative to it. None when the folder cannot be read, while its listing
+// is on its way, or when m.attachRows was not made for this text.
 std::vector<commandCompletion> attachmentArgumentSuggestions(const Model& m, std::string_view rawArgument);
 
 // The path as one word of a command line: unchanged when it holds no

@@ -2,14 +2,17 @@
 
 #include <stdlib.h>
 
+#include <any>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/temp_dir_for_tests.h"
+#include "term/cmd.h"
 #include "term/key.h"
 #include "tui/shell/command_palette.h"
 #include "tui/state/model_test_support.h"
@@ -17,6 +20,7 @@
 namespace ozmira::tui {
 namespace {
 
+using ::testing::Contains;
 using Strings = std::vector<std::string>;
 
 // A project folder with names holding blanks and quotes, a hidden file, a
@@ -39,7 +43,10 @@ class PathSuggestionsTest : public ::testing::Test {
   // The rows once the folder the argument points into has been listed, as
   // an update lists it.
   std::vector<commandCompletion> rowsFor(const std::string& argument) {
-    refreshAttachmentRows(m, argument);
+    if (term::Cmd listing = refreshAttachmentRows(m, argument)) {
+      handleFolderListing(m, std::any_cast<folderListingMsg>(listing.run()));
+      refreshAttachmentRows(m, argument);
+    }
     return attachmentArgumentSuggestions(m, argument);
   }
 
@@ -48,6 +55,45 @@ class PathSuggestionsTest : public ::testing::Test {
     for (const commandCompletion& row : rowsFor(argument)) out.push_back(row.Execute);
     return out;
   }
+
+  // The folder listing among what an update returned; none when it asks
+  // for none.
+  static term::Cmd listingIn(term::Cmd cmd) {
+    if (cmd.label() == "listFolder") return cmd;
+    for (term::Cmd& member : cmd.takeMembers()) {
+      if (member.label() == "listFolder") return std::move(member);
+    }
+    return {};
+  }
+
+  // The listings the keys' updates asked for, none made yet.
+  std::vector<term::Cmd> pressEach(const Strings& keys) {
+    std::vector<term::Cmd> asked;
+    for (const std::string& key : keys) {
+      if (term::Cmd listing = listingIn(m.Update(term::makeKey(key)))) asked.push_back(std::move(listing));
+    }
+    return asked;
+  }
+  std::vector<term::Cmd> type(const std::string& text) {
+    Strings keys;
+    for (const char ch : text) keys.emplace_back(1, ch);
+    return pressEach(keys);
+  }
+  std::vector<term::Cmd> press(const std::string& key, int times = 1) {
+    return pressEach(Strings(static_cast<size_t>(times), key));
+  }
+
+  // The listing made, as a worker makes it, and its message handed back.
+  void deliver(term::Cmd listing) { m.Update(listing.run()); }
+
+  Strings labels() const {
+    Strings out;
+    for (const commandCompletion& row : commandSuggestions(m)) out.push_back(row.Label);
+    return out;
+  }
+
+  // The rows "/attach " shows in the project.
+  const Strings projectRows = {"Beta.md", "alpha.txt", R"(it's "quoted".txt)", "linkdir", "my notes.md", "sub dir/"};
 
   base::TempDirForTests dir;
   const std::string project = dir / "project";
@@ -134,56 +180,98 @@ TEST_F(PathSuggestionsTest, AListingStopsAtFortyRows) {
   EXPECT_EQ(rows.back().Label, "f139");
 }
 
-TEST_F(PathSuggestionsTest, TheComposerReachesTheRowsAndTabDescends) {
-  m.input.setValue("/attach sub");
-  refreshCommandPaletteListing(m);
-  auto row = highlightedCommand(m);
-  ASSERT_TRUE(row);
-  completeCommand(m, *row);
+TEST_F(PathSuggestionsTest, TheKeyNamingAFolderAsksForItsListingAndTheRowsComeWithIt) {
+  type("/attach");
+  term::Cmd cmd = m.Update(term::makeKey(" "));
+  EXPECT_THAT(testing_model::labels(cmd), Contains("listFolder"));
+  EXPECT_TRUE(commandSuggestions(m).empty());  // as for a folder with no entries, until the listing arrives
+  deliver(listingIn(std::move(cmd)));
+  EXPECT_EQ(labels(), projectRows);
+}
+
+TEST_F(PathSuggestionsTest, TabAndEnterWorkOnTheRowsOnceTheyArrived) {
+  for (term::Cmd& listing : type("/attach sub")) deliver(std::move(listing));
+  std::vector<term::Cmd> asked = press("tab");
   EXPECT_EQ(m.input.value(), R"(/attach "sub dir/")");
-  refreshCommandPaletteListing(m);
-  row = highlightedCommand(m);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(highlightedCommand(m));
+  deliver(std::move(asked[0]));
+  const auto row = highlightedCommand(m);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->Execute, R"(/attach "sub dir/inner.txt")");
+  press("enter");
+  ASSERT_EQ(m.attachments.size(), 1u);
+  EXPECT_EQ(m.attachments[0].Path, project + "/sub dir/inner.txt");
 }
 
 TEST_F(PathSuggestionsTest, AFolderIsListedOncePerFolderTyped) {
-  const auto type = [this](const std::string& keys) {
-    for (const char ch : keys) m.Update(term::makeKey(std::string(1, ch)));
-  };
-  const auto labels = [this] {
-    Strings out;
-    for (const commandCompletion& row : commandSuggestions(m)) out.push_back(row.Label);
-    return out;
-  };
-  type("/attach ");
-  const Strings before = labels();
-  ASSERT_FALSE(before.empty());
+  // Keys typed while its listing is on its way ask for no other.
+  std::vector<term::Cmd> asked = type("/attach ");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(type("al").empty());
+  EXPECT_TRUE(labels().empty());
+  deliver(std::move(asked[0]));
+  EXPECT_EQ(labels(), Strings{"alpha.txt"});
 
-  // Keys and frames after the folder was read use its listing: an entry
-  // made meanwhile is not there, nor does drawing look at the folder.
+  // Keys and frames after it arrived use it: an entry made meanwhile is not
+  // there, nor does drawing look at the folder.
   dir.write("project/added.txt", "n");
-  type("a");
+  EXPECT_TRUE(press("backspace").empty());
   m.View();
   EXPECT_EQ(labels(), Strings{"alpha.txt"});
-  m.Update(term::makeKey("backspace"));
-  EXPECT_EQ(labels(), before);
+  EXPECT_TRUE(press("backspace").empty());
+  EXPECT_EQ(labels(), projectRows);
 
-  // Another folder typed, then this one again: it is read afresh.
-  type("sub dir/");
+  // Another folder typed, then this one again: it is listed afresh.
+  asked = type("sub dir/");
+  ASSERT_EQ(asked.size(), 1u);
+  deliver(std::move(asked[0]));
   EXPECT_EQ(labels(), Strings{"inner.txt"});
-  for (int i = 0; i < 8; ++i) m.Update(term::makeKey("backspace"));
+  asked = press("backspace", 8);
   EXPECT_EQ(m.input.value(), "/attach ");
+  ASSERT_EQ(asked.size(), 1u);
+  deliver(std::move(asked[0]));
   EXPECT_EQ(labels(), (Strings{"Beta.md", "added.txt", "alpha.txt", R"(it's "quoted".txt)", "linkdir", "my notes.md",
                                "sub dir/"}));
 
-  // Leaving "/attach" drops the listing; coming back reads it again.
+  // Leaving "/attach" drops the listing; coming back lists it again.
   dir.write("project/again.txt", "g");
-  for (int i = 0; i < 8; ++i) m.Update(term::makeKey("backspace"));
+  EXPECT_TRUE(press("backspace", 8).empty());
   EXPECT_FALSE(m.attachFolder);
   EXPECT_FALSE(m.attachRows);
-  type("/attach ag");
+  asked = type("/attach ag");
+  ASSERT_EQ(asked.size(), 1u);
+  deliver(std::move(asked[0]));
   EXPECT_EQ(labels(), Strings{"again.txt"});
+}
+
+TEST_F(PathSuggestionsTest, AListingNoLongerAwaitedIsDropped) {
+  // For a folder typed before the one typed now, whenever it arrives.
+  std::vector<term::Cmd> project = type("/attach ");
+  std::vector<term::Cmd> sub = type("sub dir/");
+  ASSERT_EQ(project.size(), 1u);
+  ASSERT_EQ(sub.size(), 1u);
+  deliver(std::move(project[0]));
+  EXPECT_FALSE(m.attachFolder);
+  EXPECT_TRUE(labels().empty());
+  deliver(std::move(sub[0]));
+  EXPECT_EQ(labels(), Strings{"inner.txt"});
+
+  // For the palette closed since, even when it opens on the folder again.
+  press("backspace", 16);
+  project = type("/attach ");
+  ASSERT_EQ(project.size(), 1u);
+  press("backspace", 8);
+  const term::Msg late = project[0].run();
+  m.Update(late);
+  EXPECT_FALSE(m.attachFolder);
+  EXPECT_FALSE(m.attachRows);
+  std::vector<term::Cmd> reopened = type("/attach ");
+  ASSERT_EQ(reopened.size(), 1u);
+  m.Update(late);
+  EXPECT_TRUE(labels().empty());
+  deliver(std::move(reopened[0]));
+  EXPECT_EQ(labels(), projectRows);
 }
 
 TEST(QuoteCommandPath, QuotesOnlyWhatASplitWouldBreak) {

@@ -155,10 +155,13 @@ class Model final : public term::Model {
   bool providerCreating = false;
   bool shuttingDown = false;
   int64_t commandIndex = 0;
-  // The folder the "/attach" palette lists, read when its text first
-  // pointed into it, and the rows made from it for the text typed; none
-  // while the palette is not on "/attach".
-  std::optional<folderListing> attachFolder;
+  // The folder the "/attach" palette lists, once its listing has arrived;
+  // the folder whose listing is on its way (empty for none) and the number
+  // of that request, the only one whose answer is taken; and the rows made
+  // for the text typed. All dropped while the palette is not on "/attach".
+  std::shared_ptr<const folderListing> attachFolder;
+  std::string attachFolderAwaited;
+  uint64_t attachListingRequest = 0;
   std::optional<completionRows> attachRows;
   std::vector<protocol::Attachment> attachments;
   int64_t attachmentIndex = 0;

@@ -5,6 +5,7 @@
 // the call's error, and the transport the command used, so that the result
 // of a connection that has since been replaced can be ignored.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "client/update_apply.h"
 #include "client/update_check.h"
 #include "protocol/records.h"
+#include "tui/state/folder_listing.h"
 
 namespace ozmira::tui {
 
@@ -79,6 +81,13 @@ struct clipboardWriteResultMsg {
   std::string label;
   std::string backend;
   std::optional<base::Error> err;
+};
+
+// A folder listed for the "/attach" palette, answering the request of that
+// number; shared, so that handing it to the state copies no entry.
+struct folderListingMsg {
+  uint64_t request = 0;
+  std::shared_ptr<const folderListing> listing;
 };
 
 // An update check: the check's report and result; err carries the result's
