@@ -36,6 +36,13 @@ timelineEdit editOf(const base::json::Object& object) {
           anyInt(valueAt(object, "line_number"))};
 }
 
+// The object entries of the "edits" list, as timelineEdits takes them.
+size_t listedEdits(const base::json::Object& args) {
+  const base::json::Value& list = valueAt(args, "edits");
+  if (!list.is_array()) return 0;
+  return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.is_object(); }));
+}
+
 std::string patchFileName(const base::json::Object& args) {
   std::string name = compactTimelinePath(textOf(args, "path"));
   return name.empty() ? "file" : name;
@@ -102,6 +109,15 @@ std::string timelineEditStats(std::string_view oldText, std::string_view newText
   return "-" + std::to_string(removed) + " +" + std::to_string(added);
 }
 
+size_t timelineReplacementPatchLines(std::string_view oldText, std::string_view newText) {
+  const auto a = splitPatchText(oldText);
+  const auto b = splitPatchText(newText);
+  const commonEnds c = commonLines(a, b);
+  const size_t lines = std::min(c.prefix, kContextLines) + (a.size() - c.prefix - c.suffix) +
+                       (b.size() - c.prefix - c.suffix) + std::min(c.suffix, kContextLines);
+  return std::max<size_t>(lines, 1);
+}
+
 std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std::string_view newText) {
   const auto a = splitPatchText(oldText);
   const auto b = splitPatchText(newText);
@@ -121,12 +137,23 @@ std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
   if (edits.empty()) return {};
   const std::string name = patchFileName(args);
   std::vector<std::string> lines{"--- a/" + name, "+++ b/" + name};
+  // Hunks past the lines shown are only counted for the fold line.
+  size_t unshown = 0;
   int hunk = 0;
   for (const auto& edit : edits) {
-    lines.push_back(timelineEditHunkHeader(++hunk, edit.oldText, edit.newText, edit.lineNumber));
+    ++hunk;
+    if (lines.size() > static_cast<size_t>(kPatchLines)) {
+      unshown += 1 + timelineReplacementPatchLines(edit.oldText, edit.newText);
+      continue;
+    }
+    lines.push_back(timelineEditHunkHeader(hunk, edit.oldText, edit.newText, edit.lineNumber));
     for (auto& line : timelineReplacementPatch(edit.oldText, edit.newText)) lines.push_back(std::move(line));
   }
-  return limitTimelineLines(std::move(lines), kPatchLines);
+  if (unshown == 0) return limitTimelineLines(std::move(lines), kPatchLines);
+  const size_t folded = lines.size() - static_cast<size_t>(kPatchLines) + unshown;
+  lines.resize(static_cast<size_t>(kPatchLines));
+  lines.push_back("... " + std::to_string(folded) + " more line(s) folded");
+  return lines;
 }
 
 std::vector<std::string> timelineWritePatch(const base::json::Object& args, const protocol::Node* result) {
@@ -147,12 +174,12 @@ std::vector<std::string> timelineWritePatch(const base::json::Object& args, cons
 
 std::string timelineEditSummary(const base::json::Object& args) {
   const std::string path = compactTimelinePath(textOf(args, "path"));
-  const auto edits = timelineEdits(args);
   std::vector<std::string> parts;
   if (!path.empty()) parts.push_back(path);
-  if (edits.size() > 1) {
-    parts.push_back(std::to_string(edits.size()) + " hunks");
-  } else if (edits.size() == 1) {
+  // Many edits are only counted.
+  if (const size_t listed = listedEdits(args); listed > 1) {
+    parts.push_back(std::to_string(listed) + " hunks");
+  } else if (const auto edits = timelineEdits(args); edits.size() == 1) {
     if (edits[0].lineNumber > 0) parts.push_back("L" + std::to_string(edits[0].lineNumber));
     if (std::string stats = timelineEditStats(edits[0].oldText, edits[0].newText, edits[0].lineNumber);
         !stats.empty()) {

@@ -4,6 +4,7 @@
 // from the tool's arguments alone: a common-prefix and common-suffix diff of
 // each replacement, with hunk headers, change counts and context lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ std::string timelineEditStats(std::string_view oldText, std::string_view newText
 // Up to three context lines, the removed and added lines, up to three
 // context lines; " (no textual change)" when both texts are empty.
 std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std::string_view newText);
+// timelineReplacementPatch's line count, without making the lines.
+size_t timelineReplacementPatchLines(std::string_view oldText, std::string_view newText);
 
 // File headers and every edit's hunk, at most 100 lines; none without edits.
 std::vector<std::string> timelineEditPatch(const base::json::Object& args);

@@ -53,6 +53,7 @@ TEST(TimelineReplacementPatch, PrefixSuffixAndContext) {
            Case{"prefix and suffix never overlap", "a\na", "a\na\na", {" a", " a", "+a"}, "-0 +1"},
        }) {
     EXPECT_EQ(timelineReplacementPatch(c.oldText, c.newText), c.patch) << c.name;
+    EXPECT_EQ(timelineReplacementPatchLines(c.oldText, c.newText), c.patch.size()) << c.name;
     EXPECT_EQ(timelineEditStats(c.oldText, c.newText, 5), c.stats) << c.name;
   }
 }
@@ -92,6 +93,23 @@ TEST(TimelineEditPatch, HeadersHunksAndLimit) {
   std::string exact;
   for (int i = 0; i < 97; ++i) exact += "l" + std::to_string(i) + "\n";
   EXPECT_EQ(timelineEditPatch(Object{{"path", "a.go"}, {"new_text", exact}}).size(), 100u);
+}
+
+// Hunks past the hundredth line are counted, not drawn: the fold line
+// counts every line they would have drawn.
+TEST(TimelineEditPatch, ManyEditsFoldAfterAHundredLines) {
+  Value edits = Value::array();
+  lines drawn{"--- a/a.go", "+++ b/a.go"};
+  for (int i = 1; i <= 300; ++i) {
+    const std::string oldText = i % 3 ? "same\nold " + std::to_string(i) : "";
+    const std::string newText = "same\nnew " + std::to_string(i) + (i % 2 ? "\nmore" : "");
+    edits.push_back(Value::object({{"old_text", oldText}, {"new_text", newText}}));
+    drawn.push_back(timelineEditHunkHeader(i, oldText, newText, 0));
+    for (auto& line : timelineReplacementPatch(oldText, newText)) drawn.push_back(line);
+  }
+  const Object args{{"path", "a.go"}, {"edits", edits}};
+  EXPECT_EQ(timelineEditPatch(args), limitTimelineLines(drawn, 100));
+  EXPECT_EQ(timelineEditSummary(args), "a.go  300 hunks");
 }
 
 TEST(TimelineEditPatch, IndentationOfTheFirstLineIsTrimmed) {
