@@ -8,9 +8,17 @@
 namespace ozmira::tui {
 
 std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text, size_t linesPerPiece) {
+  return cutSanitized(sanitizeDisplayText(text), linesPerPiece);
+}
+
+std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string safe, size_t linesPerPiece) {
   auto out = std::make_shared<markdownPieces>();
-  const std::string safe = sanitizeDisplayText(text);
-  out->text_ = base::trimSpace(safe);
+  // Trimmed in place: the text may be megabytes.
+  const std::string_view trimmed = base::trimSpace(safe);
+  const size_t from = static_cast<size_t>(trimmed.data() - safe.data());
+  safe.resize(from + trimmed.size());
+  safe.erase(0, from);
+  out->text_ = std::move(safe);
   if (out->text_.empty()) return out;
   const std::vector<std::string_view> source = text::splitLines(out->text_);
   const size_t step = std::max<size_t>(linesPerPiece, 1);

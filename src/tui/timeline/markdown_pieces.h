@@ -22,6 +22,8 @@ class markdownPieces {
   // pieces of at least `linesPerPiece` source lines (the last may be
   // shorter, a block longer); none for a blank text.
   static std::shared_ptr<const markdownPieces> cut(std::string_view text, size_t linesPerPiece);
+  // cut of a text sanitizeDisplayText gave, without sanitising it again.
+  static std::shared_ptr<const markdownPieces> cutSanitized(std::string safe, size_t linesPerPiece);
 
   size_t size() const { return ends_.size(); }
   // The source of piece i, without the line break after it.

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/markdown_test_support.h"
@@ -31,6 +32,7 @@ const std::vector<std::string>& texts() {
       "| header last line |",
       "# Heading\n- item\n  - nested\n> quote\n1. first\n**bold** and `code` and [link](x)",
       "cr\ronly\r\nand crlf\x1b[31mred\x1b[0m\n" + std::string(300, 'w') + "\nend",
+      "8-bit \xc2\x9b31m controls\n\xff\xfe invalid \xe2\x82 bytes\n\x1b]0;title\x07 and \x07 bell",
   };
   return all;
 }
@@ -49,6 +51,21 @@ TEST_F(MarkdownPieces, RenderedOneAfterAnotherTheyAreTheWholeRender) {
             << "text " << testing::PrintToString(text) << " pieces of " << linesPerPiece << " at " << width;
       }
     }
+  }
+}
+
+// The timeline cuts a node's text as it sanitised it, while a render of the
+// whole message sanitises it once more.
+TEST_F(MarkdownPieces, ATextSanitisedAlreadyRendersAsOnceMore) {
+  for (const std::string& text : texts()) {
+    const std::string safe = sanitizeDisplayText(text);
+    const auto pieces = markdownPieces::cutSanitized(safe, 2);
+    std::vector<std::string> joined;
+    for (size_t i = 0; i < pieces->size(); ++i) {
+      auto lines = pieces->render(i, 40, colorText);
+      joined.insert(joined.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(joined, renderMarkdownLines(safe, 40, colorText)) << testing::PrintToString(text);
   }
 }
 

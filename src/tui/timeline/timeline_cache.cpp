@@ -44,12 +44,13 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   const bool regular = facts.type == timelineNodeFacts::perception || facts.type == timelineNodeFacts::transmission ||
                        facts.type == timelineNodeFacts::other;
   if (!regular || facts.blank) return nullptr;
-  const std::string text = timelineNodeText(node);
+  // Sanitised already: the text of a regular node is never folded.
+  std::string text = timelineNodeText(node);
   if (text.size() < 2 * linesPerPiece ||
       static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < 2 * linesPerPiece) {
     return nullptr;
   }
-  auto pieces = markdownPieces::cut(text, linesPerPiece);
+  auto pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
   return pieces->size() > 1 ? pieces : nullptr;
 }
 
