@@ -71,10 +71,11 @@ std::vector<std::string> splitPatchText(std::string_view text) {
   }
 }
 
-std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum) {
-  if (maximum < 1 || lines.size() <= static_cast<size_t>(maximum)) return lines;
-  const size_t folded = lines.size() - static_cast<size_t>(maximum);
-  lines.resize(static_cast<size_t>(maximum));
+std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum, size_t counted) {
+  if (maximum < 1 || lines.size() + counted <= static_cast<size_t>(maximum)) return lines;
+  const size_t shown = std::min(lines.size(), static_cast<size_t>(maximum));
+  const size_t folded = lines.size() + counted - shown;
+  lines.resize(shown);
   lines.push_back("... " + std::to_string(folded) + " more line(s) folded");
   return lines;
 }
@@ -149,11 +150,7 @@ std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
     lines.push_back(timelineEditHunkHeader(hunk, edit.oldText, edit.newText, edit.lineNumber));
     for (auto& line : timelineReplacementPatch(edit.oldText, edit.newText)) lines.push_back(std::move(line));
   }
-  if (unshown == 0) return limitTimelineLines(std::move(lines), kPatchLines);
-  const size_t folded = lines.size() - static_cast<size_t>(kPatchLines) + unshown;
-  lines.resize(static_cast<size_t>(kPatchLines));
-  lines.push_back("... " + std::to_string(folded) + " more line(s) folded");
-  return lines;
+  return limitTimelineLines(std::move(lines), kPatchLines, unshown);
 }
 
 std::vector<std::string> timelineWritePatch(const base::json::Object& args, const protocol::Node* result) {

@@ -27,9 +27,10 @@ struct timelineEdit {
 // The lines of a text: CR LF made LF, split at LF, a final empty piece
 // dropped; none for an empty text.
 std::vector<std::string> splitPatchText(std::string_view text);
-// The first `maximum` lines and "... N more line(s) folded" for the rest;
-// unchanged when they fit or maximum < 1.
-std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum);
+// The first `maximum` lines and "... N more line(s) folded" for the rest,
+// `counted` lines after them that were only counted included; unchanged
+// when they fit or maximum < 1.
+std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum, size_t counted = 0);
 
 // The "edits" list's object entries, else the top-level texts as one edit.
 std::vector<timelineEdit> timelineEdits(const base::json::Object& args);

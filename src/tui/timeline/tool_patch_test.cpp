@@ -32,6 +32,10 @@ TEST(LimitTimelineLines, FoldsTheRest) {
   EXPECT_EQ(limitTimelineLines({"a", "b", "c"}, 2), (lines{"a", "b", "... 1 more line(s) folded"}));
   EXPECT_EQ(limitTimelineLines({"a", "b"}, 2), (lines{"a", "b"}));
   EXPECT_EQ(limitTimelineLines({"a", "b"}, 0), (lines{"a", "b"}));
+  // Lines only counted follow those given.
+  EXPECT_EQ(limitTimelineLines({"a", "b", "c"}, 2, 4), (lines{"a", "b", "... 5 more line(s) folded"}));
+  EXPECT_EQ(limitTimelineLines({"a"}, 2, 3), (lines{"a", "... 3 more line(s) folded"}));
+  EXPECT_EQ(limitTimelineLines({"a"}, 2, 1), (lines{"a"}));
 }
 
 TEST(TimelineReplacementPatch, PrefixSuffixAndContext) {
