@@ -59,10 +59,11 @@ void BM_HugeMessageArrives(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto m = bench::clientWith(bench::conversation(100));
-    const tui::eventMsg event = bench::appendedEvent(hugeMessage(101));
+    tui::eventMsg event = bench::appendedEvent(hugeMessage(101));
     state.ResumeTiming();
     const auto start = Clock::now();
-    m->Update(event);
+    // Moved in, as the program's loop hands over every message.
+    m->Update(std::move(event));
     benchmark::DoNotOptimize(m->View());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.PauseTiming();

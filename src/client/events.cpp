@@ -16,11 +16,27 @@ std::optional<T> payload(const protocol::Response& event) {
   return std::move(*record);
 }
 
+// The node's content leaves the payload before the rest is decoded and is
+// moved into the node after: a message's text can be megabytes.
+std::optional<protocol::Node> nodePayload(protocol::Response& event) {
+  base::json::Value content;
+  if (event.Data.is_object()) {
+    if (const auto it = event.Data.find("content"); it != event.Data.end() && it->is_object()) {
+      content = std::move(*it);
+      *it = base::json::Value::object();
+    }
+  }
+  auto node = payload<protocol::Node>(event);
+  if (!node) return std::nullopt;
+  for (auto& item : content.items()) node->Content.emplace(item.key(), std::move(item.value()));
+  return node;
+}
+
 }  // namespace
 
-std::optional<RuntimeEvent> decodeEvent(const protocol::Response& event) {
+std::optional<RuntimeEvent> decodeEvent(protocol::Response&& event) {
   if (event.Event == protocol::kEventNodeAppended) {
-    auto node = payload<protocol::Node>(event);
+    auto node = nodePayload(event);
     if (!node || node->ChainID.empty()) return std::nullopt;
     return RuntimeEvent(std::move(*node));
   }

@@ -30,6 +30,25 @@ TEST(Events, DecodesTheThreeEventsIntoTheirRecords) {
   EXPECT_EQ(std::get<protocol::ModelSelection>(*selection).Model.ID, 9u);
 }
 
+// The content is moved into the node whole, whatever it holds; content that
+// is no object fails the node as before.
+TEST(Events, ANodesContentArrivesWhole) {
+  const auto content = *base::json::parse(R"({"text":"hello","nested":{"list":[1,"two",null]},"empty":{}})");
+  base::json::Value data = *base::json::parse(R"({"id":"n1","chain_id":"c1","sequence":1,"node_type":"perception"})");
+  data["content"] = content;
+  protocol::Response response;
+  response.Event = "node.appended";
+  response.Data = data;
+  auto node = decodeEvent(std::move(response));
+  ASSERT_TRUE(node && std::holds_alternative<protocol::Node>(*node));
+  EXPECT_EQ(base::json::Value(std::get<protocol::Node>(*node).Content), content);
+
+  EXPECT_FALSE(decodeEvent(event("node.appended", R"({"id":"n1","chain_id":"c1","sequence":1,"content":"text"})")));
+  auto absent = decodeEvent(event("node.appended", R"({"id":"n1","chain_id":"c1","sequence":1})"));
+  ASSERT_TRUE(absent);
+  EXPECT_TRUE(std::get<protocol::Node>(*absent).Content.empty());
+}
+
 TEST(Events, IgnoresWhatTheClientDoesNotActOn) {
   struct Case {
     std::string name;

@@ -534,7 +534,7 @@ TEST_F(ConcurrentTransportFraming, RepliesAndEventsNestedToTheCapArriveWhole) {
 
   auto event = transport->Events().receive(within(10s));
   ASSERT_TRUE(event) << event.error().message();
-  auto decoded = decodeEvent(*event);
+  auto decoded = decodeEvent(std::move(*event));
   ASSERT_TRUE(decoded);
   const auto& node = std::get<protocol::Node>(*decoded);
   EXPECT_EQ(base::json::print(node.Content.at("k")), content.substr(5, content.size() - 6));

@@ -53,12 +53,13 @@ term::Cmd handleDisconnected(Model& m, const disconnectedMsg& msg) {
 }
 
 // A pushed event is checked against the store as it was, applied, and
-// re-arms the wait on the current transport.
-term::Cmd handlePushedEvent(Model& m, const eventMsg& msg) {
+// re-arms the wait on the current transport. Its payload is moved into the
+// store, not copied: a message can be megabytes.
+term::Cmd handlePushedEvent(Model& m, eventMsg&& msg) {
   if (!isCurrentTransport(m, msg.source)) return {};  // its wait ends with it
   std::string reconcile;
   bool reloadChains = false;
-  if (auto event = decodeEventMsg(msg)) {
+  if (auto event = decodeEventMsg(std::move(msg))) {
     reconcile = eventHistoryReconcileChain(m, *event);
     reloadChains = handleEvent(m, std::move(*event));
   }
@@ -66,16 +67,17 @@ term::Cmd handlePushedEvent(Model& m, const eventMsg& msg) {
                      beginHistoryReconcile(m, reconcile));
 }
 
-// The result of a request, unless it came over a replaced transport.
+// The result of a request, unless it came over a replaced transport. The
+// handler may take the result apart: the message is spent.
 template <typename Result, typename Handler>
-bool dispatchResult(Model& m, const term::Msg& msg, Handler handle, term::Cmd& cmd) {
-  const auto* result = std::any_cast<Result>(&msg);
+bool dispatchResult(Model& m, term::Msg& msg, Handler handle, term::Cmd& cmd) {
+  auto* result = std::any_cast<Result>(&msg);
   if (result == nullptr) return false;
   if (!isCurrentTransport(m, result->source)) return true;
-  if constexpr (std::is_void_v<decltype(handle(m, *result))>) {
-    handle(m, *result);
+  if constexpr (std::is_void_v<decltype(handle(m, std::move(*result)))>) {
+    handle(m, std::move(*result));
   } else {
-    cmd = handle(m, *result);
+    cmd = handle(m, std::move(*result));
   }
   return true;
 }
@@ -154,7 +156,7 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 }  // namespace
 
 term::Cmd Model::Update(term::Msg msg) {
-  term::Cmd cmd = updateInner(*this, msg);
+  term::Cmd cmd = updateInner(*this, std::move(msg));
   forgetClosedPanelFailure(*this);
   term::Cmd listing = refreshCommandPaletteListing(*this);
   term::Cmd tick = ensureSpinner(*this);
@@ -162,7 +164,7 @@ term::Cmd Model::Update(term::Msg msg) {
   return term::Batch(std::move(cmd), std::move(listing), std::move(tick), std::move(slice));
 }
 
-term::Cmd updateInner(Model& m, const term::Msg& msg) {
+term::Cmd updateInner(Model& m, term::Msg msg) {
   if (std::any_cast<spinnerTickMsg>(&msg)) return handleSpinnerTick(m);
   if (std::any_cast<timelineSliceMsg>(&msg)) {
     m.timelineSliceQueued = false;
@@ -175,7 +177,7 @@ term::Cmd updateInner(Model& m, const term::Msg& msg) {
     return {};
   }
   if (const auto* lost = std::any_cast<disconnectedMsg>(&msg)) return handleDisconnected(m, *lost);
-  if (const auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, *event);
+  if (auto* event = std::any_cast<eventMsg>(&msg)) return handlePushedEvent(m, std::move(*event));
   if (std::any_cast<shutdownQuitMsg>(&msg)) return term::Quit();
   if (const auto* key = std::any_cast<term::KeyMsg>(&msg)) return handleKey(m, *key);
   if (const auto* mouse = std::any_cast<term::MouseMsg>(&msg)) return handleMouse(m, *mouse);

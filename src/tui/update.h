@@ -14,7 +14,7 @@ namespace ozmira::tui {
 inline constexpr auto kSpinnerInterval = std::chrono::milliseconds(150);
 
 // One switch over the message's type; returns at most one command.
-term::Cmd updateInner(Model& m, const term::Msg& msg);
+term::Cmd updateInner(Model& m, term::Msg msg);
 
 // busy, or a chain marked working.
 bool anyActivity(const Model& m);

@@ -45,11 +45,11 @@ bool handleNodeAppended(Model& m, protocol::Node node) {
 
 }  // namespace
 
-std::optional<client::RuntimeEvent> decodeEventMsg(const eventMsg& msg) {
+std::optional<client::RuntimeEvent> decodeEventMsg(eventMsg&& msg) {
   protocol::Response response;
-  response.Event = msg.Event;
-  response.Data = msg.Data;
-  return client::decodeEvent(response);
+  response.Event = std::move(msg.Event);
+  response.Data = std::move(msg.Data);
+  return client::decodeEvent(std::move(response));
 }
 
 std::string eventHistoryReconcileChain(const Model& m, const client::RuntimeEvent& event) {

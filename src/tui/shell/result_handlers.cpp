@@ -44,8 +44,8 @@ bool reportClipboardAttachments(Model& m, const attachmentsAdded& added) {
   return true;
 }
 
-void mergeLoadedNodes(Model& m, const std::string& chainID, const std::vector<protocol::Node>& nodes) {
-  m.nodes[chainID].mergeNodes(nodes);
+void mergeLoadedNodes(Model& m, const std::string& chainID, std::vector<protocol::Node> nodes) {
+  m.nodes[chainID].mergeNodes(std::move(nodes));
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ term::Cmd handleChainsResult(Model& m, const chainsResultMsg& msg) {
   return beginChainsReload(m);
 }
 
-term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {
+term::Cmd handleHistoryResult(Model& m, historyResultMsg&& msg) {
   const std::string& chainID = msg.chainID;
   m.historySyncing.erase(chainID);
   if (msg.err) {
@@ -118,7 +118,7 @@ term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {
     m.status = "History failed: " + msg.err->message();
     return {};
   }
-  mergeLoadedNodes(m, chainID, msg.nodes);
+  mergeLoadedNodes(m, chainID, std::move(msg.nodes));
   const nodeList& list = m.nodes[chainID];
   recordHistoryBounds(m, chainID, list.empty() || list.front().Sequence < 2);
   refreshViewport(m);
@@ -131,7 +131,7 @@ term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg) {
   return {};
 }
 
-term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg) {
+term::Cmd handleOlderHistoryResult(Model& m, olderHistoryResultMsg&& msg) {
   const std::string& chainID = msg.chainID;
   m.historyOlderLoading.erase(chainID);
   if (msg.err) {
@@ -142,7 +142,8 @@ term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg) {
   const auto before = m.historyOldest.find(chainID);
   const std::optional<int64_t> oldestBefore =
       before == m.historyOldest.end() ? std::nullopt : std::optional<int64_t>(before->second);
-  mergeLoadedNodes(m, chainID, msg.nodes);
+  const size_t loaded = msg.nodes.size();
+  mergeLoadedNodes(m, chainID, std::move(msg.nodes));
   recordHistoryBounds(m, chainID, msg.reachedStart);
   if (chainID != m.chainID) return {};
 
@@ -155,10 +156,10 @@ term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg) {
 
   if (msg.reachedStart) {
     m.status = "Reached the beginning of this chain";
-  } else if (msg.nodes.empty()) {
+  } else if (loaded == 0) {
     m.status = "No earlier nodes in this window · keep scrolling";
   } else {
-    m.status = fmt::format("Loaded {} earlier node(s) · keep scrolling for more", msg.nodes.size());
+    m.status = fmt::format("Loaded {} earlier node(s) · keep scrolling for more", loaded);
   }
   // The next page at once only when this one reached further back: a page
   // that brought nothing older would be asked for again and again.

@@ -21,8 +21,8 @@ term::Cmd handleStopResult(Model& m, const stopResultMsg& msg);
 // a success that reload starts.
 term::Cmd handleChainsResult(Model& m, const chainsResultMsg& msg);
 // Merged into the chain asked for, wherever the view is now.
-term::Cmd handleHistoryResult(Model& m, const historyResultMsg& msg);
-term::Cmd handleOlderHistoryResult(Model& m, const olderHistoryResultMsg& msg);
+term::Cmd handleHistoryResult(Model& m, historyResultMsg&& msg);
+term::Cmd handleOlderHistoryResult(Model& m, olderHistoryResultMsg&& msg);
 // What the status line begins with when the daemon did not accept a
 // shutdown.
 inline constexpr std::string_view kShutdownFailedStatus = "Shutdown failed: ";

@@ -62,6 +62,7 @@ void nodeList::mergeNodes(std::vector<protocol::Node> loaded) {
     return;
   }
   std::vector<protocol::Node> added;
+  added.reserve(loaded.size());
   for (auto& node : loaded) {
     const size_t at = findSame(node);
     if (at == kNone) {
@@ -79,6 +80,12 @@ void nodeList::mergeNodes(std::vector<protocol::Node> loaded) {
   std::stable_sort(added.begin(), added.end(), nodeOrderLess);
   for (const auto& node : added) index(node);
   if (nodes_.empty() || !nodeOrderLess(added.front(), nodes_.back())) {
+    // A first load is held at its size and an eighth more, room for the
+    // nodes that follow it; later ones grow as pushes do.
+    if (nodes_.empty()) {
+      nodes_.reserve(added.size() + added.size() / 8 + 16);
+      stamps_.reserve(nodes_.capacity());
+    }
     for (auto& node : added) {
       nodes_.push_back(std::move(node));
       stamps_.push_back(nextStamp());
