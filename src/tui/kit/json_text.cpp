@@ -9,15 +9,15 @@ constexpr std::size_t kCompactJSONLimit = 4000;
 
 // Shared by both object kinds: `lookup` returns the value under a key or null.
 template <typename Lookup>
-std::string firstTextBy(const Lookup& lookup, std::initializer_list<std::string_view> keys) {
+std::string_view firstTextBy(const Lookup& lookup, std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) {
     const base::json::Value* value = lookup(key);
     if (value == nullptr) continue;
     if (value->is_string()) {
       const std::string_view trimmed = base::trimSpace(value->get_ref<const std::string&>());
-      if (!trimmed.empty()) return std::string(trimmed);
+      if (!trimmed.empty()) return trimmed;
     } else if (value->is_object()) {
-      std::string nested = firstText(*value, {"text", "content", "message"});
+      const std::string_view nested = firstTextView(*value, {"text", "content", "message"});
       if (!nested.empty()) return nested;
     }
   }
@@ -41,6 +41,14 @@ std::string firstNonEmpty(std::initializer_list<std::string_view> values) {
 }
 
 std::string firstText(const base::json::Object& content, std::initializer_list<std::string_view> keys) {
+  return std::string(firstTextView(content, keys));
+}
+
+std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys) {
+  return std::string(firstTextView(content, keys));
+}
+
+std::string_view firstTextView(const base::json::Object& content, std::initializer_list<std::string_view> keys) {
   return firstTextBy(
       [&](std::string_view key) -> const base::json::Value* {
         const auto it = content.find(std::string(key));
@@ -49,7 +57,7 @@ std::string firstText(const base::json::Object& content, std::initializer_list<s
       keys);
 }
 
-std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys) {
+std::string_view firstTextView(const base::json::Value& content, std::initializer_list<std::string_view> keys) {
   if (!content.is_object()) return {};
   return firstTextBy(
       [&](std::string_view key) -> const base::json::Value* {

@@ -22,6 +22,9 @@ std::string firstNonEmpty(std::initializer_list<std::string_view> values);
 // skipped; empty when no key yields text (and for a value that is no object).
 std::string firstText(const base::json::Object& content, std::initializer_list<std::string_view> keys);
 std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys);
+// firstText read in place: a view into `content`, which must outlive it.
+std::string_view firstTextView(const base::json::Object& content, std::initializer_list<std::string_view> keys);
+std::string_view firstTextView(const base::json::Value& content, std::initializer_list<std::string_view> keys);
 
 // Empty for null; a text value trimmed; anything else as compact JSON (keys
 // sorted, "<", ">", "&" escaped), cut to its first 4000 bytes and "..." when

@@ -52,44 +52,47 @@ base::json::Value contentValue(const base::json::Object& content) {
   return base::json::Value(content);
 }
 
-std::string rawNodeText(const protocol::Node& node) {
+// The node's text before sanitising: a view into its content where the text
+// stands there as it is (a message's), else built in `built`.
+std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   const base::json::Object& c = node.Content;
   const std::string& type = node.NodeType;
   if (type == "system") {
-    std::string text = firstText(
+    std::string_view text = firstTextView(
         c, {"message", "summary", "description", "result_summary", "purpose", "output_summary", "output", "command"});
-    if (text.empty()) text = firstText(c, {"instructions", "event_type", "event"});
+    if (text.empty()) text = firstTextView(c, {"instructions", "event_type", "event"});
     return text;
   }
-  if (type == "summary") return firstText(c, {"summary", "summary_text", "text", "content"});
-  if (type == "thinking") return cleanThinkingText(firstText(c, {"full_text", "text", "content"}));
+  if (type == "summary") return firstTextView(c, {"summary", "summary_text", "text", "content"});
+  if (type == "thinking") return built = cleanThinkingText(firstTextView(c, {"full_text", "text", "content"}));
   const std::string toolName = firstText(c, {"tool_name", "name"});
   if (type == "tool_call") {
     std::string args = compactJSON(valueAt(c, "args"));
     if (args.empty()) args = compactJSON(valueAt(c, "arguments"));
-    return trimmed(toolName + " " + args);
+    return built = trimmed(toolName + " " + args);
   }
   if (type == "tool_result") {
     std::string result = firstText(c, {"result", "output", "error"});
     if (result.empty()) result = compactJSON(valueAt(c, "data"));
-    return trimmed(toolName + "\n" + result);
+    return built = trimmed(toolName + "\n" + result);
   }
-  std::string text = nodeText(c);
+  const std::string_view text = nodeTextView(c);
   // Content without any text is shown as it came; an empty text is blank.
-  if (text.empty() && !holdsText(c)) text = compactJSON(contentValue(c));
+  if (text.empty() && !holdsText(c)) return built = compactJSON(contentValue(c));
   return text;
 }
 
 }  // namespace
 
-std::string nodeText(const base::json::Object& content) {
-  std::string text = firstText(content, kTextKeys);
+std::string nodeText(const base::json::Object& content) { return std::string(nodeTextView(content)); }
+
+std::string_view nodeTextView(const base::json::Object& content) {
+  const std::string_view text = firstTextView(content, kTextKeys);
   if (!text.empty()) return text;
   for (std::string_view key : kPayloadKeys) {
     const base::json::Value& value = valueAt(content, key);
     if (!value.is_object()) continue;
-    text = firstText(value, kPayloadTextKeys);
-    if (!text.empty()) return text;
+    if (const std::string_view inner = firstTextView(value, kPayloadTextKeys); !inner.empty()) return inner;
   }
   return {};
 }
@@ -132,8 +135,14 @@ std::string cleanThinkingText(std::string_view input) {
   return text;
 }
 
-std::string nodeTextFromNode(const protocol::Node& node) { return sanitizeDisplayText(rawNodeText(node)); }
+std::string nodeTextFromNode(const protocol::Node& node) {
+  std::string built;
+  return sanitizeDisplayText(rawNodeText(node, built));
+}
 
-bool blankNodeText(const protocol::Node& node) { return blankDisplayText(rawNodeText(node)); }
+bool blankNodeText(const protocol::Node& node) {
+  std::string built;
+  return blankDisplayText(rawNodeText(node, built));
+}
 
 }  // namespace ozmira::tui

@@ -15,6 +15,8 @@ namespace ozmira::tui {
 // "message", "response", "output", "full_text", else the text inside an
 // object under "visible_payload", "payload" or "raw_data".
 std::string nodeText(const base::json::Object& content);
+// nodeText read in place: a view into `content`, which must outlive it.
+std::string_view nodeTextView(const base::json::Object& content);
 
 // The readable body of a thinking node: wrapper tags, payload tags and tool
 // call blocks removed, the bodies of <thinking> blocks kept, a JSON object
@@ -25,7 +27,7 @@ std::string cleanThinkingText(std::string_view text);
 // tool calls and results, messages), sanitised for display.
 std::string nodeTextFromNode(const protocol::Node& node);
 // Whether nodeTextFromNode(node) is blank, mostly told without sanitising
-// the text.
+// or copying the text.
 bool blankNodeText(const protocol::Node& node);
 
 }  // namespace ozmira::tui
