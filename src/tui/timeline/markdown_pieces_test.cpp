@@ -16,12 +16,24 @@ using markdown_testing::TrueColorTest;
 
 using MarkdownPieces = TrueColorTest;
 
+// n lines "<word> 1" to "<word> n".
+std::string numbered(std::string_view word, int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += std::string(word) + " " + std::to_string(i) + "\n";
+  return out;
+}
+
 // Texts whose blocks span the places a piece could end: fences closed and
 // not, tables with the separator on the next line or not, blank lines at
 // the ends and inside, a lone CR, tabs and escapes, a line wider than the
-// width.
+// width; and blocks across the lines the cut reads ahead (64 and more): a
+// table whose header ends that read, a closed and an unclosed fence longer
+// than it.
 const std::vector<std::string>& texts() {
   static const std::vector<std::string> all = {
+      numbered("p", 63) + "| h | i |\n|---|---|\n| 1 | 2 |\n" + numbered("q", 70),
+      numbered("p", 10) + "```\n" + numbered("code", 300) + "```\n" + numbered("q", 130),
+      numbered("p", 70) + "~~~\n" + numbered("code", 500),
       "one line",
       "\n\n  leading and trailing blank lines  \n\n\n",
       "a\n\nb\n\n\nc\nd\ne",
