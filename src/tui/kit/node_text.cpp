@@ -52,8 +52,8 @@ base::json::Value contentValue(const base::json::Object& content) {
   return base::json::Value(content);
 }
 
-// The node's text before sanitising: a view into its content where the text
-// stands there as it is (a message's), else built in `built`.
+}  // namespace
+
 std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   const base::json::Object& c = node.Content;
   const std::string& type = node.NodeType;
@@ -81,8 +81,6 @@ std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   if (text.empty() && !holdsText(c)) return built = compactJSON(contentValue(c));
   return text;
 }
-
-}  // namespace
 
 std::string nodeText(const base::json::Object& content) { return std::string(nodeTextView(content)); }
 

@@ -26,6 +26,9 @@ std::string cleanThinkingText(std::string_view text);
 // The plain text of a node by its type (system events, summaries, thinking,
 // tool calls and results, messages), sanitised for display.
 std::string nodeTextFromNode(const protocol::Node& node);
+// nodeTextFromNode before sanitising: a view into the node's content where
+// the text stands there as it is (a message's), else built in `built`.
+std::string_view rawNodeText(const protocol::Node& node, std::string& built);
 // Whether nodeTextFromNode(node) is blank, mostly told without sanitising
 // or copying the text.
 bool blankNodeText(const protocol::Node& node);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tui/kit/node_text.h"
 #include "tui/timeline/timeline.h"
 #include "tui/timeline/timeline_entries.h"
 #include "tui/timeline/timeline_values.h"
@@ -38,18 +39,29 @@ void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::
   }
 }
 
+// Whether text holds at least n line breaks (LF or CR), counted only as far
+// as needed: a message can be megabytes.
+bool holdsLineBreaks(std::string_view text, size_t n) {
+  for (size_t at = 0, found = 0; found < n; ++found, ++at) {
+    at = text.find_first_of("\n\r", at);
+    if (at == std::string_view::npos) return false;
+  }
+  return true;
+}
+
 // The pieces of a message long enough to be cut, else null.
 std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const timelineNodeFacts& facts,
                                                size_t linesPerPiece) {
   const bool regular = facts.type == timelineNodeFacts::perception || facts.type == timelineNodeFacts::transmission ||
                        facts.type == timelineNodeFacts::other;
   if (!regular || facts.blank) return nullptr;
+  // Sanitising makes line breaks of LF and CR only: a text with too few of
+  // them is told short without being copied.
+  std::string built;
+  if (!holdsLineBreaks(rawNodeText(node, built), 2 * linesPerPiece)) return nullptr;
   // Sanitised already: the text of a regular node is never folded.
   std::string text = timelineNodeText(node);
-  if (text.size() < 2 * linesPerPiece ||
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < 2 * linesPerPiece) {
-    return nullptr;
-  }
+  if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
   auto pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
   return pieces->size() > 1 ? pieces : nullptr;
 }

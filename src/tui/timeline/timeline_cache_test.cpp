@@ -1,5 +1,6 @@
 #include "tui/timeline/timeline_cache.h"
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -36,8 +37,11 @@ TEST(TimelineRenderCache, AnEmptyChainIsOneEmptyLine) {
 TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
   std::mt19937 random(3);
   auto some = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> texts = {"", "short", "a longer line of text that wraps at the width of the view",
-                                          "two\nlines", "   ", kLongMarkdown};
+  std::string longWithCR = kLongMarkdown;
+  std::replace(longWithCR.begin(), longWithCR.end(), '\n', '\r');
+  const std::vector<std::string> texts = {"",       "short", "a longer line of text that wraps at the width of the view",
+                                          "two\nlines", "   ",   kLongMarkdown,
+                                          longWithCR};
   const std::vector<std::string> types = {"transmission", "perception", "summary", "thinking"};
   const std::vector<std::string> tools = {"read_file", "bash", "edit_file", "grep", "send_message"};
   auto anyNode = [&](int64_t sequence) {
@@ -50,7 +54,7 @@ TEST(TimelineRenderCache, GivesWhatAFullRenderGivesAfterAnyChange) {
       case 2:
         return commandDone("make", sequence);
       default: {
-        auto n = message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(6))], sequence);
+        auto n = message(types[static_cast<size_t>(some(4))], texts[static_cast<size_t>(some(7))], sequence);
         return n;
       }
     }
