@@ -109,6 +109,7 @@ size_t spaceAtStart(std::string_view text) {
   if (text.empty()) return 0;
   auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   if ((b(0) >= 0x09 && b(0) <= 0x0D) || b(0) == 0x20) return 1;
+  if (b(0) < 0x80) return 0;
   auto decoded = decodeRune(text);
   switch (decoded.rune) {
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
@@ -122,6 +123,8 @@ size_t spaceAtStart(std::string_view text) {
 // Length of the white-space character that ends text, or 0. Every one of
 // them is at most three bytes long.
 size_t spaceAtEnd(std::string_view text) {
+  // A character of several bytes ends in one of 0x80 and above.
+  if (!text.empty() && static_cast<unsigned char>(text.back()) < 0x80) return spaceAtStart(text.substr(text.size() - 1));
   for (size_t length = 1; length <= 3 && length <= text.size(); ++length) {
     auto tail = text.substr(text.size() - length);
     if (spaceAtStart(tail) == length) return length;
