@@ -14,19 +14,47 @@ std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text,
 
 namespace {
 
-// The text's lines a window at a time: the views of a million lines would
-// cost more to fault in than the walk over them.
+constexpr size_t kNone = std::string_view::npos;
+
+// Only a line whose trimmed form starts with one of these can open a block
+// of more than itself (a fence or a table).
+constexpr std::string_view kOpeners = "`~|";
+
+// Where the next of kOpeners stands, each looked for again only once the
+// walk has passed it: a text of a million plain lines is read by three
+// memchr passes, not line by line.
+class openerScan {
+ public:
+  explicit openerScan(std::string_view text) : text_(text) {
+    for (size_t k = 0; k < kOpeners.size(); ++k) found_[k] = text_.find(kOpeners[k]);
+  }
+  // The first place at or after `from` holding one of them, or kNone.
+  size_t next(size_t from) {
+    size_t first = kNone;
+    for (size_t k = 0; k < kOpeners.size(); ++k) {
+      if (found_[k] != kNone && found_[k] < from) found_[k] = text_.find(kOpeners[k], from);
+      first = std::min(first, found_[k]);
+    }
+    return first;
+  }
+
+ private:
+  std::string_view text_;
+  size_t found_[kOpeners.size()];
+};
+
+// At most `count` lines of text from the one starting at byte `from`, for
+// markdownBlockAt to read a block that may span lines.
 class lineWindow {
  public:
   explicit lineWindow(std::string_view text) : text_(text) {}
 
-  // At most `count` lines from the one starting at byte `from`.
   void load(size_t from, size_t count) {
     lines_.clear();
     size_t pos = from;
     while (lines_.size() < count) {
       const size_t nl = text_.find('\n', pos);
-      if (nl == std::string_view::npos) {
+      if (nl == kNone) {
         lines_.push_back(text_.substr(pos));
         last_ = true;
         return;
@@ -36,10 +64,8 @@ class lineWindow {
     }
     last_ = false;
   }
-  // Where line i starts, and where the line after the window does.
+  // Where line i starts.
   size_t startOf(size_t i) const { return static_cast<size_t>(lines_[i].data() - text_.data()); }
-  size_t after() const { return startOf(lines_.size() - 1) + lines_.back().size() + 1; }
-
   const std::vector<std::string_view>& lines() const { return lines_; }
   // Whether the window's last line is the text's.
   bool last() const { return last_; }
@@ -50,8 +76,22 @@ class lineWindow {
   bool last_ = false;
 };
 
-// Lines read ahead of the walk at least.
-constexpr size_t kWindowLines = 64;
+// The block that starts at byte `at`, a line that may open one: its lines
+// and where the line after it starts (kNone when it runs to the end).
+struct blockSpan {
+  size_t lines;
+  size_t next;
+};
+blockSpan blockFrom(lineWindow& window, size_t at) {
+  // Read further while the block may run on past what was read.
+  for (size_t count = 8;; count *= 2) {
+    window.load(at, count);
+    const auto& lines = window.lines();
+    const size_t next = markdownBlockAt(lines, 0).next;
+    if (next < lines.size()) return {next, window.startOf(next)};
+    if (window.last()) return {next, kNone};
+  }
+}
 
 }  // namespace
 
@@ -63,37 +103,51 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
   safe.resize(from + trimmed.size());
   safe.erase(0, from);
   out->text_ = std::move(safe);
-  if (out->text_.empty()) return out;
+  const std::string_view text = out->text_;
+  if (text.empty()) return out;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
-  size_t windowLines = std::max(kWindowLines, 4 * step);
-  lineWindow window(out->text_);
-  window.load(0, windowLines);
-  size_t i = 0, pieceLines = 0;
-  while (true) {
-    const auto& lines = window.lines();
-    if (i == lines.size()) {
-      window.load(window.after(), windowLines);
-      i = 0;
-      continue;
-    }
-    const size_t next = markdownBlockAt(lines, i).next;
-    if (next == lines.size() && !window.last()) {
-      // The block may run on past the window: read again from its start,
-      // further when it already started the window.
-      if (i == 0) windowLines *= 2;
-      window.load(window.startOf(i), windowLines);
-      i = 0;
-      continue;
-    }
-    pieceLines += next - i;
-    i = next;
-    const bool end = i == window.lines().size() && window.last();
-    if (pieceLines < step && !end) continue;
-    const std::string_view lastLine = window.lines()[i - 1];
-    out->ends_.push_back(static_cast<size_t>(lastLine.data() + lastLine.size() - out->text_.data()));
+  openerScan openers(text);
+  lineWindow window(text);
+  size_t pieceLines = 0;
+  // A piece ends after a block once it holds `step` lines, and at the end;
+  // `end` is where its last line ends.
+  auto endPiece = [&](size_t end) {
+    out->ends_.push_back(end);
     out->lines_.push_back(pieceLines);
     pieceLines = 0;
-    if (end) return out;
+  };
+  // A line that opens no block of more than itself; false at the end.
+  size_t pos = 0;  // where the walk stands: the start of a line, and of a block
+  auto plainLine = [&] {
+    const size_t nl = text.find('\n', pos);
+    ++pieceLines;
+    if (nl == kNone) {
+      endPiece(text.size());
+      return false;
+    }
+    if (pieceLines >= step) endPiece(nl);
+    pos = nl + 1;
+    return true;
+  };
+  while (true) {
+    const size_t opener = openers.next(pos);
+    const size_t openerLine = opener == kNone ? text.size() + 1 : text.rfind('\n', opener) + 1;
+    while (pos < openerLine) {
+      if (!plainLine()) return out;
+    }
+    const std::string_view line = base::trimSpace(text.substr(pos, text.find('\n', pos) - pos));
+    if (line.empty() || kOpeners.find(line.front()) == kNone) {
+      if (!plainLine()) return out;
+      continue;
+    }
+    const blockSpan block = blockFrom(window, pos);
+    pieceLines += block.lines;
+    if (block.next == kNone) {
+      endPiece(text.size());
+      return out;
+    }
+    if (pieceLines >= step) endPiece(block.next - 1);
+    pos = block.next;
   }
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
+#include "base/format.h"
+#include "text/lines.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown.h"
@@ -26,9 +29,8 @@ std::string numbered(std::string_view word, int n) {
 // Texts whose blocks span the places a piece could end: fences closed and
 // not, tables with the separator on the next line or not, blank lines at
 // the ends and inside, a lone CR, tabs and escapes, a line wider than the
-// width; and blocks across the lines the cut reads ahead (64 and more): a
-// table whose header ends that read, a closed and an unclosed fence longer
-// than it.
+// width; and blocks longer than the cut first reads ahead for them: a
+// table, a closed and an unclosed fence, after many plain lines.
 const std::vector<std::string>& texts() {
   static const std::vector<std::string> all = {
       numbered("p", 63) + "| h | i |\n|---|---|\n| 1 | 2 |\n" + numbered("q", 70),
@@ -93,6 +95,41 @@ TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
   size_t lines = 0;
   for (size_t i = 0; i < pieces->size(); ++i) lines += pieces->sourceLines(i);
   EXPECT_EQ(lines, 13u);
+}
+
+// The cut as the renderer steps, block by block over all the text's lines.
+std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step) {
+  const std::string safe = sanitizeDisplayText(text);
+  const std::vector<std::string_view> source = text::splitLines(base::trimSpace(safe));
+  std::vector<std::string> out;
+  if (base::trimSpace(safe).empty()) return out;
+  for (size_t first = 0, i = 0; i < source.size();) {
+    i = markdownBlockAt(source, i).next;
+    if (i - first < step && i < source.size()) continue;
+    std::string piece;
+    for (size_t k = first; k < i; ++k) piece.append(k > first ? "\n" : "").append(source[k]);
+    out.push_back(std::move(piece));
+    first = i;
+  }
+  return out;
+}
+
+// Random texts of lines that open blocks, look as if they might, or are
+// plain: the cut ends pieces where stepping over every line does.
+TEST_F(MarkdownPieces, PiecesEndWhereSteppingOverEveryLineEndsThem) {
+  const std::string lines[] = {"plain",     "",           "| a | b |", "|---|---|", "```",   "```go",
+                               "~~~",       "  ~~~ x",    "\u00a0```", "a | b",     "x`y",   "~ tilde",
+                               "| only",    "  | c | d |", "`code`",   " \t ",      "|:-:|", "~~"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 120); n > 0; --n) text += lines[random() % std::size(lines)] + "\n";
+    const size_t step = 1 + random() % 9;
+    const auto pieces = markdownPieces::cut(text, step);
+    std::vector<std::string> cut;
+    for (size_t i = 0; i < pieces->size(); ++i) cut.emplace_back(pieces->piece(i));
+    ASSERT_EQ(cut, piecesSteppedOver(text, step)) << testing::PrintToString(text) << " pieces of " << step;
+  }
 }
 
 TEST_F(MarkdownPieces, ABlankTextHasNone) {
