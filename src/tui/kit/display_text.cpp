@@ -56,24 +56,19 @@ constexpr std::array<unsigned char, 256> kAsTheyAre = [] {
 
 bool asItIs(char c) { return kAsTheyAre[static_cast<unsigned char>(c)] != 0; }
 
-// The high bit of each byte of x that equals b, exactly: no carry crosses
-// a byte.
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
-uint64_t bytesEqual(uint64_t x, unsigned char b) {
-  const uint64_t y = x ^ (kOnes * b);
-  return ~(((y & kLow7) + kLow7) | y) & kHigh;
-}
+// Sixteen bytes, tested at once.
+using byteLanes = unsigned char __attribute__((vector_size(16)));
 
-// Whether all 8 bytes at p are kept as they are (printable ASCII, tabs, and
-// line feeds where they are kept), tested on the eight at once.
+// Whether all 16 bytes at p are kept as they are (printable ASCII, tabs,
+// and line feeds where they are kept).
 bool allAsTheyAre(const char* p, lineBreaks breaks) {
-  uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  // 0x20 to 0x7E: below 0x80, at least 0x20 in the low seven bits, not 0x7F.
-  const uint64_t printable = ((x & kLow7) + kOnes * 0x60) & ~x & ~bytesEqual(x, 0x7F) & kHigh;
-  uint64_t kept = printable | bytesEqual(x, '\t');
-  if (breaks == lineBreaks::kept) kept |= bytesEqual(x, '\n');
-  return kept == kHigh;
+  byteLanes bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  auto kept = ((bytes >= 0x20) & (bytes < 0x7F)) | (bytes == '\t');
+  if (breaks == lineBreaks::kept) kept |= bytes == '\n';
+  uint64_t halves[2];
+  std::memcpy(halves, &kept, sizeof halves);
+  return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
 // One pass over the characters, so that nothing removed brings bytes
@@ -89,8 +84,8 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
     // A run of bytes that pass as they are is copied at once.
     std::size_t end = pos;
     while (end < normal.size()) {
-      if (end + 8 <= normal.size() && allAsTheyAre(normal.data() + end, breaks)) {
-        end += 8;
+      if (end + 16 <= normal.size() && allAsTheyAre(normal.data() + end, breaks)) {
+        end += 16;
       } else if (asItIs(normal[end]) || (normal[end] == '\n' && breaks == lineBreaks::kept)) {
         ++end;
       } else {

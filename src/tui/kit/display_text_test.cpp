@@ -84,18 +84,18 @@ TEST(SanitizeDisplayTextProperty, NothingThatDrivesTheTerminalComesOut) {
   }
 }
 
-// Runs of plain bytes are tested eight at a time: each ASCII byte, at each
-// place of such a run, is kept or dropped as it is alone. (ESC and CR start
+// Runs of plain bytes are tested sixteen at a time: each ASCII byte, at
+// each place of such a run, is kept or dropped as it is alone. (ESC and CR start
 // sequences and line breaks of their own.)
 TEST(SanitizeDisplayTextProperty, EachAsciiByteIsKeptOrDroppedWhereverItStandsInARun) {
   for (int b = 0; b < 0x80; ++b) {
     if (b == 0x1b || b == '\r') continue;
     const char c = static_cast<char>(b);
     const bool kept = (b >= 0x20 && b < 0x7F) || c == '\t' || c == '\n';
-    for (size_t pos = 0; pos < 17; ++pos) {
-      std::string text(17, 'a');
+    for (size_t pos = 0; pos < 33; ++pos) {
+      std::string text(33, 'a');
       text[pos] = c;
-      const std::string want = kept ? text : std::string(16, 'a');
+      const std::string want = kept ? text : std::string(32, 'a');
       ASSERT_EQ(sanitizeDisplayText(text), want) << "byte " << b << " at " << pos;
       // Vertical spaces are blanks in a label.
       const bool vertical = c == '\n' || c == '\v' || c == '\f';

@@ -132,6 +132,7 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
   while (true) {
     const size_t opener = openers.next(pos);
     const size_t openerLine = opener == kNone ? text.size() + 1 : text.rfind('\n', opener) + 1;
+    // memchr finds the line breaks of a plain run faster than any count.
     while (pos < openerLine) {
       if (!plainLine()) return out;
     }
