@@ -116,8 +116,8 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
     out->lines_.push_back(pieceLines);
     pieceLines = 0;
   };
-  // A line that opens no block of more than itself; false at the end.
   size_t pos = 0;  // where the walk stands: the start of a line, and of a block
+  // A line that opens no block of more than itself; false at the end.
   auto plainLine = [&] {
     const size_t nl = text.find('\n', pos);
     ++pieceLines;
@@ -132,7 +132,7 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
   while (true) {
     const size_t opener = openers.next(pos);
     const size_t openerLine = opener == kNone ? text.size() + 1 : text.rfind('\n', opener) + 1;
-    // memchr finds the line breaks of a plain run faster than any count.
+    // The lines before the next that may open a block are blocks of their own.
     while (pos < openerLine) {
       if (!plainLine()) return out;
     }
