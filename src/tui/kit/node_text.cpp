@@ -82,8 +82,6 @@ std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   return text;
 }
 
-std::string nodeText(const base::json::Object& content) { return std::string(nodeTextView(content)); }
-
 std::string_view nodeTextView(const base::json::Object& content) {
   const std::string_view text = firstTextView(content, kTextKeys);
   if (!text.empty()) return text;

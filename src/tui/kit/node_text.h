@@ -13,9 +13,8 @@ namespace ozmira::tui {
 
 // The text of a node's content: the first text under "text", "content",
 // "message", "response", "output", "full_text", else the text inside an
-// object under "visible_payload", "payload" or "raw_data".
-std::string nodeText(const base::json::Object& content);
-// nodeText read in place: a view into `content`, which must outlive it.
+// object under "visible_payload", "payload" or "raw_data". Read in place: a
+// view into `content`, which must outlive it.
 std::string_view nodeTextView(const base::json::Object& content);
 
 // The readable body of a thinking node: wrapper tags, payload tags and tool

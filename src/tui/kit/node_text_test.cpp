@@ -59,9 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NodeText, KeysInOrder) {
   const auto content = [](const char* json) { return base::json::Value::parse(json).get<base::json::Object>(); };
-  EXPECT_EQ(nodeText(content(R"({"full_text":"f","response":"r"})")), "r");
-  EXPECT_EQ(nodeText(content(R"({"payload":"not an object","raw_data":{"message":"m"}})")), "m");
-  EXPECT_EQ(nodeText(content(R"({"payload":{"other":"x"}})")), "");
+  const auto responseFirst = content(R"({"full_text":"f","response":"r"})");
+  const auto inPayload = content(R"({"payload":"not an object","raw_data":{"message":"m"}})");
+  const auto none = content(R"({"payload":{"other":"x"}})");
+  EXPECT_EQ(nodeTextView(responseFirst), "r");
+  EXPECT_EQ(nodeTextView(inPayload), "m");
+  EXPECT_EQ(nodeTextView(none), "");
 }
 
 struct ThinkingCase {
