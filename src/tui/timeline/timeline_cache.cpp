@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tui/kit/display_text.h"
 #include "tui/kit/node_text.h"
 #include "tui/timeline/timeline.h"
 #include "tui/timeline/timeline_entries.h"
-#include "tui/timeline/timeline_values.h"
 
 namespace ozmira::tui {
 namespace {
@@ -58,9 +58,11 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   // Sanitising makes line breaks of LF and CR only: a text with too few of
   // them is told short without being copied.
   std::string built;
-  if (!holdsLineBreaks(rawNodeText(node, built), 2 * linesPerPiece)) return nullptr;
-  // Sanitised already: the text of a regular node is never folded.
-  std::string text = timelineNodeText(node);
+  const std::string_view raw = rawNodeText(node, built);
+  if (!holdsLineBreaks(raw, 2 * linesPerPiece)) return nullptr;
+  // A regular node's text is never folded: its timeline text is the
+  // sanitised one.
+  std::string text = sanitizeDisplayText(raw);
   if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
   auto pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
   return pieces->size() > 1 ? pieces : nullptr;
