@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/allocator.h"
 #include "base/json.h"
 #include "support/conversation.h"
 #include "support/goals.h"
@@ -55,7 +56,12 @@ bool sameAsFresh(tui::Model& m) {
   // as estimates in `m`.
   if (!m.followTail) fresh->viewport.setYOffset(m.viewport.yOffset());
   fresh->status = m.status;
-  return m.View() == fresh->View();
+  const bool same = m.View() == fresh->View();
+  // The fresh client's millions of small blocks are merged as they are
+  // freed, here, not by the allocator in the measured slice that follows.
+  const base::freeingInBulk inBulk;
+  fresh.reset();
+  return same;
 }
 
 // The slices the program would run after `change`, until nothing waits:
@@ -165,8 +171,9 @@ void ozmira::bench::checkGoals(Goals& goals) {
     goals.holds(std::string(what) + " frames equal to a full rebuild",
                 equal ? std::optional<bool>(*equal == 1) : std::nullopt);
   }
+  const std::string keyAfterChange = "BM_KeyAfterWidthChangeAt100000/repeats:3/manual_time";
   goals.timeRatioAtMost("a key while the rest of a width change waits, over the same key, 100,000 nodes",
-                        "BM_KeyAfterWidthChangeAt100000/manual_time", "BM_KeyAt100000/manual_time", 1.2);
-  const auto waiting = goals.counter("BM_KeyAfterWidthChangeAt100000/manual_time", "waiting");
+                        keyAfterChange, "BM_KeyAt100000/repeats:3/manual_time", 1.2);
+  const auto waiting = goals.counter(keyAfterChange, "waiting");
   goals.holds("the rest still waiting after the keys", waiting ? std::optional<bool>(*waiting == 1) : std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/allocator.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/node_text.h"
 #include "tui/timeline/timeline.h"
@@ -187,7 +188,7 @@ std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEnt
   } else {
     lines = renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph);
   }
-  if (!lines.lines.empty()) e->lines = std::make_shared<const timelineLines>(std::move(lines));
+  if (!lines.lines.empty()) e->lines = std::make_shared<const packedTimelineLines>(std::move(lines));
   return e;
 }
 
@@ -357,7 +358,7 @@ void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entr
   }
 }
 
-timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_ptr<const timelineLines> lines,
+timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_ptr<const packedTimelineLines> lines,
                                                          size_t estimate) const {
   return {std::move(lines), estimate, plan_.units[i].node >= 0 && plan_.units[i].piece > 0};
 }
@@ -412,9 +413,12 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const
   }
   // What the last width or view drew is freed in what the slice has left:
   // freeing thousands of units' lines takes milliseconds.
-  do {
-    for (size_t n = 0; n < kReleasedPerStep && !retired_.empty(); ++n) retired_.pop_back();
-  } while (!retired_.empty() && clock::now() < deadline);
+  if (!retired_.empty()) {
+    const base::freeingInBulk inBulk;
+    do {
+      for (size_t n = 0; n < kReleasedPerStep && !retired_.empty(); ++n) retired_.pop_back();
+    } while (!retired_.empty() && clock::now() < deadline);
+  }
   return document_;
 }
 

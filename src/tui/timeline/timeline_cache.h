@@ -34,7 +34,10 @@
 // are rendered. Every change of width or view drops what waited for the
 // one before: a burst of resizes renders the window once per size and the
 // rest only for the last; the lines it drew before are freed in slices
-// too. Once nothing waits, the document is the one a full render gives.
+// too, each block merged by the allocator as it is freed (base/allocator.h)
+// so no later allocation pays for them all. Once nothing waits, the
+// document is the one a full render gives. A unit's lines are kept packed
+// in one buffer (packed_lines.h).
 //
 // One huge message waits no more than many small ones: a message of more
 // than twice kLinesPerPiece lines is cut, once per node version, into
@@ -101,7 +104,7 @@ class timelineRenderCache {
  private:
   struct entry {
     std::vector<uint64_t> signature;
-    std::shared_ptr<const timelineLines> lines;  // null when the unit drew nothing
+    std::shared_ptr<const packedTimelineLines> lines;  // null when the unit drew nothing
     bool running = false;                        // drew the spinner glyph
     // What each member drew, for a unit drawn member by member.
     std::shared_ptr<const timelineMemberRows> rows;
@@ -125,7 +128,7 @@ class timelineRenderCache {
   // Keeps the entries' lines for the slices to free.
   void retire(std::vector<std::shared_ptr<const entry>>& entries);
   // The document's unit i with these lines or this estimate.
-  timelineDocument::unit documentUnit(size_t i, std::shared_ptr<const timelineLines> lines, size_t estimate) const;
+  timelineDocument::unit documentUnit(size_t i, std::shared_ptr<const packedTimelineLines> lines, size_t estimate) const;
   // Renders waiting unit i with the last render's expansion, focus and glyph.
   void renderWaiting(size_t i, const std::vector<protocol::Node>& nodes);
   // Renders the waiting units the window covers until none is left there.

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/timeline/tool_rows.h"
+#include "tui/timeline/packed_lines.h"
 #include "widgets/line_source.h"
 
 namespace ozmira::tui {
@@ -28,7 +28,7 @@ class timelineDocument final : public widgets::LineSource {
   // of its line count. A joined unit goes on from the unit before it, with
   // no empty line between them: the pieces of one message after its first.
   struct unit {
-    std::shared_ptr<const timelineLines> lines;
+    std::shared_ptr<const packedTimelineLines> lines;
     size_t estimate = 0;
     bool joined = false;
   };
@@ -69,7 +69,7 @@ class timelineDocument final : public widgets::LineSource {
   // wait to be rendered, each unit but a joined one drawn after one empty
   // line; block k holds entries from k * kBlockEntries.
   struct block {
-    std::vector<std::shared_ptr<const timelineLines>> units;  // null while waiting
+    std::vector<std::shared_ptr<const packedTimelineLines>> units;  // null while waiting
     std::vector<size_t> starts;  // of each unit's empty line (its first, when joined), within the block
     std::vector<uint8_t> gaps;   // of each unit: 1 for the empty line, 0 when joined
     std::vector<size_t> entries;  // of each unit

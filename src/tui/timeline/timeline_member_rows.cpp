@@ -63,7 +63,7 @@ timelineMemberRows::drawn timelineMemberRows::render(
     const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit, const std::vector<protocol::Node>& nodes,
     const std::vector<uint64_t>& stamps, int width, const std::map<std::string, bool>& expanded,
     std::string_view focusKey, std::string_view glyph, const timelineMemberRows* previous,
-    const timelineLines* previousLines, const std::vector<std::string>& changedKeys) {
+    const packedTimelineLines* previousLines, const std::vector<std::string>& changedKeys) {
   if (!previous || !previousLines || previous->width_ != width) previous = nullptr;
   if (unit.thoughtEnd > unit.thoughtBegin) {
     if (previous && !previous->thoughts_) previous = nullptr;
@@ -104,7 +104,7 @@ timelineMemberRows::drawn timelineMemberRows::renderThoughts(const timelineUnitP
                                                              const std::vector<protocol::Node>& nodes,
                                                              const std::vector<uint64_t>& stamps, int width,
                                                              const timelineMemberRows* previous,
-                                                             const timelineLines* previousLines) {
+                                                             const packedTimelineLines* previousLines) {
   auto out = std::make_shared<timelineMemberRows>();
   out->width_ = width;
   out->thoughts_ = true;
@@ -134,8 +134,7 @@ timelineMemberRows::drawn timelineMemberRows::renderThoughts(const timelineUnitP
     if (const int32_t p = match[static_cast<size_t>(i)]; p >= 0) {
       const size_t from = starts[static_cast<size_t>(p)];
       const auto to = from + previous->members_[static_cast<size_t>(p)].lines;
-      lines.insert(lines.end(), previousLines->lines.begin() + static_cast<std::ptrdiff_t>(from),
-                   previousLines->lines.begin() + static_cast<std::ptrdiff_t>(to));
+      for (size_t k = from; k < to; ++k) lines.emplace_back(previousLines->lines[k]);
     } else {
       renderTimelineThought(nodeAt(i), i == 0, width, lines);
     }
@@ -149,7 +148,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit, const std::vector<protocol::Node>& nodes,
     const std::vector<uint64_t>& stamps, int width, const std::map<std::string, bool>& expanded,
     std::string_view focusKey, std::string_view glyph, const timelineMemberRows* previous,
-    const timelineLines* previousLines, const std::vector<std::string>& changedKeys) {
+    const packedTimelineLines* previousLines, const std::vector<std::string>& changedKeys) {
   auto out = std::make_shared<timelineMemberRows>();
   out->width_ = width;
   out->glyph_ = glyph;
@@ -219,7 +218,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
   drawn result;
   auto& lines = result.lines;
   if (sameMembers && !changedIn(changedKeys, key) && (!glyphChanged || !running || (canSwap && previous->headerGlyphAt_ >= 0))) {
-    lines.lines.push_back(previousLines->lines.front());
+    lines.lines.emplace_back(previousLines->lines.front());
     out->headerGlyphAt_ = previous->headerGlyphAt_;
     if (glyphChanged && running) swapGlyph(lines.lines.back(), out->headerGlyphAt_, previous->glyph_, glyph);
   } else {
@@ -256,7 +255,7 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     const size_t base = lines.lines.size();
     if (kept) {
       const auto [fromLine, fromHit] = starts[static_cast<size_t>(p)];
-      for (size_t k = 0; k < kept->lines; ++k) lines.lines.push_back(previousLines->lines[fromLine + k]);
+      for (size_t k = 0; k < kept->lines; ++k) lines.lines.emplace_back(previousLines->lines[fromLine + k]);
       const auto shift = static_cast<int64_t>(base) - static_cast<int64_t>(fromLine);
       for (size_t k = 0; k < kept->hits; ++k) {
         const timelineHit& hit = previousLines->hits[fromHit + k];

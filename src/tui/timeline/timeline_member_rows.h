@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/timeline/packed_lines.h"
 #include "tui/timeline/timeline_units.h"
 #include "tui/timeline/tool_groups.h"
 #include "tui/timeline/tool_rows.h"
@@ -47,7 +48,7 @@ class timelineMemberRows {
   static drawn render(const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit,
                       const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps, int width,
                       const std::map<std::string, bool>& expanded, std::string_view focusKey, std::string_view glyph,
-                      const timelineMemberRows* previous, const timelineLines* previousLines,
+                      const timelineMemberRows* previous, const packedTimelineLines* previousLines,
                       const std::vector<std::string>& changedKeys);
 
  private:
@@ -65,10 +66,10 @@ class timelineMemberRows {
                            const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps, int width,
                            const std::map<std::string, bool>& expanded, std::string_view focusKey,
                            std::string_view glyph, const timelineMemberRows* previous,
-                           const timelineLines* previousLines, const std::vector<std::string>& changedKeys);
+                           const packedTimelineLines* previousLines, const std::vector<std::string>& changedKeys);
   static drawn renderThoughts(const timelineUnitPlan& plan, const timelineUnitPlan::unit& unit,
                               const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps,
-                              int width, const timelineMemberRows* previous, const timelineLines* previousLines);
+                              int width, const timelineMemberRows* previous, const packedTimelineLines* previousLines);
   // For each member, the index of the previous render's member with the
   // same nodes, or -1.
   static std::vector<int32_t> matchMembers(const std::vector<member>& members, const timelineMemberRows* previous);

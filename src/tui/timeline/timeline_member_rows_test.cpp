@@ -141,8 +141,9 @@ TEST(TimelineMemberRows, ATickChangesOnlyTheRunningGlyphs) {
   const std::map<std::string, bool> expanded{{"tool-group:explore:tool:a", true}, {"tool:b", true}};
   const auto first = timelineMemberRows::render(plan, plan.units[0], nodes, stamps, 60, expanded, "", "⠋", nullptr,
                                                 nullptr, {});
+  const packedTimelineLines firstPacked{timelineLines(first.lines)};
   const auto next = timelineMemberRows::render(plan, plan.units[0], nodes, stamps, 60, expanded, "", "⠙",
-                                               first.rows.get(), &first.lines, {});
+                                               first.rows.get(), &firstPacked, {});
   std::vector<std::string> changed;
   ASSERT_EQ(first.lines.lines.size(), next.lines.lines.size());
   for (size_t i = 0; i < next.lines.lines.size(); ++i) {
