@@ -1,6 +1,7 @@
 #include "tui/timeline/timeline_cache.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "base/allocator.h"
@@ -89,9 +90,13 @@ bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
     planStale_ = runningStale_ = true;
     planExtends_ = false;
   }
-  const size_t same =
-      static_cast<size_t>(std::mismatch(stamps_.begin(), stamps_.end(), stamps.begin(), stamps.end()).first -
-                          stamps_.begin());
+  // Most often the stamps held are all still there, and memcmp tells so
+  // fastest.
+  size_t same = std::min(stamps_.size(), stamps.size());
+  if (same > 0 && std::memcmp(stamps_.data(), stamps.data(), same * sizeof(uint64_t)) != 0) {
+    same = static_cast<size_t>(std::mismatch(stamps_.begin(), stamps_.end(), stamps.begin(), stamps.end()).first -
+                               stamps_.begin());
+  }
   if (same == stamps_.size() && same == stamps.size()) return false;
   planStale_ = runningStale_ = true;
   if (same < stamps_.size()) planExtends_ = false;
@@ -296,10 +301,11 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   // them): their lines are kept when they still hold. The others render
   // again, from what was drawn in their place, while this render's changed
   // keys still tell which of its members' rows hold.
-  drawnBefore_.assign(plan_.units.size(), nullptr);
+  drawnFrom_ = same;
+  drawnBefore_.clear();
   std::unordered_multimap<uint64_t, std::shared_ptr<const entry>> moved;
   for (size_t i = same; i < entries_.size(); ++i) {
-    if (i < drawnBefore_.size()) drawnBefore_[i] = entries_[i];
+    if (i < plan_.units.size()) drawnBefore_.push_back(entries_[i]);
     if (entries_[i]) {
       moved.emplace(hashOf(entries_[i]->signature), std::move(entries_[i]));
     } else {
@@ -307,6 +313,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     }
   }
   entries_.resize(same);
+  const size_t waitingBeforeSame = waiting_;
   units_.resize(same);
   signatures_.resize(same == 0 ? 0 : signatureEnds_[same - 1]);
   signatureEnds_.resize(same);
@@ -340,7 +347,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     entries_.push_back(std::move(e));
   }
   if (waiting_ > 0 && (everything || waiting_ <= kEagerUnits)) {
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = waitingBeforeSame > 0 ? 0 : same; i < entries_.size(); ++i) {
       if (entries_[i]) continue;
       renderWaiting(i, nodes);
       if (i < same) rendered.push_back(i);
@@ -366,7 +373,8 @@ timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_p
 void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {
   const uint32_t from = i == 0 ? 0 : signatureEnds_[i - 1];
   std::vector<uint64_t> signature(signatures_.begin() + from, signatures_.begin() + signatureEnds_[i]);
-  const entry* previous = i < drawnBefore_.size() ? drawnBefore_[i].get() : nullptr;
+  const entry* previous =
+      i >= drawnFrom_ && i - drawnFrom_ < drawnBefore_.size() ? drawnBefore_[i - drawnFrom_].get() : nullptr;
   auto e = renderEntry(plan_.units[i], std::move(signature), nodes, width_, expanded_, focus_, glyph_, previous);
   units_[i] = documentUnit(i, e->lines, 0);
   running_[i] = e->running;

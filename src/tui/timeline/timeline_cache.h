@@ -164,8 +164,9 @@ class timelineRenderCache {
   size_t below_ = 0;
   size_t above_ = 0;
   std::vector<std::shared_ptr<const entry>> retired_;
-  // During a render, what the render before drew in each waiting unit's
-  // place.
+  // During a render, what the render before drew in the place of each unit
+  // from drawnFrom_ on.
+  size_t drawnFrom_ = 0;
   std::vector<std::shared_ptr<const entry>> drawnBefore_;
   std::vector<int32_t> scratch_;
   // Facts changed since the plan, or since the running-tool answer.
