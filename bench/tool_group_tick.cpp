@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/allocator.h"
 #include "base/json.h"
 #include "support/conversation.h"
 #include "support/goals.h"
@@ -134,6 +135,12 @@ void appendTo(benchmark::State& state, const std::vector<protocol::Node>& nodes,
   std::unique_ptr<tui::Model> m;
   std::string frame;
   for (auto _ : state) {
+    {
+      // The last client's small blocks merged as they are freed, not by
+      // the measured append's first large allocation.
+      const base::freeingInBulk inBulk;
+      m.reset();
+    }
     m = working(nodes, false);
     tui::eventMsg event = bench::appendedEvent(appended);
     const auto start = Clock::now();

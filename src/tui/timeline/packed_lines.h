@@ -1,12 +1,14 @@
 #pragma once
 
-// A unit's lines as the render cache keeps them: the text of all of them
-// in one buffer of exactly their size. A timeline holds hundreds of
+// A unit's lines as the render cache keeps them: their text in buffers of
+// exactly its size, shared between renders. A timeline holds hundreds of
 // thousands of lines; one allocation each, with the spare room each grew
-// with while it was built, held more than the text itself, and freeing
-// them by the million made the allocator stall.
+// with while it was built, held more than the text itself. A unit drawn
+// member by member keeps the buffers of the members that did not change,
+// so a run that grows by one member copies none of the others' rows.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,24 +21,46 @@ namespace ozmira::tui {
 class packedLines {
  public:
   packedLines() = default;
-  explicit packedLines(const std::vector<std::string>& lines);
+  // The lines in one buffer.
+  explicit packedLines(const std::vector<std::string>& lines) { append(lines); }
 
-  size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
-  std::string_view operator[](size_t i) const {
-    const uint32_t from = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(from, ends_[i] - from);
-  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view operator[](size_t i) const;
   std::string_view front() const { return (*this)[0]; }
-  std::string_view back() const { return (*this)[size() - 1]; }
+  std::string_view back() const { return (*this)[size_ - 1]; }
+
+  // Appends the lines in a buffer of their own.
+  void append(const std::vector<std::string>& lines);
+  // Appends lines [first, first + count) of `from`, sharing its buffers.
+  void appendShared(const packedLines& from, size_t first, size_t count);
 
  private:
-  std::string text_;
-  std::vector<uint32_t> ends_;  // of each line in text_
+  struct buffer {
+    std::string text;
+    std::vector<uint32_t> ends;  // of each line in text
+    std::string_view line(size_t i) const {
+      const uint32_t from = i == 0 ? 0 : ends[i - 1];
+      return std::string_view(text).substr(from, ends[i] - from);
+    }
+  };
+  // Lines [first, first + count) of a buffer; `end` counts the lines of
+  // this segment and of every one before it.
+  struct segment {
+    std::shared_ptr<const buffer> lines;
+    size_t first = 0;
+    size_t count = 0;
+    size_t end = 0;
+  };
+  void push(std::shared_ptr<const buffer> lines, size_t first, size_t count);
+
+  std::vector<segment> segments_;
+  size_t size_ = 0;
 };
 
 // A renderer's lines and click targets, packed.
 struct packedTimelineLines {
+  packedTimelineLines() = default;
   explicit packedTimelineLines(timelineLines&& rendered) : lines(rendered.lines), hits(std::move(rendered.hits)) {}
 
   packedLines lines;

@@ -180,7 +180,7 @@ std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEnt
   auto e = std::make_shared<entry>();
   e->signature = std::move(signature);
   e->running = unitRunning(unit);
-  timelineLines lines;
+  packedTimelineLines lines;
   if (timelineMemberRows::drawsByMember(unit)) {
     auto drawn = timelineMemberRows::render(plan_, unit, nodes, stamps_, width, expanded, focusKey, glyph,
                                             previous ? previous->rows.get() : nullptr,
@@ -188,10 +188,11 @@ std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEnt
     lines = std::move(drawn.lines);
     e->rows = std::move(drawn.rows);
   } else if (const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr) {
-    lines.lines = renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
-                                             static_cast<size_t>(unit.piece));
+    lines.lines = packedLines(renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
+                                                         static_cast<size_t>(unit.piece)));
   } else {
-    lines = renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph);
+    lines = packedTimelineLines(
+        renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph));
   }
   if (!lines.lines.empty()) e->lines = std::make_shared<const packedTimelineLines>(std::move(lines));
   return e;

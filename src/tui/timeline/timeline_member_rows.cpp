@@ -46,10 +46,37 @@ void swapGlyph(std::string& row, int32_t at, std::string_view from, std::string_
   row.replace(static_cast<size_t>(at), from.size(), to);
 }
 
-void appendRows(timelineLines& out, timelineLines rows, std::string_view prefix) {
-  const auto base = static_cast<int64_t>(out.lines.size());
-  for (auto& line : rows.lines) out.lines.push_back(prefix.empty() ? std::move(line) : std::string(prefix) + line);
-  for (auto& hit : rows.hits) out.hits.push_back({std::move(hit.Key), hit.StartLine + base, hit.EndLine + base});
+// A unit's rows as its members draw them: rows drawn now are gathered, and
+// may still change, until rows kept from the last render are shared with
+// the lines they were drawn in.
+class rowWriter {
+ public:
+  size_t size() const { return packed_.size() + fresh_.size(); }
+  std::vector<std::string>& fresh() { return fresh_; }
+  void share(const packedLines& from, size_t first, size_t count) {
+    flush();
+    packed_.appendShared(from, first, count);
+  }
+  packedLines take() {
+    flush();
+    return std::move(packed_);
+  }
+
+ private:
+  void flush() {
+    packed_.append(fresh_);
+    fresh_.clear();
+  }
+
+  packedLines packed_;
+  std::vector<std::string> fresh_;
+};
+
+void appendRows(rowWriter& out, std::vector<relativeTimelineHit>& hits, timelineLines rows,
+                std::string_view prefix) {
+  const auto base = static_cast<int64_t>(out.size());
+  for (auto& line : rows.lines) out.fresh().push_back(prefix.empty() ? std::move(line) : std::string(prefix) + line);
+  for (auto& hit : rows.hits) hits.push_back({std::move(hit.Key), hit.StartLine + base, hit.EndLine + base});
 }
 
 }  // namespace
@@ -83,13 +110,18 @@ std::vector<int32_t> timelineMemberRows::matchMembers(const std::vector<member>&
     return a.first == b.first && a.second == b.second && a.system == b.system && a.leading == b.leading;
   };
   auto hashOf = [](const member& m) { return m.first ^ (m.second * 0x9E3779B97F4A7C15ull); };
-  // Members mostly stand where they stood; the others are looked up.
+  // Members mostly stand where they stood; the others are looked up, but
+  // only while some member of before is left unmatched: a node is a member
+  // once.
   std::unordered_map<uint64_t, int32_t> byNodes;
+  size_t matchedInPlace = 0;
   for (size_t j = 0; j < members.size(); ++j) {
     if (j < before.size() && same(members[j], before[j])) {
       out[j] = static_cast<int32_t>(j);
+      ++matchedInPlace;
       continue;
     }
+    if (j >= before.size() && matchedInPlace == before.size()) break;
     if (byNodes.empty()) {
       for (size_t i = 0; i < before.size(); ++i) byNodes.emplace(hashOf(before[i]), static_cast<int32_t>(i));
     }
@@ -125,21 +157,32 @@ timelineMemberRows::drawn timelineMemberRows::renderThoughts(const timelineUnitP
     for (const auto& m : previous->members_) starts.push_back(std::exchange(at, at + m.lines));
   }
 
-  drawn result;
-  auto& lines = result.lines.lines;
-  lines.push_back(renderTimelineThoughtsHeader(nodeAt(0), nodeAt(count - 1), static_cast<size_t>(count), width));
+  rowWriter lines;
+  lines.fresh().push_back(
+      renderTimelineThoughtsHeader(nodeAt(0), nodeAt(count - 1), static_cast<size_t>(count), width));
+  // Kept members that stood one after another are shared as one range.
+  size_t keptFrom = 0, keptTo = 0;
+  auto shareKept = [&] {
+    if (keptTo > keptFrom) lines.share(previousLines->lines, keptFrom, keptTo - keptFrom);
+    keptFrom = keptTo = 0;
+  };
   for (int32_t i = 0; i < count; ++i) {
     auto& m = out->members_[static_cast<size_t>(i)];
-    const size_t before = lines.size();
     if (const int32_t p = match[static_cast<size_t>(i)]; p >= 0) {
       const size_t from = starts[static_cast<size_t>(p)];
-      const auto to = from + previous->members_[static_cast<size_t>(p)].lines;
-      for (size_t k = from; k < to; ++k) lines.emplace_back(previousLines->lines[k]);
-    } else {
-      renderTimelineThought(nodeAt(i), i == 0, width, lines);
+      m.lines = previous->members_[static_cast<size_t>(p)].lines;
+      if (from != keptTo) shareKept(), keptFrom = from;
+      keptTo = from + m.lines;
+      continue;
     }
+    shareKept();
+    const size_t before = lines.size();
+    renderTimelineThought(nodeAt(i), i == 0, width, lines.fresh());
     m.lines = static_cast<uint32_t>(lines.size() - before);
   }
+  shareKept();
+  drawn result;
+  result.lines.lines = lines.take();
   result.rows = std::move(out);
   return result;
 }
@@ -216,22 +259,29 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
   const bool glyphChanged = previous && previous->glyph_ != glyph;
   const bool canSwap = previous && swappable(previous->glyph_, glyph);
   drawn result;
-  auto& lines = result.lines;
-  if (sameMembers && !changedIn(changedKeys, key) && (!glyphChanged || !running || (canSwap && previous->headerGlyphAt_ >= 0))) {
-    lines.lines.emplace_back(previousLines->lines.front());
-    out->headerGlyphAt_ = previous->headerGlyphAt_;
-    if (glyphChanged && running) swapGlyph(lines.lines.back(), out->headerGlyphAt_, previous->glyph_, glyph);
-  } else {
-    lines.lines.push_back(
-        timelineToolLine(timelineToolGroupHeader(facts, open, glyph), width, 0, focusKey == key));
-    out->headerGlyphAt_ = running ? glyphOffset(lines.lines.back(), glyph) : -1;
-  }
-  lines.hits.push_back({key, 0, 0});
-  out->open_ = open;
-  if (!open) {
+  rowWriter lines;
+  auto& hits = result.lines.hits;
+  auto finished = [&]() -> drawn {
+    result.lines.lines = lines.take();
     result.rows = std::move(out);
-    return result;
+    return std::move(result);
+  };
+  if (sameMembers && !changedIn(changedKeys, key) && (!glyphChanged || !running || (canSwap && previous->headerGlyphAt_ >= 0))) {
+    out->headerGlyphAt_ = previous->headerGlyphAt_;
+    if (glyphChanged && running) {
+      lines.fresh().emplace_back(previousLines->lines.front());
+      swapGlyph(lines.fresh().back(), out->headerGlyphAt_, previous->glyph_, glyph);
+    } else {
+      lines.share(previousLines->lines, 0, 1);
+    }
+  } else {
+    lines.fresh().push_back(
+        timelineToolLine(timelineToolGroupHeader(facts, open, glyph), width, 0, focusKey == key));
+    out->headerGlyphAt_ = running ? glyphOffset(lines.fresh().back(), glyph) : -1;
   }
+  hits.push_back({key, 0, 0});
+  out->open_ = open;
+  if (!open) return finished();
 
   // Where each member's rows and hits start in the previous lines.
   const bool reusable = previous && previous->open_;
@@ -252,42 +302,49 @@ timelineMemberRows::drawn timelineMemberRows::renderGroup(
     if (kept && runs && glyphChanged && !(canSwap && kept->glyphAt >= 0 && (kept->lines < 2 || kept->waitingGlyphAt >= 0))) {
       kept = nullptr;
     }
-    const size_t base = lines.lines.size();
+    const size_t base = lines.size();
     if (kept) {
       const auto [fromLine, fromHit] = starts[static_cast<size_t>(p)];
-      for (size_t k = 0; k < kept->lines; ++k) lines.lines.emplace_back(previousLines->lines[fromLine + k]);
       const auto shift = static_cast<int64_t>(base) - static_cast<int64_t>(fromLine);
       for (size_t k = 0; k < kept->hits; ++k) {
         const timelineHit& hit = previousLines->hits[fromHit + k];
-        lines.hits.push_back({hit.Key, hit.StartLine + shift, hit.EndLine + shift});
+        hits.push_back({hit.Key, hit.StartLine + shift, hit.EndLine + shift});
       }
       m.lines = kept->lines;
       m.hits = kept->hits;
       m.glyphAt = kept->glyphAt;
       m.waitingGlyphAt = kept->waitingGlyphAt;
-      if (runs && glyphChanged) {
-        swapGlyph(lines.lines[base], m.glyphAt, previous->glyph_, glyph);
-        if (m.lines > 1) swapGlyph(lines.lines.back(), m.waitingGlyphAt, previous->glyph_, glyph);
+      if (!runs || !glyphChanged) {
+        lines.share(previousLines->lines, fromLine, kept->lines);
+        continue;
       }
+      auto& fresh = lines.fresh();
+      for (size_t k = 0; k < kept->lines; ++k) fresh.emplace_back(previousLines->lines[fromLine + k]);
+      swapGlyph(fresh[fresh.size() - m.lines], m.glyphAt, previous->glyph_, glyph);
+      if (m.lines > 1) swapGlyph(fresh.back(), m.waitingGlyphAt, previous->glyph_, glyph);
       continue;
     }
-    const size_t hitsBefore = lines.hits.size();
+    const size_t hitsBefore = hits.size();
     if (j < toolCount) {
       const timelineTool& tool = toolAt(j);
-      appendRows(lines, renderTimelineTool(width, kGroupMemberDepth, timelineKeyExpanded(expanded, tool.Key), focusKey, glyph, tool), "");
+      appendRows(lines, hits,
+                 renderTimelineTool(width, kGroupMemberDepth, timelineKeyExpanded(expanded, tool.Key), focusKey,
+                                    glyph, tool),
+                 "");
     } else {
-      appendRows(lines, renderSystemTimelineNode(timelineGroupSystemWidth(width), expanded, focusKey, systemAt(j)),
+      appendRows(lines, hits,
+                 renderSystemTimelineNode(timelineGroupSystemWidth(width), expanded, focusKey, systemAt(j)),
                  kGroupSystemIndent);
     }
-    m.lines = static_cast<uint32_t>(lines.lines.size() - base);
-    m.hits = static_cast<uint32_t>(lines.hits.size() - hitsBefore);
+    m.lines = static_cast<uint32_t>(lines.size() - base);
+    m.hits = static_cast<uint32_t>(hits.size() - hitsBefore);
     if (runs && m.lines > 0) {
-      m.glyphAt = glyphOffset(lines.lines[base], glyph);
-      if (m.lines > 1) m.waitingGlyphAt = glyphOffset(lines.lines.back(), glyph);
+      const auto& fresh = lines.fresh();
+      m.glyphAt = glyphOffset(fresh[fresh.size() - m.lines], glyph);
+      if (m.lines > 1) m.waitingGlyphAt = glyphOffset(fresh.back(), glyph);
     }
   }
-  result.rows = std::move(out);
-  return result;
+  return finished();
 }
 
 }  // namespace ozmira::tui

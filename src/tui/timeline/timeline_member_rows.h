@@ -38,7 +38,7 @@ class timelineMemberRows {
   static bool drawsByMember(const timelineUnitPlan::unit& unit);
 
   struct drawn {
-    timelineLines lines;
+    packedTimelineLines lines;
     std::shared_ptr<const timelineMemberRows> rows;
   };
   // What the unit's members draw. `previous` and `previousLines` (either

@@ -141,9 +141,8 @@ TEST(TimelineMemberRows, ATickChangesOnlyTheRunningGlyphs) {
   const std::map<std::string, bool> expanded{{"tool-group:explore:tool:a", true}, {"tool:b", true}};
   const auto first = timelineMemberRows::render(plan, plan.units[0], nodes, stamps, 60, expanded, "", "⠋", nullptr,
                                                 nullptr, {});
-  const packedTimelineLines firstPacked{timelineLines(first.lines)};
   const auto next = timelineMemberRows::render(plan, plan.units[0], nodes, stamps, 60, expanded, "", "⠙",
-                                               first.rows.get(), &firstPacked, {});
+                                               first.rows.get(), &first.lines, {});
   std::vector<std::string> changed;
   ASSERT_EQ(first.lines.lines.size(), next.lines.lines.size());
   for (size_t i = 0; i < next.lines.lines.size(); ++i) {
@@ -153,7 +152,9 @@ TEST(TimelineMemberRows, ATickChangesOnlyTheRunningGlyphs) {
                                                "    │ ⠙ waiting for result..."}));
   const timelineUnit unit = materializeTimelineUnit(plan, plan.units[0], nodes);
   const timelineLines fresh = renderTimelineUnit(unit, 60, expanded, "", "⠙");
-  EXPECT_EQ(next.lines.lines, fresh.lines);
+  std::vector<std::string> drawn;
+  for (size_t i = 0; i < next.lines.lines.size(); ++i) drawn.emplace_back(next.lines.lines[i]);
+  EXPECT_EQ(drawn, fresh.lines);
   EXPECT_EQ(next.lines.hits, fresh.hits);
 }
 
