@@ -4,8 +4,8 @@
 // conversation and then the unit, with 1,000 members against 10 in the
 // same run:
 // - a spinner tick with the group closed: the long group at most 1.5 times
-//   the short one; with it open, every member's row drawn, at most 4 times
-//   (the rows are kept, not rendered, but the unit's lines are copied);
+//   the short one; with it open, every member's row drawn, the same (the
+//   rows are kept and shared, only the running rows' glyphs change);
 // - a call appended to the group: at most 3 times (the header counts every
 //   member's kept facts); a thought appended to the run: at most 1.5 times.
 // Each frame must equal the one a client that renders the same nodes from
@@ -196,7 +196,7 @@ void longAgainstShort(bench::Goals& goals, const std::string& what, const std::s
 
 void ozmira::bench::checkGoals(Goals& goals) {
   longAgainstShort(goals, "spinner tick, group closed", "BM_TickClosedGroupOf10", "BM_TickClosedGroupOf1000", 1.5);
-  longAgainstShort(goals, "spinner tick, group open", "BM_TickOpenGroupOf10", "BM_TickOpenGroupOf1000", 4.0);
+  longAgainstShort(goals, "spinner tick, group open", "BM_TickOpenGroupOf10", "BM_TickOpenGroupOf1000", 1.5);
   longAgainstShort(goals, "call appended to a group", "BM_CallAppendedToGroupOf10/iterations:40",
                    "BM_CallAppendedToGroupOf1000/iterations:40", 3.0);
   longAgainstShort(goals, "thought appended to a run", "BM_ThoughtAppendedToRunOf10/iterations:40",
