@@ -46,7 +46,7 @@ const std::vector<std::string>& texts() {
       "| header last line |",
       "# Heading\n- item\n  - nested\n> quote\n1. first\n**bold** and `code` and [link](x)",
       "cr\ronly\r\nand crlf\x1b[31mred\x1b[0m\n" + std::string(300, 'w') + "\nend",
-      "8-bit \xc2\x9b31m controls\n\xff\xfe invalid \xe2\x82 bytes\n\x1b]0;title\x07 and \x07 bell",
+      "8-bit \xc2\x9b" "31m controls\n\xff\xfe invalid \xe2\x82 bytes\n\x1b]0;title\x07 and \x07 bell",
   };
   return all;
 }
