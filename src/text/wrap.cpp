@@ -1,5 +1,7 @@
 #include "text/wrap.h"
 
+#include <utility>
+
 #include "text/escape.h"
 #include "text/segment.h"
 #include "text/sgr.h"
@@ -51,20 +53,31 @@ struct Run {
   bool blank = false;
 };
 
-std::vector<Run> runs(std::string_view line) {
-  std::vector<Run> out;
-  Segmenter segmenter(line);
-  Segment segment;
-  while (segmenter.next(segment)) {
-    const bool blank = !segment.escape && segment.bytes == " ";
-    if (out.empty() || (!segment.escape && out.back().blank != blank)) {
-      out.push_back({{}, 0, blank});
-    }
-    out.back().segments.push_back(segment);
-    out.back().width += segment.width;
+// A line's runs one after another, each read into a run whose room is
+// reused: a line can be megabytes, and holding all its runs at once cost
+// an allocation per word.
+class RunReader {
+ public:
+  explicit RunReader(std::string_view line) : segmenter_(line) { more_ = segmenter_.next(next_); }
+
+  bool next(Run& run) {
+    if (!more_) return false;
+    run.segments.clear();
+    run.width = 0;
+    run.blank = !next_.escape && next_.bytes == " ";
+    do {
+      run.segments.push_back(next_);
+      run.width += next_.width;
+      more_ = segmenter_.next(next_);
+    } while (more_ && (next_.escape || (next_.bytes == " ") == run.blank));
+    return true;
   }
-  return out;
-}
+
+ private:
+  Segmenter segmenter_;
+  Segment next_;
+  bool more_ = false;
+};
 
 void emitEscapes(const Run& run, LineBuilder& builder) {
   for (const Segment& s : run.segments) {
@@ -98,27 +111,29 @@ void emitFitting(const Run& run, LineBuilder& builder, int width) {
 std::vector<std::string> wrapLine(std::string_view line, int width) {
   if (width <= 0) return {std::string(line)};
   LineBuilder builder;
-  const Run* pendingBlanks = nullptr;
-  bool lineStarted = false;  // a word was placed on the current output line
-  bool anyWord = false;      // a word was placed anywhere
-  const std::vector<Run> all = runs(line);
-  for (const Run& run : all) {
+  Run run, blanks;
+  bool pendingBlanks = false;  // blanks holds the run of blanks before this word
+  bool lineStarted = false;    // a word was placed on the current output line
+  bool anyWord = false;        // a word was placed anywhere
+  RunReader reader(line);
+  while (reader.next(run)) {
     if (run.blank) {
       if (!anyWord) {
         emitFitting(run, builder, width);  // leading indentation stays
       } else {
-        pendingBlanks = &run;
+        std::swap(blanks, run);
+        pendingBlanks = true;
       }
       continue;
     }
-    const int blanks = pendingBlanks ? pendingBlanks->width : 0;
-    if (lineStarted && builder.width() + blanks + run.width <= width) {
-      if (pendingBlanks) emit(*pendingBlanks, builder);
+    const int blankWidth = pendingBlanks ? blanks.width : 0;
+    if (lineStarted && builder.width() + blankWidth + run.width <= width) {
+      if (pendingBlanks) emit(blanks, builder);
     } else {
-      if (pendingBlanks) emitEscapes(*pendingBlanks, builder);
+      if (pendingBlanks) emitEscapes(blanks, builder);
       if (lineStarted) builder.breakLine();
     }
-    pendingBlanks = nullptr;
+    pendingBlanks = false;
     if (builder.width() + run.width <= width) {
       emit(run, builder);
     } else {
@@ -134,7 +149,7 @@ std::vector<std::string> wrapLine(std::string_view line, int width) {
     }
     lineStarted = anyWord = true;
   }
-  if (pendingBlanks) emitFitting(*pendingBlanks, builder, width);  // trailing blanks
+  if (pendingBlanks) emitFitting(blanks, builder, width);  // trailing blanks
   return builder.finish();
 }
 
