@@ -37,12 +37,20 @@ std::vector<int> columnWidths(const std::vector<std::string>& header,
   return widths;
 }
 
+// The row's cells as far as the first one that ends past w: every cell is
+// exactly its column's width and closes its own style, so what lies past it
+// is cut away by the row's truncation to w and changes nothing drawn.
 std::string drawRow(const std::vector<std::string>& row, const std::vector<int>& widths,
-                    const std::vector<text::Align>& alignments, const text::Style& style) {
+                    const std::vector<text::Align>& alignments, const text::Style& style, int w) {
   const std::string separator = text::Style().foreground(colorBorder).render(" │ ");
   std::string line = " ";
-  for (std::size_t j = 0; j < widths.size(); ++j) {
-    if (j > 0) line += separator;
+  const auto room = static_cast<std::size_t>(std::max(w, 0));
+  for (std::size_t j = 0, drawn = 1; j < widths.size() && drawn <= room; ++j) {
+    if (j > 0) {
+      line += separator;
+      drawn += 3;
+    }
+    drawn += static_cast<std::size_t>(widths[j]);
     const std::string markdown = j < row.size() ? row[j] : std::string();
     const std::string cell = text::truncate(style.render(renderInlineMarkdown(markdown)), widths[j], "...");
     const int pad = std::max(widths[j] - text::stringWidth(cell), 0);
@@ -121,12 +129,16 @@ std::vector<std::string> renderMarkdownTable(const std::vector<std::string>& hea
   const std::vector<int> widths = columnWidths(header, rows, cols, w);
 
   std::vector<std::string> lines;
-  lines.push_back(drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText)));
+  lines.push_back(drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), w));
   std::string rule = "─";
-  for (std::size_t j = 0; j < cols; ++j) rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths[j]);
+  // Cut past w as the rows are.
+  for (std::size_t j = 0, drawn = 1; j < cols && drawn <= static_cast<std::size_t>(std::max(w, 0)); ++j) {
+    rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths[j]);
+    drawn += (j > 0 ? 3 : 0) + static_cast<std::size_t>(widths[j]);
+  }
   lines.push_back(text::Style().foreground(colorBorder).render(rule + "─"));
   const text::Style body = text::Style().foreground(bodyColor);
-  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body));
+  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, w));
   for (std::string& line : lines) line = text::truncate(line, w, "...");
   return lines;
 }

@@ -1,9 +1,12 @@
 #include "tui/timeline/markdown_table.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "text/cellgrid.h"
 #include "text/lines.h"
+#include "text/truncate.h"
 #include "text/width.h"
 #include "tui/kit/palette.h"
 #include "tui/kit/screen_test_helpers.h"
@@ -67,6 +70,34 @@ TEST_F(MarkdownTable, BelowTheFloorOfFourEveryLineIsCutToTheWidth) {
       renderTable("| aaaaaaaaaa | bbbbbbbbbb | cccccccccc |\n|---|---|---|\n| 1 | 2 | 3 |", 10);
   EXPECT_EQ(shown(lines), (std::vector<std::string>{" a... │...", "──────┼...", " 1    │..."}));
   for (const std::string& line : lines) EXPECT_LE(text::stringWidth(line), 10);
+}
+
+// A table of many columns draws, cell for cell and style for style, what
+// its whole rows cut to the width would show: with cells under the floor
+// of four, its columns are as wide at any width.
+TEST_F(MarkdownTable, ColumnsPastTheWidthChangeNothingDrawn) {
+  std::string markdown = "|", separator = "|", row = "|";
+  for (int j = 0; j < 200; ++j) {
+    markdown += " **h" + std::to_string(j % 10) + "** |";
+    separator += j % 3 == 0 ? "---:|" : "---|";
+    row += " `" + std::to_string(j % 7) + "` |";
+  }
+  markdown += "\n" + separator + "\n" + row + "\n" + row;
+  const auto whole = renderTable(markdown, 100000);
+  for (int w : {1, 5, 40, 333}) {
+    const auto cut = renderTable(markdown, w);
+    ASSERT_EQ(cut.size(), whole.size());
+    for (size_t i = 0; i < cut.size(); ++i) {
+      const text::CellGrid drawn = text::decodeCells(cut[i]);
+      const text::CellGrid expected = text::decodeCells(text::truncate(whole[i], w, "..."));
+      ASSERT_EQ(drawn.width(0), expected.width(0)) << "line " << i << " at " << w;
+      for (int c = 0; c < drawn.width(0); ++c) {
+        EXPECT_EQ(drawn.at(0, c).glyph, expected.at(0, c).glyph) << "line " << i << " at " << w << " cell " << c;
+        EXPECT_TRUE(static_cast<const text::SgrAttributes&>(drawn.at(0, c)) == expected.at(0, c))
+            << "line " << i << " at " << w << " cell " << c;
+      }
+    }
+  }
 }
 
 TEST_F(MarkdownTable, WideCellsAreMeasuredInCells) {
