@@ -58,6 +58,12 @@ std::string Style::render(std::string_view text, ColorProfile profile) const {
   const std::string textOpen = sgr({bold_ ? "1" : "", italic_ ? "3" : "", underline_ ? "4" : "",
                                     strikethrough_ ? "9" : "", colorParameters(foreground_, profile, false),
                                     colorParameters(background_, profile, true)});
+  // One line in a block without size, padding or border is only painted:
+  // the common case, drawn by the hundred thousand in a long conversation.
+  if (width_ == 0 && height_ == 0 && maxWidth_ == 0 && !hasBorder_ && padTop_ == 0 && padRight_ == 0 &&
+      padBottom_ == 0 && padLeft_ == 0 && text.find('\n') == std::string_view::npos) {
+    return paint(text, textOpen);
+  }
   const std::string blankOpen = sgr({colorParameters(background_, profile, true)});
 
   // Lines of the content area, each at most `content` cells.

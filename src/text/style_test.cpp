@@ -126,20 +126,23 @@ TEST(StyleColours, BackgroundCoversThePaddedWidthOnly) {
   EXPECT_FALSE(grid.at(2, 6).underline);
 }
 
+// In a sized block and on one line painted as it is alike.
 TEST(StyleColours, NestedStyleGivesTheOuterOneBack) {
   const std::string inner = Style().foreground(kAccent).bold(true).render("in", kTrue);
-  const Style outer = Style().foreground(kText).background(kDark).width(8);
-  const CellGrid grid = decodeCells(outer.render("x" + inner + "y", kTrue));
-  ASSERT_EQ(grid.text(0), "xiny    ");
-  EXPECT_EQ(grid.at(0, 0).foreground, SgrColor::of(kText));
-  EXPECT_EQ(grid.at(0, 1).foreground, SgrColor::of(kAccent));
-  EXPECT_TRUE(grid.at(0, 1).bold);
-  EXPECT_EQ(grid.at(0, 1).background, SgrColor::of(kDark));  // the inner span sets no background
-  const Cell& after = grid.at(0, 3);
-  EXPECT_EQ(after.foreground, SgrColor::of(kText));
-  EXPECT_EQ(after.background, SgrColor::of(kDark));
-  EXPECT_FALSE(after.bold);
-  EXPECT_EQ(grid.at(0, 7).background, SgrColor::of(kDark));
+  for (int width : {8, 0}) {
+    const Style outer = Style().foreground(kText).background(kDark).width(width);
+    const CellGrid grid = decodeCells(outer.render("x" + inner + "y", kTrue));
+    ASSERT_EQ(grid.text(0), width == 8 ? "xiny    " : "xiny");
+    EXPECT_EQ(grid.at(0, 0).foreground, SgrColor::of(kText));
+    EXPECT_EQ(grid.at(0, 1).foreground, SgrColor::of(kAccent));
+    EXPECT_TRUE(grid.at(0, 1).bold);
+    EXPECT_EQ(grid.at(0, 1).background, SgrColor::of(kDark));  // the inner span sets no background
+    const Cell& after = grid.at(0, 3);
+    EXPECT_EQ(after.foreground, SgrColor::of(kText));
+    EXPECT_EQ(after.background, SgrColor::of(kDark));
+    EXPECT_FALSE(after.bold);
+    EXPECT_EQ(grid.at(0, grid.width(0) - 1).background, SgrColor::of(kDark));
+  }
 }
 
 TEST(StyleColours, WrappedStyledSpanKeepsItsColourOnEveryLine) {

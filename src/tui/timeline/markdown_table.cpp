@@ -41,8 +41,8 @@ std::vector<int> columnWidths(const std::vector<std::string>& header,
 // exactly its column's width and closes its own style, so what lies past it
 // is cut away by the row's truncation to w and changes nothing drawn.
 std::string drawRow(const std::vector<std::string>& row, const std::vector<int>& widths,
-                    const std::vector<text::Align>& alignments, const text::Style& style, int w) {
-  const std::string separator = text::Style().foreground(colorBorder).render(" │ ");
+                    const std::vector<text::Align>& alignments, const text::Style& style, int w,
+                    const std::string& separator) {
   std::string line = " ";
   const auto room = static_cast<std::size_t>(std::max(w, 0));
   for (std::size_t j = 0, drawn = 1; j < widths.size() && drawn <= room; ++j) {
@@ -129,7 +129,9 @@ std::vector<std::string> renderMarkdownTable(const std::vector<std::string>& hea
   const std::vector<int> widths = columnWidths(header, rows, cols, w);
 
   std::vector<std::string> lines;
-  lines.push_back(drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), w));
+  const std::string separator = text::Style().foreground(colorBorder).render(" │ ");
+  lines.push_back(
+      drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), w, separator));
   std::string rule = "─";
   // Cut past w as the rows are.
   for (std::size_t j = 0, drawn = 1; j < cols && drawn <= static_cast<std::size_t>(std::max(w, 0)); ++j) {
@@ -138,7 +140,7 @@ std::vector<std::string> renderMarkdownTable(const std::vector<std::string>& hea
   }
   lines.push_back(text::Style().foreground(colorBorder).render(rule + "─"));
   const text::Style body = text::Style().foreground(bodyColor);
-  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, w));
+  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, w, separator));
   for (std::string& line : lines) line = text::truncate(line, w, "...");
   return lines;
 }
