@@ -37,20 +37,22 @@ std::vector<int> columnWidths(const std::vector<std::string>& header,
   return widths;
 }
 
-// The row's cells as far as the first one that ends past w: every cell is
-// exactly its column's width and closes its own style, so what lies past it
-// is cut away by the row's truncation to w and changes nothing drawn.
+// The columns a line draws: those up to the first that ends past w. Every
+// cell is exactly its column's width and closes its own style, so what lies
+// past it is cut away by the line's truncation to w and changes nothing
+// drawn.
+std::size_t columnsDrawn(const std::vector<int>& widths, int w) {
+  std::size_t j = 0;
+  for (long long drawn = 1; j < widths.size() && drawn <= w; ++j) drawn += (j > 0 ? 3 : 0) + widths[j];
+  return j;
+}
+
 std::string drawRow(const std::vector<std::string>& row, const std::vector<int>& widths,
-                    const std::vector<text::Align>& alignments, const text::Style& style, int w,
+                    const std::vector<text::Align>& alignments, const text::Style& style, std::size_t columns,
                     const std::string& separator) {
   std::string line = " ";
-  const auto room = static_cast<std::size_t>(std::max(w, 0));
-  for (std::size_t j = 0, drawn = 1; j < widths.size() && drawn <= room; ++j) {
-    if (j > 0) {
-      line += separator;
-      drawn += 3;
-    }
-    drawn += static_cast<std::size_t>(widths[j]);
+  for (std::size_t j = 0; j < columns; ++j) {
+    if (j > 0) line += separator;
     const std::string markdown = j < row.size() ? row[j] : std::string();
     const std::string cell = text::truncate(style.render(renderInlineMarkdown(markdown)), widths[j], "...");
     const int pad = std::max(widths[j] - text::stringWidth(cell), 0);
@@ -129,18 +131,15 @@ std::vector<std::string> renderMarkdownTable(const std::vector<std::string>& hea
   const std::vector<int> widths = columnWidths(header, rows, cols, w);
 
   std::vector<std::string> lines;
+  const std::size_t columns = columnsDrawn(widths, w);
   const std::string separator = text::Style().foreground(colorBorder).render(" │ ");
   lines.push_back(
-      drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), w, separator));
+      drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), columns, separator));
   std::string rule = "─";
-  // Cut past w as the rows are.
-  for (std::size_t j = 0, drawn = 1; j < cols && drawn <= static_cast<std::size_t>(std::max(w, 0)); ++j) {
-    rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths[j]);
-    drawn += (j > 0 ? 3 : 0) + static_cast<std::size_t>(widths[j]);
-  }
+  for (std::size_t j = 0; j < columns; ++j) rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths[j]);
   lines.push_back(text::Style().foreground(colorBorder).render(rule + "─"));
   const text::Style body = text::Style().foreground(bodyColor);
-  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, w, separator));
+  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, columns, separator));
   for (std::string& line : lines) line = text::truncate(line, w, "...");
   return lines;
 }
