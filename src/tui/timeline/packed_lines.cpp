@@ -22,7 +22,7 @@ void packedLines::append(const std::vector<std::string>& lines) {
     made->text += line;
     made->ends.push_back(static_cast<uint32_t>(made->text.size()));
   }
-  push(std::move(made), 0, lines.size());
+  push(made, 0, lines.size());
 }
 
 void packedLines::appendShared(const packedLines& from, size_t first, size_t count) {
@@ -38,7 +38,7 @@ void packedLines::appendShared(const packedLines& from, size_t first, size_t cou
   }
 }
 
-void packedLines::push(std::shared_ptr<const buffer> lines, size_t first, size_t count) {
+void packedLines::push(const std::shared_ptr<const buffer>& lines, size_t first, size_t count) {
   size_ += count;
   // A range that goes on from the last one in the same buffer extends it.
   if (!segments_.empty() && segments_.back().lines == lines &&
@@ -47,7 +47,7 @@ void packedLines::push(std::shared_ptr<const buffer> lines, size_t first, size_t
     segments_.back().end = size_;
     return;
   }
-  segments_.push_back({std::move(lines), first, count, size_});
+  segments_.push_back({lines, first, count, size_});
 }
 
 }  // namespace ozmira::tui

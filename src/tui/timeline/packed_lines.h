@@ -52,7 +52,9 @@ class packedLines {
     size_t count = 0;
     size_t end = 0;
   };
-  void push(std::shared_ptr<const buffer> lines, size_t first, size_t count);
+  // Copies `lines` only when it starts a segment: a range that goes on
+  // from the last one extends it.
+  void push(const std::shared_ptr<const buffer>& lines, size_t first, size_t count);
 
   std::vector<segment> segments_;
   size_t size_ = 0;

@@ -37,7 +37,7 @@
 // too, each block merged by the allocator as it is freed (base/allocator.h)
 // so no later allocation pays for them all. Once nothing waits, the
 // document is the one a full render gives. A unit's lines are kept packed
-// in one buffer (packed_lines.h).
+// in buffers that later renders share (packed_lines.h).
 //
 // One huge message waits no more than many small ones: a message of more
 // than twice kLinesPerPiece lines is cut, once per node version, into
