@@ -45,7 +45,7 @@ std::string largeOutput(int64_t sequence) {
 // The conversation's node, its tool results kResultBytes long.
 protocol::Node panelNode(int64_t sequence) {
   protocol::Node n = bench::conversationNode(sequence);
-  if (n.NodeType == "tool_result") n.Content["output"] = largeOutput(sequence);
+  if (n.NodeType == "tool_result") n.Content.set("output", largeOutput(sequence));
   return n;
 }
 

@@ -49,31 +49,31 @@ std::vector<protocol::Node> conversationAsking() {
   auto nodes = bench::conversation(kBefore);
   protocol::Node question = nodeAt(kBefore + 1, "perception");
   question.Role = "user";
-  question.Content["text"] = "Run the tests of every package, one by one.";
+  question.Content.set("text", "Run the tests of every package, one by one.");
   nodes.push_back(std::move(question));
   return nodes;
 }
 
 protocol::Node callOf(int64_t sequence, int member) {
   protocol::Node n = nodeAt(sequence, "tool_call");
-  n.Content["tool_name"] = "bash";
-  n.Content["call_id"] = "g" + std::to_string(member);
-  n.Content["args"] = base::json::Object{{"command", "go test ./pkg" + std::to_string(member) + "/..."}};
+  n.Content.set("tool_name", "bash");
+  n.Content.set("call_id", "g" + std::to_string(member));
+  n.Content.set("args", base::json::Object{{"command", "go test ./pkg" + std::to_string(member) + "/..."}});
   return n;
 }
 
 protocol::Node resultOf(int64_t sequence, int member) {
   protocol::Node n = nodeAt(sequence, "tool_result");
-  n.Content["tool_name"] = "bash";
-  n.Content["call_id"] = "g" + std::to_string(member);
-  n.Content["output"] = "ok  pkg" + std::to_string(member) + "  0.41s\nPASS";
+  n.Content.set("tool_name", "bash");
+  n.Content.set("call_id", "g" + std::to_string(member));
+  n.Content.set("output", "ok  pkg" + std::to_string(member) + "  0.41s\nPASS");
   return n;
 }
 
 protocol::Node thoughtOf(int64_t sequence, int member) {
   protocol::Node n = nodeAt(sequence, "thinking");
-  n.Content["text"] = "Step " + std::to_string(member) +
-                      ": the lexer drops **positions** when it folds whitespace;\nread `lex` next.";
+  n.Content.set("text", "Step " + std::to_string(member) +
+                      ": the lexer drops **positions** when it folds whitespace;\nread `lex` next.");
   return n;
 }
 

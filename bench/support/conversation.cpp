@@ -36,85 +36,87 @@ protocol::Node conversationNode(int64_t sequence) {
   n.Sequence = sequence;
   n.CreatedAt = "2025-01-01T00:00:00Z";
   const std::string turn = std::to_string((sequence - 1) / kTurn);
+  base::json::Object content;
   auto tool = [&](std::string type, std::string name, std::string id) {
     n.NodeType = std::move(type);
     n.Role = "assistant";
-    n.Content["tool_name"] = std::move(name);
-    n.Content["call_id"] = id + turn;
+    content["tool_name"] = std::move(name);
+    content["call_id"] = id + turn;
   };
   auto system = [&](std::string event) {
     n.NodeType = "system";
     n.Role = "system";
-    n.Content["event_type"] = std::move(event);
+    content["event_type"] = std::move(event);
   };
   switch ((sequence - 1) % kTurn) {
     case 0:
       n.NodeType = "perception";
       n.Role = "user";
-      n.Content["text"] = "Message " + std::to_string(sequence) + ": why does the parser lose the column of a token?";
+      content["text"] = "Message " + std::to_string(sequence) + ": why does the parser lose the column of a token?";
       break;
     case 1:
     case 2:
       n.NodeType = "thinking";
       n.Role = "assistant";
-      n.Content["text"] = "The lexer drops positions when it folds whitespace; read it first.";
+      content["text"] = "The lexer drops positions when it folds whitespace; read it first.";
       break;
     case 3:
       tool("tool_call", "read_file", "read-");
-      n.Content["args"] = base::json::Object{{"path", "/work/project/parser/lexer.go"}, {"start_line", 10}, {"end_line", 80}};
+      content["args"] = base::json::Object{{"path", "/work/project/parser/lexer.go"}, {"start_line", 10}, {"end_line", 80}};
       break;
     case 4:
       tool("tool_result", "read_file", "read-");
-      n.Content["output"] = "package parser\n\nfunc lex(src string) []token {\n\treturn nil\n}";
+      content["output"] = "package parser\n\nfunc lex(src string) []token {\n\treturn nil\n}";
       break;
     case 5:
       tool("tool_call", "edit_file", "edit-");
-      n.Content["args"] = base::json::Object{
+      content["args"] = base::json::Object{
           {"path", "/work/project/parser/lexer.go"}, {"old_text", "pos := 0\nskip()"}, {"new_text", "pos := start\nskip()"}};
       break;
     case 6:
       tool("tool_result", "edit_file", "edit-");
-      n.Content["output"] = "applied";
+      content["output"] = "applied";
       break;
     case 7:
       tool("tool_call", "bash", "test-");
-      n.Content["args"] = base::json::Object{{"command", "go test ./parser/..."}};
+      content["args"] = base::json::Object{{"command", "go test ./parser/..."}};
       break;
     case 8:
       tool("tool_result", "bash", "test-");
-      n.Content["output"] = "ok  parser  0.41s";
+      content["output"] = "ok  parser  0.41s";
       break;
     case 9:
       system("command_complete");
-      n.Content["command"] = "npm run build";
-      n.Content["exit_code"] = 0;
-      n.Content["duration"] = "2.1s";
-      n.Content["output"] = "built in 2.1s";
+      content["command"] = "npm run build";
+      content["exit_code"] = 0;
+      content["duration"] = "2.1s";
+      content["output"] = "built in 2.1s";
       break;
     case 10:
       system("chain_message_received");
-      n.Content["from_chain_id"] = "child-chain-" + turn;
-      n.Content["message"] = "Progress:\n- lexer read\n- positions kept\n- tests pass";
+      content["from_chain_id"] = "child-chain-" + turn;
+      content["message"] = "Progress:\n- lexer read\n- positions kept\n- tests pass";
       break;
     case 11:
       n.NodeType = "transmission";
       n.Role = "assistant";
-      n.Content["text"] = "The lexer now keeps the **column**:\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
+      content["text"] = "The lexer now keeps the **column**:\n\n```go\npos := start\nskip()\n```\n\nTests pass.";
       break;
     case 12:
       system("chain.finished");
-      n.Content["child_chain_id"] = "child-chain-" + turn;
-      n.Content["child_chain_purpose"] = "Check the lexer";
-      n.Content["summary"] = "Positions are kept.";
+      content["child_chain_id"] = "child-chain-" + turn;
+      content["child_chain_purpose"] = "Check the lexer";
+      content["summary"] = "Positions are kept.";
       break;
     default:
       n.NodeType = "summary";
       n.Role = "system";
-      n.Content["summary"] = "Turn " + turn + " compressed: the lexer keeps positions.";
-      n.Content["span_start_sequence"] = sequence - kTurn + 1;
-      n.Content["span_end_sequence"] = sequence - 1;
-      n.Content["span_node_count"] = kTurn - 1;
+      content["summary"] = "Turn " + turn + " compressed: the lexer keeps positions.";
+      content["span_start_sequence"] = sequence - kTurn + 1;
+      content["span_end_sequence"] = sequence - 1;
+      content["span_node_count"] = kTurn - 1;
   }
+  n.Content = std::move(content);
   return n;
 }
 

@@ -28,7 +28,7 @@ std::optional<protocol::Node> nodePayload(protocol::Response& event) {
   }
   auto node = payload<protocol::Node>(event);
   if (!node) return std::nullopt;
-  for (auto& item : content.items()) node->Content.emplace(item.key(), std::move(item.value()));
+  node->Content = base::json::PackedObject::fromValue(std::move(content));
   return node;
 }
 

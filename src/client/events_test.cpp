@@ -41,7 +41,7 @@ TEST(Events, ANodesContentArrivesWhole) {
   response.Data = data;
   auto node = decodeEvent(std::move(response));
   ASSERT_TRUE(node && std::holds_alternative<protocol::Node>(*node));
-  EXPECT_EQ(base::json::Value(std::get<protocol::Node>(*node).Content), content);
+  EXPECT_EQ(std::get<protocol::Node>(*node).Content.toValue(), content);
 
   EXPECT_FALSE(decodeEvent(event("node.appended", R"({"id":"n1","chain_id":"c1","sequence":1,"content":"text"})")));
   auto absent = decodeEvent(event("node.appended", R"({"id":"n1","chain_id":"c1","sequence":1})"));

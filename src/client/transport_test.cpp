@@ -537,7 +537,7 @@ TEST_F(ConcurrentTransportFraming, RepliesAndEventsNestedToTheCapArriveWhole) {
   auto decoded = decodeEvent(std::move(*event));
   ASSERT_TRUE(decoded);
   const auto& node = std::get<protocol::Node>(*decoded);
-  EXPECT_EQ(base::json::print(node.Content.at("k")), content.substr(5, content.size() - 6));
+  EXPECT_EQ(base::json::print(node.Content.value("k")), content.substr(5, content.size() - 6));
 }
 
 TEST(TransportDial, FailuresComeBackAsTheConnectError) {

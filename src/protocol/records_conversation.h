@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/json_packed.h"
 #include "base/record.h"
 #include "base/time.h"
 #include "base/time_json.h"
@@ -135,8 +136,8 @@ struct Node {
   int64_t Seq = 0;
   std::string NodeType;
   std::string Role;
-  base::json::Object Content;
-  base::json::Object Metadata;
+  base::json::PackedObject Content;
+  base::json::PackedObject Metadata;
   double ImportanceScore = 0;
   bool IsCompressed = false;
   std::string CompressedBy;

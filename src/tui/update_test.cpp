@@ -175,7 +175,7 @@ TEST_F(UpdateTest, TheTickReRendersTheChainInViewOnlyWhileOneOfItsToolsRuns) {
 
   protocol::Node answer = call;
   answer.NodeType = "tool_result";
-  answer.Content["output"] = "second line";
+  answer.Content.set("output", "second line");
   m.nodes["c"].appendNode(answer);
   const int64_t lines = m.timelineLines;
   m.Update(spinnerTickMsg{});

@@ -231,7 +231,7 @@ TEST(ConcurrentDemoScenario, AMessageIsAnsweredWithAnAgentTurn) {
   auto history = client::loadHistory(transport->get(), base::Context::background(), "c-demo");
   ASSERT_TRUE(history) << history.error().message();
   ASSERT_EQ(history->size(), 5u);
-  EXPECT_EQ(history->front().Content["text"], "show me the project");
+  EXPECT_EQ(history->front().Content.value("text"), "show me the project");
   (void)(*transport)->Close();
 }
 

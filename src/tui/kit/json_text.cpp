@@ -32,6 +32,8 @@ const base::json::Value& valueAt(const base::json::Object& object, std::string_v
   return it == object.end() ? null : it->second;
 }
 
+base::json::Value valueAt(const base::json::PackedObject& object, std::string_view key) { return object.value(key); }
+
 std::string firstNonEmpty(std::initializer_list<std::string_view> values) {
   for (std::string_view value : values) {
     const std::string_view trimmed = base::trimSpace(value);
@@ -46,6 +48,10 @@ std::string firstText(const base::json::Object& content, std::initializer_list<s
 
 std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys) {
   return std::string(firstTextView(content, keys));
+}
+
+std::string firstText(const base::json::PackedObject& content, std::initializer_list<std::string_view> keys) {
+  return std::string(firstTextView(content.members(), keys));
 }
 
 std::string_view firstTextView(const base::json::Object& content, std::initializer_list<std::string_view> keys) {
@@ -65,6 +71,22 @@ std::string_view firstTextView(const base::json::Value& content, std::initialize
         return it == content.end() ? nullptr : &*it;
       },
       keys);
+}
+
+std::string_view firstTextView(const base::json::PackedMembers& content, std::initializer_list<std::string_view> keys) {
+  using Kind = base::json::PackedMembers::Kind;
+  for (std::string_view key : keys) {
+    const auto member = content.find(key);
+    if (!member) continue;
+    if (member->kind == Kind::Text) {
+      const std::string_view trimmed = base::trimSpace(member->bytes);
+      if (!trimmed.empty()) return trimmed;
+    } else if (member->kind == Kind::Object) {
+      const std::string_view nested = firstTextView(member->members(), {"text", "content", "message"});
+      if (!nested.empty()) return nested;
+    }
+  }
+  return {};
 }
 
 std::string compactJSON(const base::json::Value& value) {

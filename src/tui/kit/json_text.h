@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/json_packed.h"
 
 namespace ozmira::tui {
 
 // The value under key, null when absent.
 const base::json::Value& valueAt(const base::json::Object& object, std::string_view key);
+base::json::Value valueAt(const base::json::PackedObject& object, std::string_view key);
 
 // The first value that is not blank, trimmed; empty when there is none.
 std::string firstNonEmpty(std::initializer_list<std::string_view> values);
@@ -22,9 +24,11 @@ std::string firstNonEmpty(std::initializer_list<std::string_view> values);
 // skipped; empty when no key yields text (and for a value that is no object).
 std::string firstText(const base::json::Object& content, std::initializer_list<std::string_view> keys);
 std::string firstText(const base::json::Value& content, std::initializer_list<std::string_view> keys);
+std::string firstText(const base::json::PackedObject& content, std::initializer_list<std::string_view> keys);
 // firstText read in place: a view into `content`, which must outlive it.
 std::string_view firstTextView(const base::json::Object& content, std::initializer_list<std::string_view> keys);
 std::string_view firstTextView(const base::json::Value& content, std::initializer_list<std::string_view> keys);
+std::string_view firstTextView(const base::json::PackedMembers& content, std::initializer_list<std::string_view> keys);
 
 // Empty for null; a text value trimmed; anything else as compact JSON (keys
 // sorted, "<", ">", "&" escaped), cut to its first 4000 bytes and "..." when

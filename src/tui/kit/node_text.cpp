@@ -31,31 +31,24 @@ const std::initializer_list<std::string_view> kPayloadKeys = {"visible_payload",
 const std::initializer_list<std::string_view> kPayloadTextKeys = {"text", "content", "message"};
 
 // Whether one of those places holds a text at all, blank ones included.
-bool holdsText(const base::json::Object& content) {
+bool holdsText(const base::json::PackedMembers& content) {
   for (std::string_view key : kTextKeys) {
-    if (valueAt(content, key).is_string()) return true;
+    if (content.text(key)) return true;
   }
   for (std::string_view key : kPayloadKeys) {
-    const base::json::Value& payload = valueAt(content, key);
-    if (!payload.is_object()) continue;
+    const auto payload = content.object(key);
+    if (!payload) continue;
     for (std::string_view inner : kPayloadTextKeys) {
-      if (const auto it = payload.find(inner); it != payload.end() && it->is_string()) return true;
+      if (payload->text(inner)) return true;
     }
   }
   return false;
 }
 
-// The node's content as one JSON value; an empty object counts as no
-// content, as the record leaves empty content out when written.
-base::json::Value contentValue(const base::json::Object& content) {
-  if (content.empty()) return nullptr;
-  return base::json::Value(content);
-}
-
 }  // namespace
 
 std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
-  const base::json::Object& c = node.Content;
+  const base::json::PackedMembers c = node.Content.members();
   const std::string& type = node.NodeType;
   if (type == "system") {
     std::string_view text = firstTextView(
@@ -65,30 +58,32 @@ std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   }
   if (type == "summary") return firstTextView(c, {"summary", "summary_text", "text", "content"});
   if (type == "thinking") return built = cleanThinkingText(firstTextView(c, {"full_text", "text", "content"}));
-  const std::string toolName = firstText(c, {"tool_name", "name"});
+  const std::string toolName(firstTextView(c, {"tool_name", "name"}));
   if (type == "tool_call") {
-    std::string args = compactJSON(valueAt(c, "args"));
-    if (args.empty()) args = compactJSON(valueAt(c, "arguments"));
+    std::string args = compactJSON(c.value("args"));
+    if (args.empty()) args = compactJSON(c.value("arguments"));
     return built = trimmed(toolName + " " + args);
   }
   if (type == "tool_result") {
-    std::string result = firstText(c, {"result", "output", "error"});
-    if (result.empty()) result = compactJSON(valueAt(c, "data"));
+    std::string result(firstTextView(c, {"result", "output", "error"}));
+    if (result.empty()) result = compactJSON(c.value("data"));
     return built = trimmed(toolName + "\n" + result);
   }
   const std::string_view text = nodeTextView(c);
-  // Content without any text is shown as it came; an empty text is blank.
-  if (text.empty() && !holdsText(c)) return built = compactJSON(contentValue(c));
+  // Content without any text is shown as it came (no content at all as
+  // nothing, as the record leaves empty content out when written); an
+  // empty text is blank.
+  if (text.empty() && !holdsText(c)) return built = c.empty() ? std::string() : compactJSON(c.toValue());
   return text;
 }
 
-std::string_view nodeTextView(const base::json::Object& content) {
+std::string_view nodeTextView(const base::json::PackedMembers& content) {
   const std::string_view text = firstTextView(content, kTextKeys);
   if (!text.empty()) return text;
   for (std::string_view key : kPayloadKeys) {
-    const base::json::Value& value = valueAt(content, key);
-    if (!value.is_object()) continue;
-    if (const std::string_view inner = firstTextView(value, kPayloadTextKeys); !inner.empty()) return inner;
+    const auto payload = content.object(key);
+    if (!payload) continue;
+    if (const std::string_view inner = firstTextView(*payload, kPayloadTextKeys); !inner.empty()) return inner;
   }
   return {};
 }

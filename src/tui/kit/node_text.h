@@ -15,7 +15,7 @@ namespace ozmira::tui {
 // "message", "response", "output", "full_text", else the text inside an
 // object under "visible_payload", "payload" or "raw_data". Read in place: a
 // view into `content`, which must outlive it.
-std::string_view nodeTextView(const base::json::Object& content);
+std::string_view nodeTextView(const base::json::PackedMembers& content);
 
 // The readable body of a thinking node: wrapper tags, payload tags and tool
 // call blocks removed, the bodies of <thinking> blocks kept, a JSON object

@@ -58,13 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(NodeText, KeysInOrder) {
-  const auto content = [](const char* json) { return base::json::Value::parse(json).get<base::json::Object>(); };
+  const auto content = [](const char* json) { return base::json::PackedObject::fromValue(base::json::Value::parse(json)); };
   const auto responseFirst = content(R"({"full_text":"f","response":"r"})");
   const auto inPayload = content(R"({"payload":"not an object","raw_data":{"message":"m"}})");
   const auto none = content(R"({"payload":{"other":"x"}})");
-  EXPECT_EQ(nodeTextView(responseFirst), "r");
-  EXPECT_EQ(nodeTextView(inPayload), "m");
-  EXPECT_EQ(nodeTextView(none), "");
+  EXPECT_EQ(nodeTextView(responseFirst.members()), "r");
+  EXPECT_EQ(nodeTextView(inPayload.members()), "m");
+  EXPECT_EQ(nodeTextView(none.members()), "");
 }
 
 struct ThinkingCase {

@@ -29,15 +29,15 @@ protocol::Node activityTextNode(std::string type, std::string text, int64_t sequ
   n.ChainID = "c";
   n.Sequence = sequence;
   n.NodeType = std::move(type);
-  n.Content["text"] = std::move(text);
+  n.Content.set("text", std::move(text));
   return n;
 }
 
 protocol::Node activityToolNode(std::string type, std::string callID, base::json::Object extra, int64_t sequence) {
   protocol::Node n = activityTextNode(std::move(type), "", sequence);
   n.Content = std::move(extra);
-  n.Content["tool_name"] = "bash";
-  n.Content["call_id"] = std::move(callID);
+  n.Content.set("tool_name", "bash");
+  n.Content.set("call_id", std::move(callID));
   return n;
 }
 
@@ -327,7 +327,7 @@ TEST_F(ActivityPanelTest, EveryTitleTakesOneRow) {
   m.height = 24;
   nodeList list;
   protocol::Node call = activityToolNode("tool_call", "t1", {}, 1);
-  call.Content["tool_name"] = "my\ntool";
+  call.Content.set("tool_name", "my\ntool");
   list.appendNode(call);
   list.appendNode(activityToolNode("tool_result", "t1", {{"output", "done"}}, 2));
   list.appendNode(activityTextNode("custom\ntype", "hello", 3));

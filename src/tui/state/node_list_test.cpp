@@ -16,7 +16,7 @@ Node node(std::string id, int64_t sequence, std::string text = "", std::string t
   n.ChainID = "c";
   n.Sequence = sequence;
   n.NodeType = std::move(type);
-  if (!text.empty()) n.Content["text"] = text;
+  if (!text.empty()) n.Content.set("text", text);
   return n;
 }
 
@@ -66,8 +66,8 @@ TEST(NodeList, OrderIsSequenceThenIdAndArrivalForFullTies) {
   list.appendNode(node("", 0, "first"));
   list.appendNode(node("", 0, "second"));
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].Content.at("text"), "first");
-  EXPECT_EQ(list[1].Content.at("text"), "second");
+  EXPECT_EQ(list[0].Content.value("text"), "first");
+  EXPECT_EQ(list[1].Content.value("text"), "second");
 }
 
 TEST(NodeList, IdentityIsTheIdOrTheSequence) {
@@ -99,7 +99,7 @@ TEST(NodeList, MergeRules) {
   Node stored = node("a", 4, "stored text", "thinking");
   stored.Role = "assistant";
   stored.CreatedAt = "2024-01-01T00:00:00Z";
-  stored.Metadata["call_id"] = "m";
+  stored.Metadata.set("call_id", "m");
   stored.Seq = 9;
   stored.ImportanceScore = 0.5;
   stored.IsCompressed = true;
@@ -125,7 +125,7 @@ TEST(NodeList, MergeRules) {
     Node in = node("a", 4, "new text", "transmission");
     in.Role = "user";
     in.CreatedAt = "later";
-    in.Content["extra"] = true;
+    in.Content.set("extra", true);
     Node want = in;
     want.Metadata = stored.Metadata;
     cases.push_back({"non-empty fields replace; content taken whole", in, want});
@@ -133,7 +133,7 @@ TEST(NodeList, MergeRules) {
   {
     Node in;
     in.ID = "a";
-    in.Metadata["other"] = 1;
+    in.Metadata.set("other", 1);
     Node want = stored;
     want.Metadata = in.Metadata;  // not merged key by key
     want.Seq = 0;
@@ -151,7 +151,7 @@ TEST(NodeList, MergeRules) {
 
 TEST(NodeList, TracksToolCallsAndTheLargestSequence) {
   Node call = node("t", 3, "", "tool_call");
-  call.Content["call_id"] = "k1";
+  call.Content.set("call_id", "k1");
   nodeList list;
   EXPECT_EQ(list.maxSequence(), 0);
   list.appendNode(node("neg", -2));
@@ -187,7 +187,7 @@ TEST(NodeList, MatchesTheReferenceStoreForAnyArrivals) {
   auto randomNode = [&] {
     Node n = node(some(4) == 0 ? "" : std::string(1, static_cast<char>('a' + some(6))), some(5) == 0 ? 0 : some(9) - 1,
                   some(2) ? "t" + std::to_string(some(100)) : "", some(3) == 0 ? "tool_call" : "transmission");
-    if (some(2)) n.Content["call_id"] = std::to_string(some(3));
+    if (some(2)) n.Content.set("call_id", std::to_string(some(3)));
     return n;
   };
   for (int round = 0; round < 400; ++round) {
@@ -208,7 +208,7 @@ TEST(NodeList, MatchesTheReferenceStoreForAnyArrivals) {
       ASSERT_EQ(list.stamps().size(), list.size());
       for (const auto& n : reference.nodes) {
         if (n.NodeType != "tool_call" || !n.Content.contains("call_id")) continue;
-        ASSERT_TRUE(list.containsToolCall(n.Content.at("call_id").get<std::string>()));
+        ASSERT_TRUE(list.containsToolCall(n.Content.value("call_id").get<std::string>()));
       }
     }
   }
@@ -223,7 +223,7 @@ TEST(NodeList, APageOfOlderNodesGoesInFront) {
   list.mergeNodes(page);
   ASSERT_EQ(list.size(), 1000u);
   for (size_t i = 0; i < list.size(); ++i) ASSERT_EQ(list[i].Sequence, static_cast<int64_t>(i) + 1);
-  EXPECT_EQ(list[599].Content.at("text"), "again");
+  EXPECT_EQ(list[599].Content.value("text"), "again");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(ActivityEntries, ALaterCallWithTheSameIDTakesTheResult) {
 
 TEST(ActivityEntries, ArgumentsFromTheirTextAndTheCallIDFromMetadata) {
   protocol::Node c = timeline_testing::node("tool_call", {{"tool_name", "edit"}, {"arguments", "  line one\nline two "}}, 1, "c1");
-  c.Metadata["call_id"] = " m1 ";
+  c.Metadata.set("call_id", " m1 ");
   protocol::Node r = timeline_testing::node("tool_result", {{"tool_name", "edit"}, {"tool_call_id", "m1"}, {"output", "ok"}}, 2, "r1");
   const std::vector<activityEntry> rows = activityEntriesFor({c, r}, "");
   ASSERT_EQ(rows.size(), 1u);
@@ -79,7 +79,7 @@ TEST(ActivityEntries, NodeTitlesAndStatuses) {
       {timeline_testing::node("memo", {}, 1), {"MEMO", "info"}},
       {timeline_testing::node("übung_ñ", {}, 1), {"ÜBUNG_Ñ", "info"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(activityNodeTitle(c.node), c.want) << c.node.Content.size();
+  for (const Case& c : cases) EXPECT_EQ(activityNodeTitle(c.node), c.want) << c.node.NodeType;
 }
 
 TEST(ActivityEntries, OtherNodesKeepTheirWholeText) {

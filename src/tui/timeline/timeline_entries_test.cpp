@@ -39,9 +39,9 @@ TEST_F(TimelineEntries, MessagesByNodeType) {
     text::Color color;
   };
   protocol::Node routed = message("perception", "from elsewhere", 4);
-  routed.Metadata["routed_from_chain_id"] = "  parent-chain-42  ";
+  routed.Metadata.set("routed_from_chain_id", "  parent-chain-42  ");
   protocol::Node routedRaw = message("perception", "raw route", 4);
-  routedRaw.Content["raw_data"] = Object{{"_routed", Object{{"from_chain_id", "abc"}}}};
+  routedRaw.Content.set("raw_data", Object{{"_routed", Object{{"from_chain_id", "abc"}}}});
   const Case cases[] = {
       {message("perception", "hello **there**", 1), {"●  YOU   chain-12 · 1", "hello there"}, colorBlue},
       {message("transmission", "done\n\nnext", 2), {"●  OZMIRA   chain-12 · 2", "done", "", "next"}, colorAccent},
@@ -91,7 +91,7 @@ TEST_F(TimelineEntries, SummaryFoldsItsText) {
   protocol::Node n = node("summary", {{"summary", "First line\nsecond line"}, {"span_start_sequence", 12.0},
                                       {"span_end_sequence", 48.0}},
                           50, "sum-1");
-  n.Metadata["span_node_count"] = 37.0;
+  n.Metadata.set("span_node_count", 37.0);
   const timelineLines folded = renderTimelineSummaryNode(80, {}, "", n);
   EXPECT_EQ(shown(folded.lines), (Lines{"│ ◈  COMPRESSED   nodes 12-48 · 37 folded   ▸ summary   First line"}));
   EXPECT_EQ(folded.hits, (std::vector<relativeTimelineHit>{{"summary:sum-1", 0, 0}}));
@@ -151,15 +151,15 @@ TEST_F(TimelineEntries, MessageLineCounts) {
 TEST_F(TimelineEntries, RoutedFromChain) {
   protocol::Node n = message("perception", "x");
   EXPECT_EQ(routedFromChain(n), "");
-  n.Metadata["routed_from_chain_id"] = 12.0;  // not a text
-  n.Content["raw_data"] = Object{{"_routed", Object{{"from_chain_id", " raw "}}}};
+  n.Metadata.set("routed_from_chain_id", 12.0);  // not a text
+  n.Content.set("raw_data", Object{{"_routed", Object{{"from_chain_id", " raw "}}}});
   EXPECT_EQ(routedFromChain(n), "raw");
-  n.Metadata["routed_from_chain_id"] = "  ";
+  n.Metadata.set("routed_from_chain_id", "  ");
   EXPECT_EQ(routedFromChain(n), "raw");
-  n.Metadata["routed_from_chain_id"] = " meta ";
+  n.Metadata.set("routed_from_chain_id", " meta ");
   EXPECT_EQ(routedFromChain(n), "meta");
-  n.Metadata.clear();
-  n.Content["raw_data"] = Object{{"_routed", "not an object"}};
+  n.Metadata = {};
+  n.Content.set("raw_data", Object{{"_routed", "not an object"}});
   EXPECT_EQ(routedFromChain(n), "");
 }
 

@@ -296,9 +296,9 @@ TEST(HiddenTimelineNode, HiddenToolsAndTheirResults) {
 
 TEST(TimelineCallID, FromContentThenMetadata) {
   auto withMeta = node("tool_call", {});
-  withMeta.Metadata["call_id"] = " m ";
+  withMeta.Metadata.set("call_id", " m ");
   auto numericMeta = node("tool_call", {});
-  numericMeta.Metadata["call_id"] = 5;
+  numericMeta.Metadata.set("call_id", 5);
   EXPECT_EQ(timelineCallID(node("tool_call", {{"call_id", " a "}, {"tool_call_id", "b"}})), "a");
   EXPECT_EQ(timelineCallID(node("tool_call", {{"call_id", "  "}, {"tool_call_id", "b"}})), "b");
   EXPECT_EQ(timelineCallID(withMeta), "m");

@@ -95,7 +95,7 @@ TEST_F(ToolRows, ResultSections) {
   EXPECT_EQ(details(toolOf(call("grep", "g", {}, 1), empty)), (std::vector<std::string>{"  │ RESULT", "  │ Completed"}));
   auto data = result("grep", "g", "", 2);
   data.Content.erase("output");
-  data.Content["data"] = Value::object({{"n", 2.0}});
+  data.Content.set("data", Value::object({{"n", 2.0}}));
   EXPECT_EQ(details(toolOf(call("grep", "g", {}, 1), data)), (std::vector<std::string>{"  │ RESULT", "  │ {\"n\":2}"}));
   EXPECT_EQ(details(toolOf(call("grep", "g", {}, 1))), (std::vector<std::string>{"  │ ◆ waiting for result..."}));
 
