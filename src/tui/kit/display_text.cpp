@@ -71,6 +71,20 @@ bool allAsTheyAre(const char* p, lineBreaks breaks) {
   return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
+// Where the run of bytes from `pos` that pass as they are ends.
+std::size_t endOfKeptRun(std::string_view text, std::size_t pos, lineBreaks breaks) {
+  while (pos < text.size()) {
+    if (pos + 16 <= text.size() && allAsTheyAre(text.data() + pos, breaks)) {
+      pos += 16;
+    } else if (asItIs(text[pos]) || (text[pos] == '\n' && breaks == lineBreaks::kept)) {
+      ++pos;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
 // One pass over the characters, so that nothing removed brings bytes
 // before and after it together into a sequence or a character.
 std::string sanitize(std::string_view text, lineBreaks breaks) {
@@ -82,16 +96,7 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
   std::size_t pos = 0;
   while (pos < normal.size()) {
     // A run of bytes that pass as they are is copied at once.
-    std::size_t end = pos;
-    while (end < normal.size()) {
-      if (end + 16 <= normal.size() && allAsTheyAre(normal.data() + end, breaks)) {
-        end += 16;
-      } else if (asItIs(normal[end]) || (normal[end] == '\n' && breaks == lineBreaks::kept)) {
-        ++end;
-      } else {
-        break;
-      }
-    }
+    const std::size_t end = endOfKeptRun(normal, pos, breaks);
     if (end > pos) {
       out.append(normal, pos, end - pos);
       pos = end;
@@ -119,6 +124,21 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
 }  // namespace
 
 std::string sanitizeDisplayText(std::string_view text) { return sanitize(text, lineBreaks::kept); }
+
+bool displayTextIsClean(std::string_view text) {
+  if (text.find('\r') != std::string_view::npos) return false;
+  std::size_t pos = 0;
+  while ((pos = endOfKeptRun(text, pos, lineBreaks::kept)) < text.size()) {
+    if (text::escapeStartsAt(text, pos)) return false;
+    const text::Decoded d = text::decodeUtf8(text, pos);
+    const auto length = static_cast<std::size_t>(d.length);
+    // A byte that starts no character becomes U+FFFD; U+FFFD itself stays.
+    if (d.codePoint == text::kReplacementCharacter && text.substr(pos, length) != "\uFFFD") return false;
+    if (!drawable(d.codePoint)) return false;
+    pos += length;
+  }
+  return true;
+}
 
 std::string sanitizeLabelText(std::string_view text) {
   if (text.size() > kLabelBytes) {

@@ -25,6 +25,9 @@ inline constexpr int kTabCells = 4;
 // becomes U+FFFD, one for each maximal invalid subpart.
 // Tabs are kept: the text may still be copied or stored as it was.
 std::string sanitizeDisplayText(std::string_view text);
+// Whether sanitizeDisplayText gives `text` back as it is, found without
+// copying it.
+bool displayTextIsClean(std::string_view text);
 
 // A label is read to at most kLabelBytes bytes and cut to kLabelCells
 // cells, wider than any screen: a label of megabytes costs no more to

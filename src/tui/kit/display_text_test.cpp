@@ -151,6 +151,21 @@ TEST(ExpandTabs, EveryTabBecomesFourBlanks) {
   EXPECT_EQ(expandTabs("none"), "none");
 }
 
+// Random texts of plain runs (long enough to be tested sixteen bytes at a
+// time) among escapes, controls, line breaks and characters valid and not:
+// a text is clean exactly when sanitising gives it back.
+TEST(DisplayTextIsClean, AgreesWithTheSanitisedText) {
+  const std::string alphabet[] = {"plain text run ", "\t", "\n", "\r", "\x1b", "[31m", "\x07", "\x01", "\x7f",
+                                  "\u00a0", "\u2028", "\xc2", "\x9b", "\u0085", "\u202a", "\xff", "é", "\uFFFD",
+                                  "日本", "\xef\xbf", "\xe2\x82"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 10); i > 0; --i) text += alphabet[random() % std::size(alphabet)];
+    ASSERT_EQ(displayTextIsClean(text), sanitizeDisplayText(text) == text) << testing::PrintToString(text);
+  }
+}
+
 // Random texts of blanks, line breaks, escapes, controls and a few
 // printable characters: the quick answer is the one sanitising gives.
 TEST(BlankDisplayText, AgreesWithTheSanitisedText) {

@@ -1,6 +1,8 @@
 #include "tui/timeline/markdown_pieces.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/format.h"
 #include "tui/kit/display_text.h"
@@ -15,6 +17,31 @@ std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text,
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
+
+// The n-th line break in text[from, limit), n counted down by those found
+// before it; kNone when there are fewer. Breaks are counted 64 bytes at a
+// time: plain lines are too short for a search call each.
+size_t nthLineBreak(std::string_view text, size_t from, size_t limit, size_t& n) {
+  using lanes = signed char __attribute__((vector_size(16)));
+  const char* p = text.data();
+  size_t i = from;
+  for (; i + 64 <= limit; i += 64) {
+    lanes v[4];
+    std::memcpy(v, p + i, sizeof v);
+    // Each lane is -1 where it holds a line break: minus their sum counts them.
+    const lanes breaks = -((v[0] == '\n') + (v[1] == '\n') + (v[2] == '\n') + (v[3] == '\n'));
+    uint64_t halves[2];
+    std::memcpy(halves, &breaks, sizeof halves);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    const size_t count = ((halves[0] * kOnes) >> 56) + ((halves[1] * kOnes) >> 56);
+    if (count >= n) break;
+    n -= count;
+  }
+  for (; i < limit; ++i) {
+    if (p[i] == '\n' && --n == 0) return i;
+  }
+  return kNone;
+}
 
 // Only a line whose trimmed form starts with one of these can open a block
 // of more than itself (a fence or a table).
@@ -97,14 +124,26 @@ blockSpan blockFrom(lineWindow& window, size_t at) {
 
 std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string safe, size_t linesPerPiece) {
   auto out = std::make_shared<markdownPieces>();
-  // Trimmed in place: the text may be megabytes.
-  const std::string_view trimmed = base::trimSpace(safe);
-  const size_t from = static_cast<size_t>(trimmed.data() - safe.data());
-  safe.resize(from + trimmed.size());
-  safe.erase(0, from);
-  out->text_ = std::move(safe);
-  const std::string_view text = out->text_;
-  if (text.empty()) return out;
+  out->owned_ = std::move(safe);
+  out->text_ = out->owned_;
+  out->cutText(linesPerPiece);
+  return out;
+}
+
+std::shared_ptr<const markdownPieces> markdownPieces::cutShared(base::json::PackedObject owner, std::string_view clean,
+                                                                size_t linesPerPiece) {
+  auto out = std::make_shared<markdownPieces>();
+  out->owner_ = std::move(owner);
+  out->text_ = clean;
+  out->cutText(linesPerPiece);
+  return out;
+}
+
+void markdownPieces::cutText(size_t linesPerPiece) {
+  // Trimmed as a view: the text may be megabytes.
+  text_ = base::trimSpace(text_);
+  const std::string_view text = text_;
+  if (text.empty()) return;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
   openerScan openers(text);
   lineWindow window(text);
@@ -112,11 +151,35 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
   // A piece ends after a block once it holds `step` lines, and at the end;
   // `end` is where its last line ends.
   auto endPiece = [&](size_t end) {
-    out->ends_.push_back(end);
-    out->lines_.push_back(pieceLines);
+    ends_.push_back(end);
+    lines_.push_back(pieceLines);
     pieceLines = 0;
   };
   size_t pos = 0;  // where the walk stands: the start of a line, and of a block
+  // The lines from pos that start before `until` and open no block of more
+  // than themselves; false at the end.
+  auto plainLinesBefore = [&](size_t until) {
+    while (pos < until) {
+      const size_t limit = std::min(until, text.size());
+      size_t wanted = step - pieceLines;
+      const size_t nl = nthLineBreak(text, pos, limit, wanted);
+      if (nl != kNone) {
+        pieceLines = step;
+        endPiece(nl);
+        pos = nl + 1;
+        continue;
+      }
+      pieceLines = step - wanted;
+      if (limit == text.size()) {
+        // The last line: the text is trimmed, so no break ends it.
+        ++pieceLines;
+        endPiece(text.size());
+        return false;
+      }
+      pos = limit;
+    }
+    return true;
+  };
   // A line that opens no block of more than itself; false at the end.
   auto plainLine = [&] {
     const size_t nl = text.find('\n', pos);
@@ -133,19 +196,17 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
     const size_t opener = openers.next(pos);
     const size_t openerLine = opener == kNone ? text.size() + 1 : text.rfind('\n', opener) + 1;
     // The lines before the next that may open a block are blocks of their own.
-    while (pos < openerLine) {
-      if (!plainLine()) return out;
-    }
+    if (!plainLinesBefore(openerLine)) return;
     const std::string_view line = base::trimSpace(text.substr(pos, text.find('\n', pos) - pos));
     if (line.empty() || kOpeners.find(line.front()) == kNone) {
-      if (!plainLine()) return out;
+      if (!plainLine()) return;
       continue;
     }
     const blockSpan block = blockFrom(window, pos);
     pieceLines += block.lines;
     if (block.next == kNone) {
       endPiece(text.size());
-      return out;
+      return;
     }
     if (pieceLines >= step) endPiece(block.next - 1);
     pos = block.next;
@@ -154,7 +215,7 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
 
 std::string_view markdownPieces::piece(size_t i) const {
   const size_t begin = i == 0 ? 0 : ends_[i - 1] + 1;
-  return std::string_view(text_).substr(begin, ends_[i] - begin);
+  return text_.substr(begin, ends_[i] - begin);
 }
 
 std::vector<std::string> markdownPieces::render(size_t i, int width, text::Color bodyColor) const {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_packed.h"
 #include "text/color.h"
 
 namespace ozmira::tui {
@@ -24,6 +25,10 @@ class markdownPieces {
   static std::shared_ptr<const markdownPieces> cut(std::string_view text, size_t linesPerPiece);
   // cut of a text sanitizeDisplayText gave, without sanitising it again.
   static std::shared_ptr<const markdownPieces> cutSanitized(std::string safe, size_t linesPerPiece);
+  // cut of a text in `owner` that sanitising leaves as it is: the pieces
+  // hold the object, not a copy of the text.
+  static std::shared_ptr<const markdownPieces> cutShared(base::json::PackedObject owner, std::string_view clean,
+                                                         size_t linesPerPiece);
 
   size_t size() const { return ends_.size(); }
   // The source of piece i, without the line break after it.
@@ -33,7 +38,13 @@ class markdownPieces {
   std::vector<std::string> render(size_t i, int width, text::Color bodyColor) const;
 
  private:
-  std::string text_;
+  // Cuts text_, trimmed first.
+  void cutText(size_t linesPerPiece);
+
+  // text_ lies in one of them.
+  std::string owned_;
+  base::json::PackedObject owner_;
+  std::string_view text_;
   std::vector<size_t> ends_;   // of each piece in text_; the next starts one past it
   std::vector<size_t> lines_;  // source lines of each piece
 };

@@ -83,6 +83,23 @@ TEST_F(MarkdownPieces, ATextSanitisedAlreadyRendersAsOnceMore) {
   }
 }
 
+// A clean text is cut where its node holds it, into the pieces a copy gives.
+TEST_F(MarkdownPieces, ACleanTextCutInPlaceGivesThePiecesOfACopy) {
+  size_t clean = 0;
+  for (const std::string& text : texts()) {
+    if (!displayTextIsClean(text)) continue;
+    ++clean;
+    const base::json::PackedObject content{{"text", text}};
+    for (size_t linesPerPiece : {1, 3, 100}) {
+      const auto shared = markdownPieces::cutShared(content, *content.text("text"), linesPerPiece);
+      const auto copied = markdownPieces::cut(text, linesPerPiece);
+      ASSERT_EQ(shared->size(), copied->size()) << testing::PrintToString(text);
+      for (size_t i = 0; i < shared->size(); ++i) EXPECT_EQ(shared->piece(i), copied->piece(i));
+    }
+  }
+  EXPECT_GT(clean, 5u);
+}
+
 TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
   const std::string text = "1\n2\n3\n```\n4\n5\n6\n7\n```\n8\n9\n10\n11";
   const auto pieces = markdownPieces::cut(text, 3);

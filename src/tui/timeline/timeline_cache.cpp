@@ -63,10 +63,16 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   const std::string_view raw = rawNodeText(node, built);
   if (!holdsLineBreaks(raw, 2 * linesPerPiece)) return nullptr;
   // A regular node's text is never folded: its timeline text is the
-  // sanitised one.
-  std::string text = sanitizeDisplayText(raw);
-  if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
-  auto pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
+  // sanitised one, which is most often the node's own text, cut where the
+  // node holds it rather than copied.
+  std::shared_ptr<const markdownPieces> pieces;
+  if (raw.data() != built.data() && displayTextIsClean(raw)) {
+    pieces = markdownPieces::cutShared(node.Content, raw, linesPerPiece);
+  } else {
+    std::string text = sanitizeDisplayText(raw);
+    if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
+    pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
+  }
   return pieces->size() > 1 ? pieces : nullptr;
 }
 
