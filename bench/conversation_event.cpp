@@ -11,8 +11,8 @@
 // not on screen, whose nodes are only stored and counted as unread. Each
 // frame must equal the one a client that renders the same nodes from
 // nothing gives. Also printed: the resident memory of a client holding the
-// 10,000-node chain beside the nodes' raw JSON size. The exit status is
-// non-zero when a goal is missed.
+// 10,000-node chain, decoded from its JSON, beside the nodes' raw JSON
+// size. The exit status is non-zero when a goal is missed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -131,7 +131,7 @@ void BM_MemoryOf10000Nodes(benchmark::State& state) {
   long held = 0;
   for (auto _ : state) {
     const long before = residentBytes();
-    auto holder = bench::clientWith(nodes);
+    auto holder = bench::clientWith(bench::decodedCopy(nodes));
     held = residentBytes() - before;
   }
   state.counters["raw_json_MiB"] = rawJson / 1048576.0;

@@ -6,7 +6,8 @@
 // nothing waiting. Each frame, and the screen once everything is
 // rendered, must equal the one a client that renders the nodes from
 // nothing gives. Also printed: the resident memory of a client holding the
-// 100,000 nodes beside their raw JSON size, at most four times it. The exit
+// 100,000 nodes, decoded from their JSON as it receives them, beside their
+// raw JSON size, at most four times it. The exit
 // status is non-zero when a goal is missed.
 #include <benchmark/benchmark.h>
 
@@ -137,7 +138,7 @@ void BM_MemoryOf100000Nodes(benchmark::State& state) {
   long held = 0;
   for (auto _ : state) {
     const long before = residentBytes();
-    auto holder = bench::clientWith(nodes());
+    auto holder = bench::clientWith(bench::decodedCopy(nodes()));
     held = residentBytes() - before;
   }
   state.counters["raw_json_MiB"] = rawJson / 1048576.0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "base/record.h"
 #include "term/msg.h"
 #include "tui/init.h"
 #include "tui/shell/timeline_viewport.h"
@@ -141,8 +142,14 @@ protocol::Node besideNode(int64_t sequence) {
   return n;
 }
 
-std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes,
-                                       const std::vector<protocol::Node>& beside) {
+std::vector<protocol::Node> decodedCopy(const std::vector<protocol::Node>& nodes) {
+  std::vector<protocol::Node> out;
+  out.reserve(nodes.size());
+  for (const auto& n : nodes) out.push_back(*base::json::decode<protocol::Node>(*base::json::parse(base::json::encode(n))));
+  return out;
+}
+
+std::unique_ptr<tui::Model> clientWith(std::vector<protocol::Node> nodes, std::vector<protocol::Node> beside) {
   protocol::HelloResult hello;
   protocol::Session session;
   session.ID = "s";
@@ -166,8 +173,8 @@ std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes,
   m->chainID = "c";
   m->historyComplete["c"] = true;
   m->historyComplete["d"] = true;
-  m->Update(tui::historyResultMsg{"c", nodes, std::nullopt, idleTransport()});
-  if (!beside.empty()) m->Update(tui::historyResultMsg{"d", beside, std::nullopt, idleTransport()});
+  m->Update(tui::historyResultMsg{"c", std::move(nodes), std::nullopt, idleTransport()});
+  if (!beside.empty()) m->Update(tui::historyResultMsg{"d", std::move(beside), std::nullopt, idleTransport()});
   while (m->timelineCache.pending()) tui::renderTimelineSlice(*m, std::chrono::steady_clock::time_point::max());
   benchmark::DoNotOptimize(m->View());
   return m;

@@ -34,10 +34,13 @@ std::vector<protocol::Node> conversation(int64_t count);
 // The node at `sequence` of chain "d": the node of chain "c" there, moved.
 protocol::Node besideNode(int64_t sequence);
 
+// The nodes as a client decodes them from their JSON, sharing no content
+// with `nodes` (copies of a node share its packed content).
+std::vector<protocol::Node> decodedCopy(const std::vector<protocol::Node>& nodes);
+
 // A client of 130x40 attached to chain "c" holding `nodes`, its timeline
 // rendered whole and its frame drawn once. Chain "d", a sub-agent of "c" in
 // the same session that is not on screen, holds `beside`.
-std::unique_ptr<tui::Model> clientWith(const std::vector<protocol::Node>& nodes,
-                                       const std::vector<protocol::Node>& beside = {});
+std::unique_ptr<tui::Model> clientWith(std::vector<protocol::Node> nodes, std::vector<protocol::Node> beside = {});
 
 }  // namespace ozmira::bench

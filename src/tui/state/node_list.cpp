@@ -15,6 +15,8 @@ uint64_t nextStamp() {
   return ++last;
 }
 
+uint64_t idHash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+
 bool sameKey(const protocol::Node& a, const protocol::Node& b) { return a.Sequence == b.Sequence && a.ID == b.ID; }
 
 // The sequence and id a merge of incoming into stored ends with.
@@ -123,11 +125,11 @@ size_t nodeList::findSame(const protocol::Node& node) const {
     if (lo != nodes_.end() && lo->Sequence == node.Sequence) best = static_cast<size_t>(lo - nodes_.begin());
   }
   if (!node.ID.empty()) {
-    if (auto it = sequencesByID_.find(node.ID); it != sequencesByID_.end()) {
-      // The first node of an id is the one with its smallest sequence.
-      const int64_t sequence = *std::min_element(it->second.begin(), it->second.end());
-      best = std::min(best, firstWithKey(sequence, node.ID));
-    }
+    // The first node of an id is the one with its smallest sequence.
+    size_t first = kNone;
+    const auto [from, to] = sequencesByID_.equal_range(idHash(node.ID));
+    for (auto it = from; it != to; ++it) first = std::min(first, firstWithKey(it->second, node.ID));
+    best = std::min(best, first);
   }
   return best;
 }
@@ -170,7 +172,7 @@ void nodeList::replaceAt(size_t at, protocol::Node merged) {
 }
 
 void nodeList::index(const protocol::Node& node) {
-  if (!node.ID.empty()) sequencesByID_[node.ID].push_back(node.Sequence);
+  if (!node.ID.empty()) sequencesByID_.emplace(idHash(node.ID), node.Sequence);
   if (node.NodeType == "tool_call") {
     if (std::string id = timelineCallID(node); !id.empty()) ++toolCalls_[id];
   }
@@ -178,10 +180,8 @@ void nodeList::index(const protocol::Node& node) {
 
 void nodeList::unindex(const protocol::Node& node) {
   if (!node.ID.empty()) {
-    auto it = sequencesByID_.find(node.ID);
-    auto& sequences = it->second;
-    sequences.erase(std::find(sequences.begin(), sequences.end(), node.Sequence));
-    if (sequences.empty()) sequencesByID_.erase(it);
+    const auto [from, to] = sequencesByID_.equal_range(idHash(node.ID));
+    sequencesByID_.erase(std::find_if(from, to, [&](const auto& entry) { return entry.second == node.Sequence; }));
   }
   if (node.NodeType == "tool_call") {
     if (std::string id = timelineCallID(node); !id.empty()) {

@@ -36,27 +36,27 @@ class packedLines {
   void appendShared(const packedLines& from, size_t first, size_t count);
 
  private:
-  struct buffer {
-    std::string text;
-    std::vector<uint32_t> ends;  // of each line in text
-    std::string_view line(size_t i) const {
-      const uint32_t from = i == 0 ? 0 : ends[i - 1];
-      return std::string_view(text).substr(from, ends[i] - from);
-    }
-  };
+  // One allocation: the line count, the end of each line in the text, then
+  // the text.
+  using buffer = std::shared_ptr<const uint32_t[]>;
+  static std::string_view line(const buffer& lines, size_t i);
   // Lines [first, first + count) of a buffer; `end` counts the lines of
   // this segment and of every one before it.
   struct segment {
-    std::shared_ptr<const buffer> lines;
+    buffer lines;
     size_t first = 0;
     size_t count = 0;
     size_t end = 0;
   };
   // Copies `lines` only when it starts a segment: a range that goes on
   // from the last one extends it.
-  void push(const std::shared_ptr<const buffer>& lines, size_t first, size_t count);
+  void push(const buffer& lines, size_t first, size_t count);
+  // The segments in order: most lines are one, held in place.
+  const segment* segmentsBegin() const { return more_.empty() ? &first_ : more_.data(); }
+  const segment* segmentsEnd() const { return more_.empty() ? &first_ + (size_ > 0 ? 1 : 0) : more_.data() + more_.size(); }
 
-  std::vector<segment> segments_;
+  segment first_;
+  std::vector<segment> more_;  // every segment, once there are two or more
   size_t size_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "base/allocator.h"
@@ -76,7 +77,7 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   return pieces->size() > 1 ? pieces : nullptr;
 }
 
-uint64_t hashOf(const std::vector<uint64_t>& signature) {
+uint64_t hashOf(std::span<const uint64_t> signature) {
   uint64_t h = 1469598103934665603ull;
   for (uint64_t v : signature) h = (h ^ v) * 1099511628211ull;
   return h;
@@ -172,36 +173,38 @@ bool timelineRenderCache::unitRunning(const timelineUnitPlan::unit& unit) const 
 
 bool timelineRenderCache::current(const entry& e) const {
   if (e.running && glyphChanged_) return false;
-  if (changedKeys_.empty() || !e.lines) return true;
-  for (const auto& hit : e.lines->hits) {
+  if (changedKeys_.empty()) return true;
+  for (const auto& hit : e.lines.hits) {
     if (std::find(changedKeys_.begin(), changedKeys_.end(), hit.Key) != changedKeys_.end()) return false;
   }
   return true;
 }
 
 std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEntry(
-    const timelineUnitPlan::unit& unit, std::vector<uint64_t> signature, const std::vector<protocol::Node>& nodes,
-    int width, const std::map<std::string, bool>& expanded, std::string_view focusKey, std::string_view glyph,
+    const timelineUnitPlan::unit& unit, const std::vector<protocol::Node>& nodes, int width,
+    const std::map<std::string, bool>& expanded, std::string_view focusKey, std::string_view glyph,
     const entry* previous) const {
   auto e = std::make_shared<entry>();
-  e->signature = std::move(signature);
   e->running = unitRunning(unit);
-  packedTimelineLines lines;
   if (timelineMemberRows::drawsByMember(unit)) {
+    const packedTimelineLines* previousLines = previous && !previous->lines.lines.empty() ? &previous->lines : nullptr;
     auto drawn = timelineMemberRows::render(plan_, unit, nodes, stamps_, width, expanded, focusKey, glyph,
-                                            previous ? previous->rows.get() : nullptr,
-                                            previous ? previous->lines.get() : nullptr, changedKeys_);
-    lines = std::move(drawn.lines);
+                                            previous ? previous->rows.get() : nullptr, previousLines, changedKeys_);
+    e->lines = std::move(drawn.lines);
     e->rows = std::move(drawn.rows);
   } else if (const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr) {
-    lines.lines = packedLines(renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
-                                                         static_cast<size_t>(unit.piece)));
+    e->lines.lines = packedLines(renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
+                                                            static_cast<size_t>(unit.piece)));
   } else {
-    lines = packedTimelineLines(
+    e->lines = packedTimelineLines(
         renderTimelineUnit(materializeTimelineUnit(plan_, unit, nodes), width, expanded, focusKey, glyph));
   }
-  if (!lines.lines.empty()) e->lines = std::make_shared<const packedTimelineLines>(std::move(lines));
   return e;
+}
+
+std::shared_ptr<const packedTimelineLines> timelineRenderCache::linesOf(const std::shared_ptr<const entry>& e) {
+  if (!e || e->lines.lines.empty()) return nullptr;
+  return std::shared_ptr<const packedTimelineLines>(e, &e->lines);
 }
 
 std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::vector<protocol::Node>& nodes,
@@ -310,11 +313,21 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   // keys still tell which of its members' rows hold.
   drawnFrom_ = same;
   drawnBefore_.clear();
-  std::unordered_multimap<uint64_t, std::shared_ptr<const entry>> moved;
+  // Each kept entry by its signature, which the entries' signatures hold
+  // from `same` on until they are cut below.
+  struct movedEntry {
+    std::shared_ptr<const entry> e;
+    uint32_t from = 0, to = 0;  // of its signature in movedSignatures
+  };
+  const uint32_t sameFrom = same == 0 ? 0 : signatureEnds_[same - 1];
+  const std::vector<uint64_t> movedSignatures(signatures_.begin() + sameFrom, signatures_.end());
+  std::unordered_multimap<uint64_t, movedEntry> moved;
   for (size_t i = same; i < entries_.size(); ++i) {
     if (i < plan_.units.size()) drawnBefore_.push_back(entries_[i]);
     if (entries_[i]) {
-      moved.emplace(hashOf(entries_[i]->signature), std::move(entries_[i]));
+      const uint32_t from = (i == 0 ? 0 : signatureEnds_[i - 1]) - sameFrom;
+      const uint32_t to = signatureEnds_[i] - sameFrom;
+      moved.emplace(hashOf(std::span(movedSignatures).subspan(from, to - from)), movedEntry{std::move(entries_[i]), from, to});
     } else {
       --waiting_;
     }
@@ -331,15 +344,18 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     std::shared_ptr<const entry> e;
     auto [from, to] = moved.equal_range(hashOf(signature));
     for (auto it = from; it != to; ++it) {
-      if (it->second->signature == signature && current(*it->second)) {
-        e = it->second;
+      const movedEntry& m = it->second;
+      if (std::equal(signature.begin(), signature.end(), movedSignatures.begin() + m.from,
+                     movedSignatures.begin() + m.to) &&
+          current(*m.e)) {
+        e = m.e;
         break;
       }
     }
     signatures_.insert(signatures_.end(), signature.begin(), signature.end());
     signatureEnds_.push_back(static_cast<uint32_t>(signatures_.size()));
     if (e) {
-      units_.push_back(documentUnit(i, e->lines, 0));
+      units_.push_back(documentUnit(i, linesOf(e), 0));
       running_.push_back(e->running);
     } else {
       // A bound from its nodes, or its piece's lines, until it is rendered.
@@ -378,12 +394,10 @@ timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_p
 }
 
 void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {
-  const uint32_t from = i == 0 ? 0 : signatureEnds_[i - 1];
-  std::vector<uint64_t> signature(signatures_.begin() + from, signatures_.begin() + signatureEnds_[i]);
   const entry* previous =
       i >= drawnFrom_ && i - drawnFrom_ < drawnBefore_.size() ? drawnBefore_[i - drawnFrom_].get() : nullptr;
-  auto e = renderEntry(plan_.units[i], std::move(signature), nodes, width_, expanded_, focus_, glyph_, previous);
-  units_[i] = documentUnit(i, e->lines, 0);
+  auto e = renderEntry(plan_.units[i], nodes, width_, expanded_, focus_, glyph_, previous);
+  units_[i] = documentUnit(i, linesOf(e), 0);
   running_[i] = e->running;
   entries_[i] = std::move(e);
   --waiting_;

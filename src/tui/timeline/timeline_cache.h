@@ -102,13 +102,16 @@ class timelineRenderCache {
   bool hasRunningTool(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
 
  private:
+  // One allocation a unit: its signature stands in signatures_, and the
+  // document holds its lines through the entry.
   struct entry {
-    std::vector<uint64_t> signature;
-    std::shared_ptr<const packedTimelineLines> lines;  // null when the unit drew nothing
-    bool running = false;                        // drew the spinner glyph
+    packedTimelineLines lines;
+    bool running = false;  // drew the spinner glyph
     // What each member drew, for a unit drawn member by member.
     std::shared_ptr<const timelineMemberRows> rows;
   };
+  // The entry's lines as the document holds them; null when it drew none.
+  static std::shared_ptr<const packedTimelineLines> linesOf(const std::shared_ptr<const entry>& e);
 
   // Brings the facts up to the nodes; false when nothing changed. Facts
   // changed other than by nodes added at the end leave the plan to be made
@@ -121,8 +124,8 @@ class timelineRenderCache {
   bool current(const entry& e) const;
   // `previous` (may be null) is what the last render drew in the unit's
   // place, whose members' rows may be kept.
-  std::shared_ptr<const entry> renderEntry(const timelineUnitPlan::unit& unit, std::vector<uint64_t> signature,
-                                           const std::vector<protocol::Node>& nodes, int width,
+  std::shared_ptr<const entry> renderEntry(const timelineUnitPlan::unit& unit, const std::vector<protocol::Node>& nodes,
+                                           int width,
                                            const std::map<std::string, bool>& expanded, std::string_view focusKey,
                                            std::string_view glyph, const entry* previous) const;
   // Keeps the entries' lines for the slices to free.
