@@ -58,10 +58,15 @@ const std::string* heldApart(std::string_view payload) {
 
 }  // namespace
 
+// The reference count, then the members' length and the members.
 struct PackedObject::block {
   std::atomic<uint32_t> refs{1};
-  size_t size = 0;
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
+  std::string_view members() {
+    const char* at = bytes();
+    const size_t size = readLength(at);
+    return std::string_view(at, size);
+  }
 };
 
 // Writes members one after another; objects down to kPackedDepth are packed
@@ -73,10 +78,12 @@ class PackedObject::packer {
 
   PackedObject finish() {
     if (bytes_.empty()) return {};
-    void* memory = ::operator new(sizeof(block) + bytes_.size());
+    std::string length;
+    appendLength(length, bytes_.size());
+    void* memory = ::operator new(sizeof(block) + length.size() + bytes_.size());
     auto* packed = new (memory) block;
-    packed->size = bytes_.size();
-    std::memcpy(packed->bytes(), bytes_.data(), bytes_.size());
+    std::memcpy(packed->bytes(), length.data(), length.size());
+    std::memcpy(packed->bytes() + length.size(), bytes_.data(), bytes_.size());
     return PackedObject(packed);
   }
 
@@ -259,8 +266,9 @@ void PackedObject::release() noexcept {
     block_ = nullptr;
     return;
   }
-  const char* at = block_->bytes();
-  const char* end = at + block_->size;
+  const std::string_view members = block_->members();
+  const char* at = members.data();
+  const char* end = at + members.size();
   while (at != end) {
     const rawMember m = readMember(at);
     if (m.tag == Tag::HeldApart) delete heldApart(m.payload);
@@ -271,7 +279,7 @@ void PackedObject::release() noexcept {
 }
 
 PackedMembers PackedObject::members() const {
-  return block_ ? PackedMembers(std::string_view(block_->bytes(), block_->size)) : PackedMembers();
+  return block_ ? PackedMembers(block_->members()) : PackedMembers();
 }
 
 void PackedObject::set(std::string_view key, Value value) {

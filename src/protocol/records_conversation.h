@@ -7,8 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/interned_text.h"
 #include "base/json_packed.h"
 #include "base/record.h"
+#include "base/short_text.h"
 #include "base/time.h"
 #include "base/time_json.h"
 #include "protocol/records_catalog.h"
@@ -128,20 +130,21 @@ inline constexpr auto jsonFields(std::type_identity<Chain>) {
 }
 
 // One element of a chain's conversation. CreatedAt is the runtime's text,
-// kept as it came.
+// kept as it came. The type, role, chain and compressor repeat across a
+// chain's nodes, so each is held once for all of them.
 struct Node {
   std::string ID;
-  std::string ChainID;
+  base::InternedText ChainID;
   int64_t Sequence = 0;
   int64_t Seq = 0;
-  std::string NodeType;
-  std::string Role;
+  base::InternedText NodeType;
+  base::InternedText Role;
   base::json::PackedObject Content;
   base::json::PackedObject Metadata;
   double ImportanceScore = 0;
   bool IsCompressed = false;
-  std::string CompressedBy;
-  std::string CreatedAt;
+  base::InternedText CompressedBy;
+  base::ShortText CreatedAt;
 
   bool operator==(const Node&) const = default;
 };

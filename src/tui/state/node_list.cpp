@@ -29,8 +29,9 @@ bool mergeKeepsKey(const protocol::Node& stored, const protocol::Node& incoming)
 
 protocol::Node mergeNode(const protocol::Node& stored, const protocol::Node& incoming) {
   protocol::Node out = incoming;
-  for (auto field : {&protocol::Node::ID, &protocol::Node::ChainID, &protocol::Node::NodeType, &protocol::Node::Role,
-                     &protocol::Node::CreatedAt}) {
+  if (out.ID.empty()) out.ID = stored.ID;
+  if (out.CreatedAt.empty()) out.CreatedAt = stored.CreatedAt;
+  for (auto field : {&protocol::Node::ChainID, &protocol::Node::NodeType, &protocol::Node::Role}) {
     if ((out.*field).empty()) out.*field = stored.*field;
   }
   if (out.Sequence == 0) out.Sequence = stored.Sequence;
@@ -126,10 +127,8 @@ size_t nodeList::findSame(const protocol::Node& node) const {
   }
   if (!node.ID.empty()) {
     // The first node of an id is the one with its smallest sequence.
-    size_t first = kNone;
-    const auto [from, to] = sequencesByID_.equal_range(idHash(node.ID));
-    for (auto it = from; it != to; ++it) first = std::min(first, firstWithKey(it->second, node.ID));
-    best = std::min(best, first);
+    sequencesByID_.forEach(idHash(node.ID),
+                           [&](int64_t sequence) { best = std::min(best, firstWithKey(sequence, node.ID)); });
   }
   return best;
 }
@@ -172,17 +171,14 @@ void nodeList::replaceAt(size_t at, protocol::Node merged) {
 }
 
 void nodeList::index(const protocol::Node& node) {
-  if (!node.ID.empty()) sequencesByID_.emplace(idHash(node.ID), node.Sequence);
+  if (!node.ID.empty()) sequencesByID_.insert(idHash(node.ID), node.Sequence);
   if (node.NodeType == "tool_call") {
     if (std::string id = timelineCallID(node); !id.empty()) ++toolCalls_[id];
   }
 }
 
 void nodeList::unindex(const protocol::Node& node) {
-  if (!node.ID.empty()) {
-    const auto [from, to] = sequencesByID_.equal_range(idHash(node.ID));
-    sequencesByID_.erase(std::find_if(from, to, [&](const auto& entry) { return entry.second == node.Sequence; }));
-  }
+  if (!node.ID.empty()) sequencesByID_.erase(idHash(node.ID), node.Sequence);
   if (node.NodeType == "tool_call") {
     if (std::string id = timelineCallID(node); !id.empty()) {
       auto it = toolCalls_.find(id);

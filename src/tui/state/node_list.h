@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "protocol/records.h"
+#include "tui/state/sequence_index.h"
 
 namespace ozmira::tui {
 
@@ -82,10 +83,8 @@ class nodeList {
 
   std::vector<protocol::Node> nodes_;
   std::vector<uint64_t> stamps_;
-  // The sequence of each stored node with an id, by the id's hash: no
-  // allocation of its own per id. A hash may stand for other ids too; the
-  // node at the sequence tells.
-  std::unordered_multimap<uint64_t, int64_t> sequencesByID_;
+  // The sequence of each stored node with an id, by the id's hash.
+  sequenceIndex sequencesByID_;
   // How many stored "tool_call" nodes carry each call id.
   std::unordered_map<std::string, int64_t> toolCalls_;
 };

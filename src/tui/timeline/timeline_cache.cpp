@@ -109,25 +109,36 @@ bool timelineRenderCache::refreshFacts(const std::vector<protocol::Node>& nodes,
   if (same < stamps_.size()) planExtends_ = false;
   // Nodes after the change may only have moved (older ones put in before
   // them): their facts are kept.
-  std::unordered_map<uint64_t, std::pair<timelineNodeFacts, std::shared_ptr<const markdownPieces>>> moved;
-  for (size_t i = same; i < stamps_.size(); ++i) moved.emplace(stamps_[i], std::pair(facts_[i], std::move(pieces_[i])));
+  std::unordered_map<uint64_t, timelineNodeFacts> moved;
+  decltype(pieces_) movedPieces;
+  for (size_t i = same; i < stamps_.size(); ++i) {
+    moved.emplace(stamps_[i], facts_[i]);
+    if (auto cut = pieces_.extract(stamps_[i])) movedPieces.insert(std::move(cut));
+  }
   stamps_.resize(same);
   facts_.resize(same);
-  pieces_.resize(same);
   for (size_t i = same; i < nodes.size(); ++i) {
     if (auto it = moved.find(stamps[i]); it != moved.end()) {
-      facts_.push_back(it->second.first);
-      pieces_.push_back(std::move(it->second.second));
+      facts_.push_back(it->second);
+      if (auto cut = movedPieces.extract(stamps[i])) pieces_.insert(std::move(cut));
     } else {
       timelineNodeFacts f = timelineFactsOf(nodes[i], interner_);
       auto pieces = piecesOf(nodes[i], f, linesPerPiece_);
-      if (pieces) f.pieces = static_cast<int32_t>(pieces->size());
+      if (pieces) {
+        f.pieces = static_cast<int32_t>(pieces->size());
+        pieces_.emplace(stamps[i], std::move(pieces));
+      }
       facts_.push_back(f);
-      pieces_.push_back(std::move(pieces));
     }
     stamps_.push_back(stamps[i]);
   }
   return true;
+}
+
+const markdownPieces* timelineRenderCache::piecesOfNode(int32_t node) const {
+  if (node < 0 || facts_[static_cast<size_t>(node)].pieces <= 1) return nullptr;
+  const auto it = pieces_.find(stamps_[static_cast<size_t>(node)]);
+  return it == pieces_.end() ? nullptr : it->second.get();
 }
 
 bool timelineRenderCache::hasRunningTool(const std::vector<protocol::Node>& nodes,
@@ -192,7 +203,7 @@ std::shared_ptr<const timelineRenderCache::entry> timelineRenderCache::renderEnt
                                             previous ? previous->rows.get() : nullptr, previousLines, changedKeys_);
     e->lines = std::move(drawn.lines);
     e->rows = std::move(drawn.rows);
-  } else if (const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr) {
+  } else if (const auto* pieces = piecesOfNode(unit.node)) {
     e->lines.lines = packedLines(renderRegularTimelinePiece(width, nodes[static_cast<size_t>(unit.node)], *pieces,
                                                             static_cast<size_t>(unit.piece)));
   } else {
@@ -359,7 +370,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       running_.push_back(e->running);
     } else {
       // A bound from its nodes, or its piece's lines, until it is rendered.
-      const auto* pieces = unit.node >= 0 ? pieces_[static_cast<size_t>(unit.node)].get() : nullptr;
+      const auto* pieces = piecesOfNode(unit.node);
       const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->sourceLines(static_cast<size_t>(unit.piece)))
                            : unit.node >= 0 ? 3
                                             : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
@@ -390,7 +401,8 @@ void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entr
 
 timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_ptr<const packedTimelineLines> lines,
                                                          size_t estimate) const {
-  return {std::move(lines), estimate, plan_.units[i].node >= 0 && plan_.units[i].piece > 0};
+  const auto bounded = static_cast<uint32_t>(std::min<size_t>(estimate, UINT32_MAX));
+  return {std::move(lines), bounded, plan_.units[i].node >= 0 && plan_.units[i].piece > 0};
 }
 
 void timelineRenderCache::renderWaiting(size_t i, const std::vector<protocol::Node>& nodes) {

@@ -52,6 +52,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/records.h"
@@ -117,6 +118,8 @@ class timelineRenderCache {
   // changed other than by nodes added at the end leave the plan to be made
   // afresh.
   bool refreshFacts(const std::vector<protocol::Node>& nodes, const std::vector<uint64_t>& stamps);
+  // The pieces of node `node` when its message is cut, else null.
+  const markdownPieces* piecesOfNode(int32_t node) const;
   void signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const;
   bool unitRunning(const timelineUnitPlan::unit& unit) const;
   // Whether the entry's lines still hold for the current expansion, focus
@@ -142,7 +145,7 @@ class timelineRenderCache {
   timelineInterner interner_;
   std::vector<uint64_t> stamps_;
   std::vector<timelineNodeFacts> facts_;
-  std::vector<std::shared_ptr<const markdownPieces>> pieces_;
+  std::unordered_map<uint64_t, std::shared_ptr<const markdownPieces>> pieces_;  // by stamp, of cut messages only
 
   // The last render.
   int width_ = 0;

@@ -32,14 +32,18 @@ std::shared_ptr<const timelineDocument> timelineDocument::build(const unitList& 
 std::shared_ptr<const timelineDocument::block> timelineDocument::makeBlock(const unitList& units, size_t from) {
   auto b = std::make_shared<block>();
   const size_t to = std::min(from + kBlockEntries, units.size());
+  b->units.reserve(to - from);
+  b->starts.reserve(to - from);
+  b->gaps.reserve(to - from);
+  b->entries.reserve(to - from);
   for (size_t i = from; i < to; ++i) {
     const size_t count = units[i].lines ? units[i].lines->lines.size() : units[i].estimate;
     if (count == 0) continue;
     const uint8_t gap = units[i].joined ? 0 : 1;
     b->units.push_back(units[i].lines);
-    b->starts.push_back(b->lines);
+    b->starts.push_back(static_cast<uint32_t>(b->lines));
     b->gaps.push_back(gap);
-    b->entries.push_back(i);
+    b->entries.push_back(static_cast<uint32_t>(i));
     b->lines += gap + count;
     if (!units[i].lines) ++b->pending;
     b->hasHits = b->hasHits || (units[i].lines && !units[i].lines->hits.empty());

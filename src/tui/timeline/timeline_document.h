@@ -29,7 +29,7 @@ class timelineDocument final : public widgets::LineSource {
   // no empty line between them: the pieces of one message after its first.
   struct unit {
     std::shared_ptr<const packedTimelineLines> lines;
-    size_t estimate = 0;
+    uint32_t estimate = 0;
     bool joined = false;
   };
   using unitList = std::vector<unit>;
@@ -70,9 +70,9 @@ class timelineDocument final : public widgets::LineSource {
   // line; block k holds entries from k * kBlockEntries.
   struct block {
     std::vector<std::shared_ptr<const packedTimelineLines>> units;  // null while waiting
-    std::vector<size_t> starts;  // of each unit's empty line (its first, when joined), within the block
-    std::vector<uint8_t> gaps;   // of each unit: 1 for the empty line, 0 when joined
-    std::vector<size_t> entries;  // of each unit
+    std::vector<uint32_t> starts;  // of each unit's empty line (its first, when joined), within the block
+    std::vector<uint8_t> gaps;     // of each unit: 1 for the empty line, 0 when joined
+    std::vector<uint32_t> entries;  // of each unit
     size_t lines = 0;
     size_t pending = 0;
     bool hasHits = false;

@@ -14,7 +14,7 @@ using namespace timeline_testing;
 // A unit as a short text: "msg:<type>", "think:<n>", or the tools as
 // name[=result output | running] and "+sys" per system node.
 std::string describe(const timelineUnit& u) {
-  if (u.HasNode) return "msg:" + u.Node.NodeType;
+  if (u.HasNode) return "msg:" + u.Node.NodeType.str();
   if (!u.Thoughts.empty()) return "think:" + std::to_string(u.Thoughts.size());
   std::string out;
   for (const auto& t : u.Tools) {
@@ -206,7 +206,7 @@ TEST(NewTimelineTool, KeysNamesAndSequence) {
   };
   protocol::Node bare;
   auto keyless = node("tool_call", {}, 0, "");
-  keyless.ChainID.clear();
+  keyless.ChainID = {};
   for (const Case& c : {
            Case{"call id", call("Run-Command", "c1", {}, 5), std::nullopt, "tool:c1", "Run-Command", "terminal", 5},
            Case{"node key of the call", call("read_file", "", {}, 7), std::nullopt, "tool:call-7", "read_file", "read", 7},

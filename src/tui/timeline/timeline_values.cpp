@@ -169,7 +169,7 @@ std::vector<std::string> nonEmptyStrings(const std::vector<std::string>& values)
 
 std::string activityNodeKey(const protocol::Node& node) {
   if (!node.ID.empty()) return node.ID;
-  return node.ChainID + ":" + std::to_string(node.Sequence);
+  return node.ChainID.str() + ":" + std::to_string(node.Sequence);
 }
 
 std::string timelineNodeClock(const protocol::Node& node) {
