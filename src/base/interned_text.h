@@ -43,14 +43,6 @@ class InternedText {
 namespace ozmira::base::json {
 
 template <>
-struct Codec<InternedText> {
-  static Result<> decode(const Value& v, InternedText& out) {
-    if (!v.is_string()) return fail(detail::typeMismatch("string", v));
-    out = InternedText(v.get_ref<const std::string&>());
-    return {};
-  }
-  static void encode(std::string& out, const InternedText& v, Layout) { appendString(out, v.str()); }
-  static bool isEmpty(const InternedText& v) { return v.empty(); }
-};
+struct Codec<InternedText> : TextCodec<InternedText> {};
 
 }  // namespace ozmira::base::json

@@ -148,24 +148,8 @@ void PackedMembers::iterator::read() {
   const rawMember raw = readMember(next);
   next_ = next;
   member_.key = raw.key;
-  switch (raw.tag) {
-    case Tag::Text:
-      member_.kind = Kind::Text;
-      member_.bytes = raw.payload;
-      break;
-    case Tag::HeldApart:
-      member_.kind = Kind::Text;
-      member_.bytes = *heldApart(raw.payload);
-      break;
-    case Tag::Object:
-      member_.kind = Kind::Object;
-      member_.bytes = raw.payload;
-      break;
-    case Tag::Other:
-      member_.kind = Kind::Other;
-      member_.bytes = raw.payload;
-      break;
-  }
+  member_.kind = raw.tag == Tag::Object ? Kind::Object : raw.tag == Tag::Other ? Kind::Other : Kind::Text;
+  member_.bytes = raw.tag == Tag::HeldApart ? std::string_view(*heldApart(raw.payload)) : raw.payload;
 }
 
 PackedMembers::iterator& PackedMembers::iterator::operator++() {

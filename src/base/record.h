@@ -75,6 +75,18 @@ struct Codec<std::string> {
   static bool isEmpty(const std::string& v) { return v.empty(); }
 };
 
+// The codec of a type made from a text and read as one.
+template <typename T>
+struct TextCodec {
+  static Result<> decode(const Value& v, T& out) {
+    if (!v.is_string()) return fail(detail::typeMismatch("string", v));
+    out = T(v.get_ref<const std::string&>());
+    return {};
+  }
+  static void encode(std::string& out, const T& v, Layout) { appendString(out, std::string_view(v)); }
+  static bool isEmpty(const T& v) { return std::string_view(v).empty(); }
+};
+
 template <>
 struct Codec<bool> {
   static Result<> decode(const Value& v, bool& out) {

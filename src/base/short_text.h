@@ -53,14 +53,6 @@ class ShortText {
 namespace ozmira::base::json {
 
 template <>
-struct Codec<ShortText> {
-  static Result<> decode(const Value& v, ShortText& out) {
-    if (!v.is_string()) return fail(detail::typeMismatch("string", v));
-    out = ShortText(v.get_ref<const std::string&>());
-    return {};
-  }
-  static void encode(std::string& out, const ShortText& v, Layout) { appendString(out, v.view()); }
-  static bool isEmpty(const ShortText& v) { return v.empty(); }
-};
+struct Codec<ShortText> : TextCodec<ShortText> {};
 
 }  // namespace ozmira::base::json
