@@ -13,10 +13,14 @@ std::string_view packedLines::line(const buffer& lines, size_t i) {
   return std::string_view(text + from, ends[i] - from);
 }
 
+const packedLines::segment* packedLines::segmentHolding(size_t i) const {
+  if (more_.empty()) return &first_;
+  return std::upper_bound(more_.data(), more_.data() + more_.size(), i,
+                          [](size_t line, const segment& s) { return line < s.end; });
+}
+
 std::string_view packedLines::operator[](size_t i) const {
-  if (more_.empty()) return line(first_.lines, first_.first + i);
-  const auto at =
-      std::upper_bound(more_.begin(), more_.end(), i, [](size_t line, const segment& s) { return line < s.end; });
+  const segment* at = segmentHolding(i);
   return line(at->lines, at->first + i - (at->end - at->count));
 }
 
@@ -39,8 +43,7 @@ void packedLines::append(const std::vector<std::string>& lines) {
 
 void packedLines::appendShared(const packedLines& from, size_t first, size_t count) {
   if (count == 0) return;
-  const segment* s = std::upper_bound(from.segmentsBegin(), from.segmentsEnd(), first,
-                                      [](size_t line, const segment& seg) { return line < seg.end; });
+  const segment* s = from.segmentHolding(first);
   for (size_t at = first, left = count; left > 0; ++s) {
     const size_t within = at - (s->end - s->count);
     const size_t taken = std::min(left, s->count - within);

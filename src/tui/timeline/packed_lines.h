@@ -51,9 +51,8 @@ class packedLines {
   // Copies `lines` only when it starts a segment: a range that goes on
   // from the last one extends it.
   void push(const buffer& lines, size_t first, size_t count);
-  // The segments in order: most lines are one, held in place.
-  const segment* segmentsBegin() const { return more_.empty() ? &first_ : more_.data(); }
-  const segment* segmentsEnd() const { return more_.empty() ? &first_ + (size_ > 0 ? 1 : 0) : more_.data() + more_.size(); }
+  // The segment that holds line i; the segments after it follow it.
+  const segment* segmentHolding(size_t i) const;
 
   segment first_;
   std::vector<segment> more_;  // every segment, once there are two or more

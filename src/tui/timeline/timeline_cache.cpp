@@ -338,7 +338,8 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     if (entries_[i]) {
       const uint32_t from = (i == 0 ? 0 : signatureEnds_[i - 1]) - sameFrom;
       const uint32_t to = signatureEnds_[i] - sameFrom;
-      moved.emplace(hashOf(std::span(movedSignatures).subspan(from, to - from)), movedEntry{std::move(entries_[i]), from, to});
+      const uint64_t hash = hashOf(std::span(movedSignatures).subspan(from, to - from));
+      moved.emplace(hash, movedEntry{std::move(entries_[i]), from, to});
     } else {
       --waiting_;
     }
