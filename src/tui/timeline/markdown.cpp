@@ -65,8 +65,7 @@ std::vector<std::string> renderMarkdownSource(std::string_view safe, int width, 
       markdownFenceBody body = collectMarkdownFence(source, i + 1, block.fence->marker);
       append(out, renderMarkdownCodeBlock(body.lines, block.fence->language, w));
     } else if (block.table) {
-      const markdownTable table = collectMarkdownTable(source, i);
-      append(out, renderMarkdownTable(table.header, table.alignments, table.rows, w, bodyColor));
+      append(out, renderMarkdownTable(source, i, w, bodyColor));
     } else if (!block.trimmed.empty() && isPlainMarkdownLine(block.line, block.trimmed)) {
       plain.append(block.line, w, out);
     } else {

@@ -6,7 +6,9 @@
 
 #include "base/format.h"
 #include "tui/kit/display_text.h"
+#include "text/lines.h"
 #include "tui/timeline/markdown.h"
+#include "tui/timeline/markdown_table.h"
 
 namespace ozmira::tui {
 
@@ -120,6 +122,21 @@ blockSpan blockFrom(lineWindow& window, size_t at) {
   }
 }
 
+// The table whose header starts at byte `at`, its separator on the next
+// line: its lines and where the line after it starts. Read row by row: a
+// table may run for a million lines.
+blockSpan tableFrom(std::string_view text, size_t at) {
+  size_t lines = 2;
+  for (size_t nl = text.find('\n', text.find('\n', at) + 1); nl != kNone; ++lines) {
+    const size_t start = nl + 1;
+    nl = text.find('\n', start);
+    if (!isMarkdownTableRow(base::trimSpace(text.substr(start, nl == kNone ? kNone : nl - start)))) {
+      return {lines, start};
+    }
+  }
+  return {lines, kNone};
+}
+
 }  // namespace
 
 std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string safe, size_t linesPerPiece) {
@@ -151,8 +168,7 @@ void markdownPieces::cutText(size_t linesPerPiece) {
   // A piece ends after a block once it holds `step` lines, and at the end;
   // `end` is where its last line ends.
   auto endPiece = [&](size_t end) {
-    ends_.push_back(end);
-    lines_.push_back(pieceLines);
+    spans_.push_back({end, pieceLines});
     pieceLines = 0;
   };
   size_t pos = 0;  // where the walk stands: the start of a line, and of a block
@@ -202,7 +218,20 @@ void markdownPieces::cutText(size_t linesPerPiece) {
       if (!plainLine()) return;
       continue;
     }
-    const blockSpan block = blockFrom(window, pos);
+    window.load(pos, 2);
+    blockSpan block;
+    if (markdownBlockAt(window.lines(), 0).table) {
+      block = tableFrom(text, pos);
+      if (block.lines > step) {
+        if (pieceLines > 0) endPiece(pos - 1);
+        cutTable(pos, block.lines, step);
+        if (block.next == kNone) return;
+        pos = block.next;
+        continue;
+      }
+    } else {
+      block = blockFrom(window, pos);
+    }
     pieceLines += block.lines;
     if (block.next == kNone) {
       endPiece(text.size());
@@ -213,13 +242,45 @@ void markdownPieces::cutText(size_t linesPerPiece) {
   }
 }
 
+void markdownPieces::cutTable(size_t at, size_t lines, size_t step) {
+  const std::string_view text = text_;
+  std::string_view header;
+  size_t pieceLines = 0, quota = std::max<size_t>(step, 2);
+  for (size_t k = 0, start = at; k < lines; ++k) {
+    const size_t nl = text.find('\n', start);
+    const std::string_view line = text.substr(start, nl == kNone ? kNone : nl - start);
+    if (k == 0) {
+      header = line;
+    } else if (k == 1) {
+      tables_.push_back(startMarkdownTable(header, line));
+    } else {
+      measureMarkdownTableRow(tables_.back(), line);
+    }
+    if (++pieceLines == quota || k + 1 == lines) {
+      spans_.push_back({nl == kNone ? text.size() : nl, pieceLines, static_cast<int32_t>(tables_.size() - 1),
+                        k + 1 == pieceLines});
+      pieceLines = 0;
+      quota = step;
+    }
+    start = nl + 1;
+  }
+}
+
 std::string_view markdownPieces::piece(size_t i) const {
-  const size_t begin = i == 0 ? 0 : ends_[i - 1] + 1;
-  return text_.substr(begin, ends_[i] - begin);
+  const size_t begin = i == 0 ? 0 : spans_[i - 1].end + 1;
+  return text_.substr(begin, spans_[i].end - begin);
 }
 
 std::vector<std::string> markdownPieces::render(size_t i, int width, text::Color bodyColor) const {
-  return renderMarkdownSource(piece(i), width, bodyColor);
+  const span& s = spans_[i];
+  if (s.table < 0) return renderMarkdownSource(piece(i), width, bodyColor);
+  const markdownTableLayout layout(tables_[static_cast<size_t>(s.table)], std::max(width, 8), bodyColor);
+  std::vector<std::string> out;
+  out.reserve(s.lines);
+  const std::vector<std::string_view> rows = text::splitLines(piece(i));
+  if (s.head) layout.appendHead(out);
+  for (size_t k = s.head ? 2 : 0; k < rows.size(); ++k) layout.appendRow(rows[k], out);
+  return out;
 }
 
 }  // namespace ozmira::tui

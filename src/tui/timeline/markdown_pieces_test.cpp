@@ -42,6 +42,8 @@ const std::vector<std::string>& texts() {
       "```python\ndef f():\n\treturn 1\n\n```\nafter\n```\nsecond fence\n```",
       "before\n~~~\nnever closed\nstill code\n| not | a table |\n",
       "| h1 | h2 |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\nafter",
+      "before\n| a | b |\n|:-:|--:|\n| 1 | 2 |\n| a cell wider than the rest | x |\n| y | 日本語 |\n"
+      "| **b** \\| c | `c` | extra |\n|\n| last |\nafter",
       "| a row | without separator |\n| next | row |\ntext",
       "| header last line |",
       "# Heading\n- item\n  - nested\n> quote\n1. first\n**bold** and `code` and [link](x)",
@@ -114,18 +116,31 @@ TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
   EXPECT_EQ(lines, 13u);
 }
 
-// The cut as the renderer steps, block by block over all the text's lines.
+// The cut as the renderer steps, block by block over all the text's lines;
+// a table longer than a piece in pieces of its own.
 std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step) {
   const std::string safe = sanitizeDisplayText(text);
   const std::vector<std::string_view> source = text::splitLines(base::trimSpace(safe));
   std::vector<std::string> out;
   if (base::trimSpace(safe).empty()) return out;
-  for (size_t first = 0, i = 0; i < source.size();) {
-    i = markdownBlockAt(source, i).next;
-    if (i - first < step && i < source.size()) continue;
+  const auto emit = [&](size_t first, size_t end) {
     std::string piece;
-    for (size_t k = first; k < i; ++k) piece.append(k > first ? "\n" : "").append(source[k]);
+    for (size_t k = first; k < end; ++k) piece.append(k > first ? "\n" : "").append(source[k]);
     out.push_back(std::move(piece));
+  };
+  for (size_t first = 0, i = 0; i < source.size();) {
+    const markdownBlock block = markdownBlockAt(source, i);
+    if (block.table && block.next - i > step) {
+      if (i > first) emit(first, i);
+      for (size_t k = i, quota = std::max<size_t>(step, 2); k < block.next; k += quota, quota = step) {
+        emit(k, std::min(k + quota, block.next));
+      }
+      first = i = block.next;
+      continue;
+    }
+    i = block.next;
+    if (i - first < step && i < source.size()) continue;
+    emit(first, i);
     first = i;
   }
   return out;

@@ -1,6 +1,7 @@
 #include "tui/timeline/markdown_table.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/format.h"
 #include "text/escape.h"
@@ -15,54 +16,101 @@ namespace {
 
 int cellWidth(std::string_view cell) { return text::stringWidth(text::strip(renderInlineMarkdown(cell))); }
 
-// The column widths: each column's widest cell, then the widest column
-// shrunk until the rule line fits in w or the widest is down to 4.
-std::vector<int> columnWidths(const std::vector<std::string>& header,
-                              const std::vector<std::vector<std::string>>& rows, std::size_t cols, int w) {
-  std::vector<int> widths(cols, 1);
-  const auto measure = [&widths](const std::vector<std::string>& row) {
-    for (std::size_t j = 0; j < row.size(); ++j) widths[j] = std::max(widths[j], cellWidth(row[j]));
-  };
-  measure(header);
-  for (const auto& row : rows) measure(row);
-  const int room = w - 3 * static_cast<int>(cols) + 1;
-  int sum = 0;
+// Printable ASCII that starts no inline span: a cell of only these is as
+// wide as it is long, and measuring most cells needs no render.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7f; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (const unsigned char c : std::string_view("`]:*_~")) plain[c] = false;
+  return plain;
+}();
+
+int trimmedCellWidth(std::string_view cell) {
+  cell = base::trimSpace(cell);
+  const bool plain =
+      std::all_of(cell.begin(), cell.end(), [](char c) { return kPlainBytes[static_cast<unsigned char>(c)]; });
+  return plain ? static_cast<int>(cell.size()) : cellWidth(cell);
+}
+
+// The row without its outer blanks and one "|" at each end.
+std::string_view rowInside(std::string_view s) {
+  s = base::trimSpace(s);
+  if (s.starts_with('|')) s.remove_prefix(1);
+  if (s.ends_with('|')) s.remove_suffix(1);
+  return s;
+}
+
+bool escapedBarAt(std::string_view s, std::size_t i) { return s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '|'; }
+
+// A cell's text with each "\|" read as "|", trimmed.
+std::string unescapedCell(std::string_view cell) {
+  std::string out;
+  out.reserve(cell.size());
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (escapedBarAt(cell, i)) ++i;
+    out.push_back(cell[i]);
+  }
+  return std::string(base::trimSpace(out));
+}
+
+// The width of each cell of a row, as splitMarkdownTableRow would cut it,
+// read in place: only a cell holding "\|" is copied.
+template <typename Measured>
+void measureCells(std::string_view row, Measured measured) {
+  const std::string_view s = rowInside(row);
+  std::size_t start = 0, j = 0;
+  bool escaped = false;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && escapedBarAt(s, i)) {
+      escaped = true;
+      ++i;
+      continue;
+    }
+    if (i < s.size() && s[i] != '|') continue;
+    const std::string_view cell = s.substr(start, i - start);
+    measured(j++, escaped ? cellWidth(unescapedCell(cell)) : trimmedCellWidth(cell));
+    start = i + 1;
+    escaped = false;
+  }
+}
+
+}  // namespace
+
+// Shrunk a level at a time rather than a cell: a table may have a thousand
+// columns.
+std::vector<int> markdownColumnWidths(std::vector<int> widths, int w) {
+  const long long room = w - 3 * static_cast<long long>(widths.size()) + 1;
+  long long sum = 0;
   for (int width : widths) sum += width;
   while (sum > room) {
-    const auto widest = std::max_element(widths.begin(), widths.end());
-    if (*widest <= 4) break;
-    --*widest;
-    --sum;
+    const int top = *std::max_element(widths.begin(), widths.end());
+    if (top <= 4) break;
+    int below = 4;
+    long long atTop = 0;
+    for (int width : widths) {
+      if (width == top) ++atTop;
+      else below = std::max(below, width);
+    }
+    const long long excess = sum - room;
+    if (atTop * (top - below) <= excess) {
+      std::replace(widths.begin(), widths.end(), top, below);
+      sum -= atTop * (top - below);
+      continue;
+    }
+    // Every round takes one cell from each of them, the first ones first.
+    const int level = top - static_cast<int>(excess / atTop);
+    long long firstLower = excess % atTop;
+    for (int& width : widths) {
+      if (width != top) continue;
+      width = level - (firstLower > 0 ? 1 : 0);
+      --firstLower;
+    }
+    break;
   }
   return widths;
 }
 
-// The columns a line draws: those up to the first that ends past w. Every
-// cell is exactly its column's width and closes its own style, so what lies
-// past it is cut away by the line's truncation to w and changes nothing
-// drawn.
-std::size_t columnsDrawn(const std::vector<int>& widths, int w) {
-  std::size_t j = 0;
-  for (long long drawn = 1; j < widths.size() && drawn <= w; ++j) drawn += (j > 0 ? 3 : 0) + widths[j];
-  return j;
-}
-
-std::string drawRow(const std::vector<std::string>& row, const std::vector<int>& widths,
-                    const std::vector<text::Align>& alignments, const text::Style& style, std::size_t columns,
-                    const std::string& separator) {
-  std::string line = " ";
-  for (std::size_t j = 0; j < columns; ++j) {
-    if (j > 0) line += separator;
-    const std::string markdown = j < row.size() ? row[j] : std::string();
-    const std::string cell = text::truncate(style.render(renderInlineMarkdown(markdown)), widths[j], "...");
-    const int pad = std::max(widths[j] - text::stringWidth(cell), 0);
-    const text::Align align = j < alignments.size() ? alignments[j] : text::Align::Left;
-    const int before = align == text::Align::Right ? pad : (align == text::Align::Center ? pad / 2 : 0);
-    line += std::string(static_cast<std::size_t>(before), ' ') + cell +
-            std::string(static_cast<std::size_t>(pad - before), ' ');
-  }
-  return line;
-}
+namespace {
 
 text::Align alignmentOf(std::string_view cell) {
   if (cell.starts_with(':') && cell.ends_with(':')) return text::Align::Center;
@@ -76,22 +124,19 @@ bool isMarkdownTableRow(std::string_view s) {
   return !s.empty() && s.front() == '|' && std::count(s.begin(), s.end(), '|') >= 2;
 }
 
-std::vector<std::string> splitMarkdownTableRow(std::string_view s) {
-  s = base::trimSpace(s);
-  if (s.starts_with('|')) s.remove_prefix(1);
-  if (s.ends_with('|')) s.remove_suffix(1);
-  std::vector<std::string> cells(1);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '|') {
-      cells.back().push_back('|');
+std::vector<std::string> splitMarkdownTableRow(std::string_view s, std::size_t limit) {
+  s = rowInside(s);
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && escapedBarAt(s, i)) {
       ++i;
-    } else if (s[i] == '|') {
-      cells.emplace_back();
-    } else {
-      cells.back().push_back(s[i]);
+    } else if (i == s.size() || s[i] == '|') {
+      cells.push_back(unescapedCell(s.substr(start, i - start)));
+      if (cells.size() >= limit) break;
+      start = i + 1;
     }
   }
-  for (std::string& cell : cells) cell = std::string(base::trimSpace(cell));
   return cells;
 }
 
@@ -112,36 +157,77 @@ std::size_t markdownTableEnd(const std::vector<std::string_view>& lines, std::si
   return next;
 }
 
-markdownTable collectMarkdownTable(const std::vector<std::string_view>& lines, std::size_t i) {
+markdownTable startMarkdownTable(std::string_view header, std::string_view separator) {
   markdownTable table;
-  table.header = splitMarkdownTableRow(lines[i]);
-  for (const std::string& cell : splitMarkdownTableRow(lines[i + 1])) table.alignments.push_back(alignmentOf(cell));
-  table.next = markdownTableEnd(lines, i);
-  for (std::size_t row = i + 2; row < table.next; ++row) table.rows.push_back(splitMarkdownTableRow(base::trimSpace(lines[row])));
+  table.header = splitMarkdownTableRow(header);
+  for (const std::string& cell : splitMarkdownTableRow(separator)) table.alignments.push_back(alignmentOf(cell));
+  for (const std::string& cell : table.header) table.widest.push_back(std::max(cellWidth(cell), 1));
   return table;
 }
 
-std::vector<std::string> renderMarkdownTable(const std::vector<std::string>& header,
-                                             const std::vector<text::Align>& alignments,
-                                             const std::vector<std::vector<std::string>>& rows, int w,
-                                             text::Color bodyColor) {
-  std::size_t cols = header.size();
-  for (const auto& row : rows) cols = std::max(cols, row.size());
-  if (cols == 0) return {};
-  const std::vector<int> widths = columnWidths(header, rows, cols, w);
+void measureMarkdownTableRow(markdownTable& table, std::string_view row) {
+  measureCells(row, [&widest = table.widest](std::size_t j, int width) {
+    if (j == widest.size()) widest.push_back(1);
+    widest[j] = std::max(widest[j], width);
+  });
+}
 
-  std::vector<std::string> lines;
-  const std::size_t columns = columnsDrawn(widths, w);
-  const std::string separator = text::Style().foreground(colorBorder).render(" │ ");
-  lines.push_back(
-      drawRow(header, widths, alignments, text::Style().bold(true).foreground(colorText), columns, separator));
+markdownTable collectMarkdownTable(const std::vector<std::string_view>& lines, std::size_t i) {
+  markdownTable table = startMarkdownTable(lines[i], lines[i + 1]);
+  table.next = markdownTableEnd(lines, i);
+  for (std::size_t row = i + 2; row < table.next; ++row) measureMarkdownTableRow(table, lines[row]);
+  return table;
+}
+
+markdownTableLayout::markdownTableLayout(const markdownTable& table, int w, text::Color bodyColor)
+    : table_(table),
+      w_(w),
+      widths_(markdownColumnWidths(table.widest, w)),
+      body_(text::Style().foreground(bodyColor)),
+      separator_(text::Style().foreground(colorBorder).render(" │ ")) {
+  for (long long drawn = 1; columns_ < widths_.size() && drawn <= w; ++columns_) {
+    drawn += (columns_ > 0 ? 3 : 0) + widths_[columns_];
+  }
+}
+
+// Every cell is exactly its column's width and closes its own style, so the
+// columns past those drawn would be cut away by the line's truncation to w
+// and change nothing drawn.
+std::string markdownTableLayout::drawRow(const std::vector<std::string>& cells, const text::Style& style) const {
+  std::string line = " ";
+  for (std::size_t j = 0; j < columns_; ++j) {
+    if (j > 0) line += separator_;
+    const std::string markdown = j < cells.size() ? cells[j] : std::string();
+    const std::string cell = text::truncate(style.render(renderInlineMarkdown(markdown)), widths_[j], "...");
+    const int pad = std::max(widths_[j] - text::stringWidth(cell), 0);
+    const text::Align align = j < table_.alignments.size() ? table_.alignments[j] : text::Align::Left;
+    const int before = align == text::Align::Right ? pad : (align == text::Align::Center ? pad / 2 : 0);
+    line += std::string(static_cast<std::size_t>(before), ' ') + cell +
+            std::string(static_cast<std::size_t>(pad - before), ' ');
+  }
+  return text::truncate(line, w_, "...");
+}
+
+void markdownTableLayout::appendHead(std::vector<std::string>& out) const {
+  out.push_back(drawRow(table_.header, text::Style().bold(true).foreground(colorText)));
   std::string rule = "─";
-  for (std::size_t j = 0; j < columns; ++j) rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths[j]);
-  lines.push_back(text::Style().foreground(colorBorder).render(rule + "─"));
-  const text::Style body = text::Style().foreground(bodyColor);
-  for (const auto& row : rows) lines.push_back(drawRow(row, widths, alignments, body, columns, separator));
-  for (std::string& line : lines) line = text::truncate(line, w, "...");
-  return lines;
+  for (std::size_t j = 0; j < columns_; ++j) rule += (j > 0 ? "─┼─" : "") + text::repeat("─", widths_[j]);
+  out.push_back(text::truncate(text::Style().foreground(colorBorder).render(rule + "─"), w_, "..."));
+}
+
+void markdownTableLayout::appendRow(std::string_view row, std::vector<std::string>& out) const {
+  out.push_back(drawRow(splitMarkdownTableRow(row, columns_), body_));
+}
+
+std::vector<std::string> renderMarkdownTable(const std::vector<std::string_view>& lines, std::size_t i, int w,
+                                             text::Color bodyColor) {
+  const markdownTable table = collectMarkdownTable(lines, i);
+  const markdownTableLayout layout(table, w, bodyColor);
+  std::vector<std::string> out;
+  out.reserve(table.next - i);
+  layout.appendHead(out);
+  for (std::size_t row = i + 2; row < table.next; ++row) layout.appendRow(lines[row], out);
+  return out;
 }
 
 }  // namespace ozmira::tui

@@ -1,5 +1,7 @@
 #include "tui/timeline/markdown_table.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,9 +23,8 @@ using testing_cells::cellOf;
 
 std::vector<std::string> renderTable(std::string_view markdown, int w, text::Color body = colorText) {
   const std::vector<std::string_view> lines = text::splitLines(markdown);
-  const markdownTable table = collectMarkdownTable(lines, 0);
-  EXPECT_EQ(table.next, lines.size());
-  return renderMarkdownTable(table.header, table.alignments, table.rows, w, body);
+  EXPECT_EQ(collectMarkdownTable(lines, 0).next, lines.size());
+  return renderMarkdownTable(lines, 0, w, body);
 }
 
 class MarkdownTable : public markdown_testing::TrueColorTest {};
@@ -140,6 +141,41 @@ TEST(MarkdownTableRows, Split) {
   EXPECT_EQ(splitMarkdownTableRow("|"), (std::vector<std::string>{""}));
   EXPECT_EQ(splitMarkdownTableRow("| a || b |"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(splitMarkdownTableRow("a\\b"), (std::vector<std::string>{"a\\b"}));
+  EXPECT_EQ(splitMarkdownTableRow("| a | b \\| c | d |", 2), (std::vector<std::string>{"a", "b | c"}));
+}
+
+// Rows are measured in place; a cell is as wide as its inline render.
+TEST(MarkdownTableRows, MeasuresEachColumnsWidestCell) {
+  markdownTable table = startMarkdownTable("| h | head |", "|---|---|");
+  EXPECT_EQ(table.widest, (std::vector<int>{1, 4}));
+  measureMarkdownTableRow(table, "  | **bold** | a \\| b | 日本 | `c` | [x](y) |\t\t| ");
+  measureMarkdownTableRow(table, "| abc\\ |");
+  measureMarkdownTableRow(table, "| x\ty |");
+  EXPECT_EQ(table.widest, (std::vector<int>{6, 5, 4, 1, 5, 1}));  // a tab is four blanks
+}
+
+// The shrinking a cell at a time, as the rule reads.
+std::vector<int> shrunkCellByCell(std::vector<int> widths, int w) {
+  long long sum = 0;
+  for (int width : widths) sum += width;
+  while (sum > w - 3 * static_cast<long long>(widths.size()) + 1) {
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    if (*widest <= 4) break;
+    --*widest;
+    --sum;
+  }
+  return widths;
+}
+
+TEST(MarkdownTableRows, ColumnWidthsShrinkAsCellByCell) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<int> widest(1 + random() % 12);
+    for (int& width : widest) width = 1 + static_cast<int>(random() % (round % 2 ? 6 : 40));
+    const int w = static_cast<int>(random() % 160) - 10;
+    ASSERT_EQ(markdownColumnWidths(widest, w), shrunkCellByCell(widest, w))
+        << testing::PrintToString(widest) << " at " << w;
+  }
 }
 
 TEST(MarkdownTableRows, CollectStopsAtTheFirstLineThatIsNoRow) {
@@ -147,7 +183,7 @@ TEST(MarkdownTableRows, CollectStopsAtTheFirstLineThatIsNoRow) {
   const markdownTable table = collectMarkdownTable(lines, 0);
   EXPECT_EQ(table.header, (std::vector<std::string>{"a"}));
   EXPECT_EQ(table.alignments, (std::vector<text::Align>{text::Align::Center}));
-  EXPECT_EQ(table.rows, (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {"---"}}));
+  EXPECT_EQ(table.widest, (std::vector<int>{3}));
   EXPECT_EQ(table.next, 5u);
 }
 
