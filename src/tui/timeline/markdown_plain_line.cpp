@@ -86,12 +86,74 @@ void plainMarkdownLines::append(std::string_view line, int w, std::vector<std::s
   std::string styled;
   styled.reserve(open_.size() + expanded.size() + close_.size() + static_cast<std::size_t>(std::max(w - cells, 0)));
   styled.append(open_).append(expanded).append(close_);
+  // Only printable ASCII has as many cells as bytes: no other character
+  // is wider than its encoding is long minus one.
+  if (cells > w && static_cast<std::size_t>(cells) == expanded.size()) {
+    appendWrappedCells(expanded, w, out);
+    return;
+  }
   if (cells > w) {
     for (std::string& piece : markdownWrapLine(styled, w)) out.push_back(std::move(piece));
     return;
   }
   styled.append(static_cast<std::size_t>(w - cells), ' ');
   out.push_back(std::move(styled));
+}
+
+void plainMarkdownLines::appendWrappedCells(std::string_view line, int w, std::vector<std::string>& out) const {
+  const std::size_t width = static_cast<std::size_t>(w);
+  // A break closes the body colour, which the next line opens again.
+  const std::string_view breakClose = open_.empty() ? std::string_view() : text::kSgrReset;
+  std::size_t lineBegin = 0, lineEnd = 0;  // the current display line's bytes
+  auto emit = [&](std::string_view close) {
+    const std::size_t used = lineEnd - lineBegin;
+    std::string row;
+    row.reserve(open_.size() + width + close.size());
+    row.append(open_).append(line.substr(lineBegin, used)).append(close).append(width - used, ' ');
+    out.push_back(std::move(row));
+  };
+  auto breakAt = [&](std::size_t next) {
+    emit(breakClose);
+    lineBegin = lineEnd = next;
+  };
+  // As the general wrap places runs of blanks and of other characters. The
+  // colour's opening sequence counts there as a word of no width before
+  // leading blanks: they are then the blanks before the first real word.
+  bool lineStarted = !open_.empty() && line.front() == ' ';
+  bool anyWord = lineStarted;
+  std::size_t pendingBlanks = 0;  // the blanks since the last word, not yet placed
+  for (std::size_t i = 0; i < line.size();) {
+    const bool blank = line[i] == ' ';
+    std::size_t j = i;
+    while (j < line.size() && (line[j] == ' ') == blank) ++j;
+    if (blank) {
+      if (anyWord) {
+        pendingBlanks = j - i;
+      } else {
+        lineEnd = i + std::min(j - i, width);  // leading blanks, as far as they fit
+      }
+      i = j;
+      continue;
+    }
+    const std::size_t word = j - i;
+    if (lineStarted && lineEnd - lineBegin + pendingBlanks + word <= width) {
+      lineEnd = i;  // the blanks before the word stay
+    } else if (lineStarted) {
+      breakAt(i);
+    }
+    pendingBlanks = 0;
+    // A word wider than what is left is split wherever the line is full.
+    for (std::size_t k = i; k < j;) {
+      if (lineEnd - lineBegin == width) breakAt(k);
+      const std::size_t take = std::min(j - k, width - (lineEnd - lineBegin));
+      lineEnd = k + take;
+      k += take;
+    }
+    lineStarted = anyWord = true;
+    i = j;
+  }
+  lineEnd += std::min(pendingBlanks, width - (lineEnd - lineBegin));  // trailing blanks, as far as they fit
+  emit(close_);
 }
 
 }  // namespace ozmira::tui

@@ -36,6 +36,11 @@ class plainMarkdownLines {
   void append(std::string_view line, int w, std::vector<std::string>& out) const;
 
  private:
+  // The wrap of a line wider than w whose every byte is one cell, read
+  // run by run without the general wrap's segmenting: a single line of a
+  // reply can be megabytes.
+  void appendWrappedCells(std::string_view line, int w, std::vector<std::string>& out) const;
+
   std::string open_, close_;
 };
 

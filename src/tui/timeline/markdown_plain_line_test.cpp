@@ -123,6 +123,28 @@ TEST_F(PlainMarkdownLine, DrawsEveryLineAsTryingEveryPatternDoes) {
   EXPECT_GT(plain, 600);
 }
 
+// Lines of one-cell characters take a wrap of their own: runs of blanks
+// before, between and after words, and words wider than the line, as the
+// general wrap places them, with and without a colour around the line.
+TEST_F(PlainMarkdownLine, WrapsLinesOfOneCellCharactersAsTheGeneralWrapDoes) {
+  static const std::vector<std::string_view> pieces = {"a", "word", "ab.cd", "   ", " ", "  ", "x", "0123456789abcdef"};
+  std::mt19937 random(5);
+  for (const text::ColorProfile profile : {text::ColorProfile::TrueColor, text::ColorProfile::NoColor}) {
+    text::setDefaultColorProfile(profile);
+    for (int round = 0; round < 3000; ++round) {
+      std::string line = random() % 3 == 0 ? std::string(random() % 12, ' ') : std::string();
+      for (std::size_t i = 0, count = 1 + random() % 30; i < count; ++i) line += pieces[random() % pieces.size()];
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (line.empty() || !isPlainMarkdownLine(line, base::trimSpace(line))) continue;
+      const int w = 8 + static_cast<int>(random() % 20);
+      std::vector<std::string> quick;
+      plainMarkdownLines(colorText).append(line, w, quick);
+      EXPECT_EQ(quick, everyPatternTried(line, base::trimSpace(line), w, colorText))
+          << "line \"" << line << "\" width " << w;
+    }
+  }
+}
+
 TEST_F(PlainMarkdownLine, WhatCountsAsPlain) {
   struct Case {
     std::string_view line;
