@@ -189,6 +189,30 @@ Value PackedMembers::toValue() const {
   return out;
 }
 
+void PackedMembers::appendPrinted(std::string& out, size_t limit) const {
+  out += '{';
+  bool first = true;
+  for (const Member& m : *this) {
+    if (out.size() > limit) return;
+    if (!first) out += ',';
+    first = false;
+    appendString(out, m.key);
+    out += ':';
+    switch (m.kind) {
+      case Kind::Text:
+        appendString(out, m.bytes);
+        break;
+      case Kind::Object:
+        m.members().appendPrinted(out, limit);
+        break;
+      case Kind::Other:
+        out.append(m.bytes);
+        break;
+    }
+  }
+  out += '}';
+}
+
 bool PackedMembers::operator==(const PackedMembers& other) const {
   auto a = begin();
   auto b = other.begin();

@@ -83,6 +83,11 @@ class PackedMembers {
   Value value(std::string_view key) const;
   // The whole object as a value.
   Value toValue() const;
+  // Appends what print(toValue()) gives, written from the packed bytes (a
+  // member that is neither a text nor an object was packed as its printed
+  // form); stops after the member that takes `out` past `limit` bytes, so
+  // a caller that cuts the text there need not unpack megabytes.
+  void appendPrinted(std::string& out, size_t limit = std::string::npos) const;
 
   bool operator==(const PackedMembers& other) const;
 

@@ -31,6 +31,7 @@ TEST(PackedObject, GivesBackTheObjectItWasPackedFrom) {
       parsed(R"({"":"empty key","a":"","ab":"prefix","b":"\u0000 and \u00e9 and \u2028"})"),
       parsed(R"({"args":{"path":"/x","edits":[{"old":"a","new":"b"}],"opts":{"deep":{"deeper":"yes"}}}})"),
       parsed(objectChain(PackedObject::kPackedDepth + 8)),
+      parsed(R"({"numbers":[1e300,-2.0,1.5e-7,18446744073709551615,-9223372036854775808,0.1],"x":{"y":-2.5}})"),
       Value::object({{longKey, longText}, {"nested", Value::object({{"long", longText}})}, {"\xc3\xa9", 1}}),
   };
   for (const Value& value : cases) {
@@ -39,6 +40,23 @@ TEST(PackedObject, GivesBackTheObjectItWasPackedFrom) {
     EXPECT_EQ(print(packed.toValue()), print(value));
     EXPECT_EQ(print(PackedObject(value.get<Object>()).toValue()), print(value));
     for (const auto& [key, member] : value.items()) EXPECT_EQ(print(packed.value(key)), print(member)) << key;
+    std::string printed;
+    packed.members().appendPrinted(printed);
+    EXPECT_EQ(printed, print(value));
+  }
+}
+
+TEST(PackedObject, PrintsOnlyAsFarAsALimitAsks) {
+  const std::string big(100000, 'b');
+  const PackedObject packed = PackedObject::fromValue(
+      parsed(R"({"a":"first","b":")" + big + R"(","c":{"d":")" + big + R"("},"e":[")" + big + R"("]})"));
+  const std::string whole = print(packed.toValue());
+  for (const size_t limit : {size_t{0}, size_t{5}, size_t{20}, size_t{100010}}) {
+    std::string printed;
+    packed.members().appendPrinted(printed, limit);
+    EXPECT_GT(printed.size(), limit);
+    EXPECT_LT(printed.size(), limit + big.size() + 20) << limit;
+    EXPECT_EQ(printed, whole.substr(0, printed.size())) << limit;
   }
 }
 

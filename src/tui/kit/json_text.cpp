@@ -24,6 +24,15 @@ std::string_view firstTextBy(const Lookup& lookup, std::initializer_list<std::st
   return {};
 }
 
+// Printed JSON cut to the limit, "..." marking the cut.
+std::string cutCompactJSON(std::string printed) {
+  if (printed.size() > kCompactJSONLimit) {
+    printed.resize(kCompactJSONLimit);
+    printed.append("...");
+  }
+  return printed;
+}
+
 }  // namespace
 
 const base::json::Value& valueAt(const base::json::Object& object, std::string_view key) {
@@ -92,12 +101,26 @@ std::string_view firstTextView(const base::json::PackedMembers& content, std::in
 std::string compactJSON(const base::json::Value& value) {
   if (value.is_null()) return {};
   if (value.is_string()) return std::string(base::trimSpace(value.get_ref<const std::string&>()));
-  std::string out = base::json::print(value);
-  if (out.size() > kCompactJSONLimit) {
-    out.resize(kCompactJSONLimit);
-    out.append("...");
+  return cutCompactJSON(base::json::print(value));
+}
+
+std::string compactJSON(const base::json::PackedMembers& content, std::string_view key) {
+  using Kind = base::json::PackedMembers::Kind;
+  const auto member = content.find(key);
+  if (!member) return {};
+  switch (member->kind) {
+    case Kind::Text:
+      return std::string(base::trimSpace(member->bytes));
+    case Kind::Object: {
+      std::string out;
+      member->members().appendPrinted(out, kCompactJSONLimit);
+      return cutCompactJSON(std::move(out));
+    }
+    case Kind::Other:
+      break;
   }
-  return out;
+  if (member->bytes == "null") return {};
+  return cutCompactJSON(std::string(member->bytes.substr(0, kCompactJSONLimit + 1)));
 }
 
 }  // namespace ozmira::tui

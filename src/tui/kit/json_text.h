@@ -34,5 +34,8 @@ std::string_view firstTextView(const base::json::PackedMembers& content, std::in
 // sorted, "<", ">", "&" escaped), cut to its first 4000 bytes and "..." when
 // longer.
 std::string compactJSON(const base::json::Value& value);
+// compactJSON of the member `key` of packed content (empty when absent),
+// printed from its packed bytes only as far as the cut keeps.
+std::string compactJSON(const base::json::PackedMembers& content, std::string_view key);
 
 }  // namespace ozmira::tui

@@ -60,13 +60,13 @@ std::string_view rawNodeText(const protocol::Node& node, std::string& built) {
   if (type == "thinking") return built = cleanThinkingText(firstTextView(c, {"full_text", "text", "content"}));
   const std::string toolName(firstTextView(c, {"tool_name", "name"}));
   if (type == "tool_call") {
-    std::string args = compactJSON(c.value("args"));
-    if (args.empty()) args = compactJSON(c.value("arguments"));
+    std::string args = compactJSON(c, "args");
+    if (args.empty()) args = compactJSON(c, "arguments");
     return built = trimmed(toolName + " " + args);
   }
   if (type == "tool_result") {
     std::string result(firstTextView(c, {"result", "output", "error"}));
-    if (result.empty()) result = compactJSON(c.value("data"));
+    if (result.empty()) result = compactJSON(c, "data");
     return built = trimmed(toolName + "\n" + result);
   }
   const std::string_view text = nodeTextView(c);

@@ -24,8 +24,8 @@ std::string systemEvent(const protocol::Node& node) {
 }
 
 activityEntry toolCallEntry(const protocol::Node& node) {
-  std::string args = compactJSON(valueAt(node.Content, "args"));
-  if (args.empty()) args = compactJSON(valueAt(node.Content, "arguments"));
+  std::string args = compactJSON(node.Content.members(), "args");
+  if (args.empty()) args = compactJSON(node.Content.members(), "arguments");
   const std::string summary = firstLine(args);
   const std::string_view trimmed = base::trimSpace(args);
   return {activityNodeKey(node),

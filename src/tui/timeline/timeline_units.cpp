@@ -1,6 +1,7 @@
 #include "tui/timeline/timeline_units.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -206,10 +207,16 @@ std::string timelineCallID(const protocol::Node& node) {
   return {};
 }
 
-base::json::Object timelineToolArgs(const protocol::Node& node) {
+namespace {
+
+base::json::Object argsOf(const protocol::Node& node) {
   for (const char* key : {"args", "arguments"}) {
-    const base::json::Value& value = valueAt(node.Content, key);
-    if (value.is_object()) return value.get<base::json::Object>();
+    base::json::Value value = valueAt(node.Content, key);
+    if (value.is_object()) {
+      // Moved member by member: the arguments of an edit can be megabytes.
+      auto& members = value.get_ref<base::json::Value::object_t&>();
+      return {std::make_move_iterator(members.begin()), std::make_move_iterator(members.end())};
+    }
     if (value.is_string()) {
       auto parsed = base::json::parse(value.get_ref<const std::string&>());
       if (parsed && parsed->is_object()) {
@@ -219,6 +226,36 @@ base::json::Object timelineToolArgs(const protocol::Node& node) {
     }
   }
   return {};
+}
+
+// The packed size of the content's arguments.
+size_t argsBytes(const protocol::Node& node) {
+  const base::json::PackedMembers content = node.Content.members();
+  for (const char* key : {"args", "arguments"}) {
+    if (const auto member = content.find(key)) return member->bytes.size();
+  }
+  return 0;
+}
+
+// A tool is read again whenever its unit changes (its result arrives, it
+// is opened or closed); the arguments of an edit of a hundred thousand
+// hunks are megabytes to parse, so the last large ones are kept with the
+// content they came from.
+constexpr size_t kKeptArgsBytes = 64 * 1024;
+struct keptArgs {
+  base::json::PackedObject content;
+  std::shared_ptr<const base::json::Object> args;
+};
+thread_local keptArgs lastLargeArgs;
+
+}  // namespace
+
+std::shared_ptr<const base::json::Object> timelineToolArgs(const protocol::Node& node) {
+  const bool large = argsBytes(node) >= kKeptArgsBytes;
+  if (large && lastLargeArgs.args && lastLargeArgs.content == node.Content) return lastLargeArgs.args;
+  auto args = std::make_shared<const base::json::Object>(argsOf(node));
+  if (large) lastLargeArgs = {node.Content, args};
+  return args;
 }
 
 std::string timelineToolFamily(std::string_view name) {

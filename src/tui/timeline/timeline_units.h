@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <memory>
+
 #include "base/json.h"
 #include "protocol/records.h"
 
@@ -24,7 +26,7 @@ struct timelineTool {
   std::string Family;  // timelineToolFamily of Name
   protocol::Node Call;  // all empty for a result without a call
   std::optional<protocol::Node> Result;  // absent while running
-  base::json::Object Args;
+  std::shared_ptr<const base::json::Object> Args;  // never null
   std::string CallID;
   int64_t Sequence = 0;
 };
@@ -53,8 +55,9 @@ bool hiddenTimelineNode(const protocol::Node& node);
 // the metadata's "call_id" text, trimmed.
 std::string timelineCallID(const protocol::Node& node);
 // The content's "args", else "arguments": an object, or a text holding
-// one; else an empty object.
-base::json::Object timelineToolArgs(const protocol::Node& node);
+// one; else an empty object. Large arguments are read once: asked again
+// for the same content, the last of them is given back.
+std::shared_ptr<const base::json::Object> timelineToolArgs(const protocol::Node& node);
 // "terminal", "read", "edit", "write" for their known tool names; any other
 // name normalised ("tool" when blank).
 std::string timelineToolFamily(std::string_view name);

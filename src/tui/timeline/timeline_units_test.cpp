@@ -224,9 +224,24 @@ TEST(NewTimelineTool, KeysNamesAndSequence) {
 }
 
 TEST(TimelineToolArgs, ObjectsAndTextsHoldingOne) {
-  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", base::json::Object{{"a", 1}}}})).at("a"), 1);
-  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", "[1]"}, {"arguments", R"({"b":"x"})"}})).at("b"), "x");
-  EXPECT_TRUE(timelineToolArgs(node("tool_call", {{"args", "not json"}})).empty());
+  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", base::json::Object{{"a", 1}}}}))->at("a"), 1);
+  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", "[1]"}, {"arguments", R"({"b":"x"})"}}))->at("b"), "x");
+  EXPECT_TRUE(timelineToolArgs(node("tool_call", {{"args", "not json"}}))->empty());
+}
+
+TEST(TimelineToolArgs, LargeArgumentsAreReadOnceForTheSameContent) {
+  const std::string big(100000, 'x');
+  const protocol::Node call = node("tool_call", {{"args", base::json::Object{{"content", big}}}});
+  const protocol::Node other = node("tool_call", {{"args", base::json::Object{{"content", big + "y"}}}});
+  const auto first = timelineToolArgs(call);
+  EXPECT_EQ(timelineToolArgs(protocol::Node(call)), first);
+  const auto changed = timelineToolArgs(other);
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(changed->at("content"), big + "y");
+  EXPECT_EQ(first->at("content"), big);
+  // Small arguments are read each time.
+  const protocol::Node small = node("tool_call", {{"args", base::json::Object{{"a", 1}}}});
+  EXPECT_NE(timelineToolArgs(small), timelineToolArgs(small));
 }
 
 TEST(TimelineToolFamily, GroupFamilies) {

@@ -136,6 +136,7 @@ bool folded(std::string_view body, size_t fold) { return fold > 0 && text::codeP
 
 std::string anyText(const base::json::Value& value) {
   if (value.is_null()) return {};
+  if (value.is_string()) return std::string(base::trimSpace(value.get_ref<const std::string&>()));
   return std::string(base::trimSpace(defaultForm(value)));
 }
 
@@ -220,7 +221,7 @@ std::string firstLineOfSanitized(std::string_view safe) {
 
 std::string toolResultText(const protocol::Node& node) {
   std::string text = firstText(node.Content, {"result", "output", "error"});
-  if (text.empty()) text = compactJSON(valueAt(node.Content, "data"));
+  if (text.empty()) text = compactJSON(node.Content.members(), "data");
   return sanitizeDisplayText(base::trimSpace(text));
 }
 

@@ -18,7 +18,7 @@ struct commonEnds {
 };
 
 // Lines equal at the start, then at the end among the lines after them.
-commonEnds commonLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+commonEnds commonLines(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
   commonEnds c;
   while (c.prefix < a.size() && c.prefix < b.size() && a[c.prefix] == b[c.prefix]) ++c.prefix;
   while (c.suffix < a.size() - c.prefix && c.suffix < b.size() - c.prefix &&
@@ -28,9 +28,38 @@ commonEnds commonLines(const std::vector<std::string>& a, const std::vector<std:
   return c;
 }
 
-std::string textOf(const base::json::Object& object, std::string_view key) { return anyText(valueAt(object, key)); }
+// splitPatchText's lines as views into the text: a CR before each LF is
+// left out of its line.
+void patchLinesInto(std::string_view text, std::vector<std::string_view>& lines) {
+  lines.clear();
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+}
 
-timelineEdit editOf(const base::json::Object& object) {
+std::vector<std::string_view> patchLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  patchLinesInto(text, lines);
+  return lines;
+}
+
+std::string textOf(const base::json::Object& object, std::string_view key) { return anyText(valueAt(object, key)); }
+// The same of a JSON object value, read where it stands.
+std::string textOf(const base::json::Value& object, std::string_view key) {
+  const auto it = object.find(key);
+  return it == object.end() ? std::string() : anyText(*it);
+}
+
+template <typename JsonObject>
+timelineEdit editOf(const JsonObject& object) {
   return {firstNonEmpty({textOf(object, "old_text"), textOf(object, "old_string")}),
           firstNonEmpty({textOf(object, "new_text"), textOf(object, "new_string")}),
           anyInt(valueAt(object, "line_number"))};
@@ -43,6 +72,24 @@ size_t listedEdits(const base::json::Object& args) {
   return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.is_object(); }));
 }
 
+// Calls `take` with each edit timelineEdits lists, one at a time: a patch
+// may hold a hundred thousand.
+template <typename Take>
+void eachTimelineEdit(const base::json::Object& args, Take take) {
+  const base::json::Value& list = valueAt(args, "edits");
+  bool any = false;
+  if (list.is_array()) {
+    for (const auto& entry : list) {
+      if (!entry.is_object()) continue;
+      take(editOf(entry));
+      any = true;
+    }
+  }
+  if (any) return;
+  timelineEdit top = editOf(args);
+  if (!top.oldText.empty() || !top.newText.empty()) take(std::move(top));
+}
+
 std::string patchFileName(const base::json::Object& args) {
   std::string name = compactTimelinePath(textOf(args, "path"));
   return name.empty() ? "file" : name;
@@ -51,24 +98,8 @@ std::string patchFileName(const base::json::Object& args) {
 }  // namespace
 
 std::vector<std::string> splitPatchText(std::string_view text) {
-  std::string unified;
-  unified.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    unified += text[i];
-  }
-  std::vector<std::string> lines;
-  if (unified.empty()) return lines;
-  size_t start = 0;
-  while (true) {
-    const size_t end = unified.find('\n', start);
-    if (end == std::string::npos) {
-      if (start < unified.size()) lines.push_back(unified.substr(start));
-      return lines;
-    }
-    lines.push_back(unified.substr(start, end - start));
-    start = end + 1;
-  }
+  const std::vector<std::string_view> views = patchLines(text);
+  return {views.begin(), views.end()};
 }
 
 std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum, size_t counted) {
@@ -82,27 +113,19 @@ std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int 
 
 std::vector<timelineEdit> timelineEdits(const base::json::Object& args) {
   std::vector<timelineEdit> edits;
-  const base::json::Value& list = valueAt(args, "edits");
-  if (list.is_array()) {
-    for (const auto& entry : list) {
-      if (entry.is_object()) edits.push_back(editOf(entry.get<base::json::Object>()));
-    }
-  }
-  if (!edits.empty()) return edits;
-  timelineEdit top = editOf(args);
-  if (!top.oldText.empty() || !top.newText.empty()) edits.push_back(std::move(top));
+  eachTimelineEdit(args, [&](timelineEdit edit) { edits.push_back(std::move(edit)); });
   return edits;
 }
 
 std::string timelineEditHunkHeader(int hunk, std::string_view oldText, std::string_view newText, int64_t lineNumber) {
   std::string line = lineNumber > 0 ? "L" + std::to_string(lineNumber) + " " : "";
-  return "@@ " + line + "hunk " + std::to_string(hunk) + "  -" + std::to_string(splitPatchText(oldText).size()) +
-         " +" + std::to_string(splitPatchText(newText).size()) + " @@";
+  return "@@ " + line + "hunk " + std::to_string(hunk) + "  -" + std::to_string(patchLines(oldText).size()) +
+         " +" + std::to_string(patchLines(newText).size()) + " @@";
 }
 
 std::string timelineEditStats(std::string_view oldText, std::string_view newText, int64_t) {
-  const auto a = splitPatchText(oldText);
-  const auto b = splitPatchText(newText);
+  const auto a = patchLines(oldText);
+  const auto b = patchLines(newText);
   const commonEnds c = commonLines(a, b);
   const size_t removed = a.size() - c.prefix - c.suffix;
   const size_t added = b.size() - c.prefix - c.suffix;
@@ -111,8 +134,11 @@ std::string timelineEditStats(std::string_view oldText, std::string_view newText
 }
 
 size_t timelineReplacementPatchLines(std::string_view oldText, std::string_view newText) {
-  const auto a = splitPatchText(oldText);
-  const auto b = splitPatchText(newText);
+  // Counted for every hunk of a patch past its shown lines: the lines'
+  // room is kept from one call to the next.
+  thread_local std::vector<std::string_view> a, b;
+  patchLinesInto(oldText, a);
+  patchLinesInto(newText, b);
   const commonEnds c = commonLines(a, b);
   const size_t lines = std::min(c.prefix, kContextLines) + (a.size() - c.prefix - c.suffix) +
                        (b.size() - c.prefix - c.suffix) + std::min(c.suffix, kContextLines);
@@ -120,36 +146,36 @@ size_t timelineReplacementPatchLines(std::string_view oldText, std::string_view 
 }
 
 std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std::string_view newText) {
-  const auto a = splitPatchText(oldText);
-  const auto b = splitPatchText(newText);
+  const auto a = patchLines(oldText);
+  const auto b = patchLines(newText);
   const commonEnds c = commonLines(a, b);
   std::vector<std::string> out;
-  for (size_t i = c.prefix - std::min(c.prefix, kContextLines); i < c.prefix; ++i) out.push_back(" " + a[i]);
-  for (size_t i = c.prefix; i < a.size() - c.suffix; ++i) out.push_back("-" + a[i]);
-  for (size_t i = c.prefix; i < b.size() - c.suffix; ++i) out.push_back("+" + b[i]);
+  auto marked = [&](char mark, std::string_view line) { out.push_back(mark + std::string(line)); };
+  for (size_t i = c.prefix - std::min(c.prefix, kContextLines); i < c.prefix; ++i) marked(' ', a[i]);
+  for (size_t i = c.prefix; i < a.size() - c.suffix; ++i) marked('-', a[i]);
+  for (size_t i = c.prefix; i < b.size() - c.suffix; ++i) marked('+', b[i]);
   const size_t suffixStart = a.size() - c.suffix;
-  for (size_t i = 0; i < std::min(c.suffix, kContextLines); ++i) out.push_back(" " + a[suffixStart + i]);
+  for (size_t i = 0; i < std::min(c.suffix, kContextLines); ++i) marked(' ', a[suffixStart + i]);
   if (out.empty()) out.push_back(" (no textual change)");
   return out;
 }
 
 std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
-  const auto edits = timelineEdits(args);
-  if (edits.empty()) return {};
   const std::string name = patchFileName(args);
   std::vector<std::string> lines{"--- a/" + name, "+++ b/" + name};
   // Hunks past the lines shown are only counted for the fold line.
   size_t unshown = 0;
   int hunk = 0;
-  for (const auto& edit : edits) {
+  eachTimelineEdit(args, [&](const timelineEdit& edit) {
     ++hunk;
     if (lines.size() > static_cast<size_t>(kPatchLines)) {
       unshown += 1 + timelineReplacementPatchLines(edit.oldText, edit.newText);
-      continue;
+      return;
     }
     lines.push_back(timelineEditHunkHeader(hunk, edit.oldText, edit.newText, edit.lineNumber));
     for (auto& line : timelineReplacementPatch(edit.oldText, edit.newText)) lines.push_back(std::move(line));
-  }
+  });
+  if (hunk == 0) return {};
   return limitTimelineLines(std::move(lines), kPatchLines, unshown);
 }
 

@@ -20,14 +20,14 @@ constexpr int kResultLines = 120;
 
 std::string indentOf(int depth) { return std::string(static_cast<size_t>(std::max(depth, 0)) * 2, ' '); }
 
-std::string arg(const timelineTool& tool, std::string_view key) { return anyText(valueAt(tool.Args, key)); }
+std::string arg(const timelineTool& tool, std::string_view key) { return anyText(valueAt(*tool.Args, key)); }
 
 std::string compactArgs(const base::json::Object& args) {
   std::string json = args.empty() ? std::string() : compactJSON(base::json::Value(args));
   return json == "{}" ? std::string() : json;
 }
 
-std::string compactTimelineArgs(const timelineTool& tool) { return firstLine(compactArgs(tool.Args)); }
+std::string compactTimelineArgs(const timelineTool& tool) { return firstLine(compactArgs(*tool.Args)); }
 
 std::string joinTwoBlanks(const std::vector<std::string>& parts) {
   std::string out;
@@ -129,8 +129,8 @@ std::string timelineReadRange(const base::json::Object& args) {
 std::string timelineToolSummary(const timelineTool& tool) {
   if (tool.Call.NodeType.empty() && tool.Result && !tool.CallID.empty()) return "syncing call details...";
   const std::string& f = tool.Family;
-  if (f == "edit") return firstNonEmpty({timelineEditSummary(tool.Args), tool.Name});
-  if (f == "read") return joinTwoBlanks({compactTimelinePath(arg(tool, "path")), timelineReadRange(tool.Args)});
+  if (f == "edit") return firstNonEmpty({timelineEditSummary(*tool.Args), tool.Name});
+  if (f == "read") return joinTwoBlanks({compactTimelinePath(arg(tool, "path")), timelineReadRange(*tool.Args)});
   if (f == "write") return firstNonEmpty({compactTimelinePath(arg(tool, "path")), tool.Name});
   if (f == "fetch") return firstNonEmpty({arg(tool, "url"), compactTimelineArgs(tool), tool.Name});
   if (f == "search") return firstNonEmpty({arg(tool, "query"), compactTimelineArgs(tool), tool.Name});
@@ -138,25 +138,25 @@ std::string timelineToolSummary(const timelineTool& tool) {
     const std::string command =
         firstNonEmpty({arg(tool, "command"), arg(tool, "cmd"), arg(tool, "input"), arg(tool, "action")});
     if (!command.empty()) return firstLine(command);
-    return firstNonEmpty({compactArgs(tool.Args), tool.Name});
+    return firstNonEmpty({compactArgs(*tool.Args), tool.Name});
   }
   return firstNonEmpty({compactTimelineArgs(tool), tool.Name});
 }
 
 std::vector<std::string> timelineToolArgumentDetails(const timelineTool& tool) {
-  if (tool.Family == "read") return {joinTwoBlanks({arg(tool, "path"), timelineReadRange(tool.Args)})};
+  if (tool.Family == "read") return {joinTwoBlanks({arg(tool, "path"), timelineReadRange(*tool.Args)})};
   if (tool.Family == "terminal") {
     const std::string command = firstNonEmpty({arg(tool, "command"), arg(tool, "cmd"), arg(tool, "input")});
     if (!command.empty()) return linesOf(command);
   }
-  const std::string json = compactArgs(tool.Args);
+  const std::string json = compactArgs(*tool.Args);
   if (json.empty()) return {};
   return linesOf(json);
 }
 
 std::vector<std::string> timelineToolPatch(const timelineTool& tool) {
-  if (tool.Family == "edit") return timelineEditPatch(tool.Args);
-  if (tool.Family == "write") return timelineWritePatch(tool.Args, tool.Result ? &*tool.Result : nullptr);
+  if (tool.Family == "edit") return timelineEditPatch(*tool.Args);
+  if (tool.Family == "write") return timelineWritePatch(*tool.Args, tool.Result ? &*tool.Result : nullptr);
   return {};
 }
 
@@ -186,7 +186,7 @@ std::vector<std::string> renderTimelineToolDetails(int width, int depth, std::st
   const bool failed = timelineNodeFailed(*tool.Result);
   if (!failed && !patch.empty()) return out;
   std::string result = std::string(base::trimSpace(toolResultText(*tool.Result)));
-  if (result.empty()) result = compactJSON(valueAt(tool.Result->Content, "data"));
+  if (result.empty()) result = compactJSON(tool.Result->Content.members(), "data");
   if (result.empty()) result = "Completed";
   out.push_back(timelineToolDetailLabel(failed ? "ERROR" : "RESULT", width, depth));
   for (const auto& line : limitTimelineLines(linesOf(result), kResultLines)) {
