@@ -61,8 +61,13 @@ char markdownLineLead(std::string_view line) {
 bool isPlainMarkdownLine(std::string_view line, std::string_view trimmed) {
   if (line.empty() || line.front() == '#') return false;
   const char lead = markdownLineLead(line);
-  if (lead == '\0' || (lead >= '0' && lead <= '9') || lead == '-' || lead == '*' || lead == '+' || lead == '>') {
-    return false;
+  if (lead == '\0' || lead == '-' || lead == '*' || lead == '+' || lead == '>') return false;
+  if (lead >= '0' && lead <= '9') {
+    // Only digits followed by "." or ")" can start an ordered item: a log
+    // line led by a time or a count is prose.
+    std::size_t after = line.find(lead);  // only blanks stand before the lead
+    while (after < line.size() && line[after] >= '0' && line[after] <= '9') ++after;
+    if (after < line.size() && (line[after] == '.' || line[after] == ')')) return false;
   }
   // The rule test looks at the text trimmed of any Unicode space.
   const char trimmedLead = trimmed.front();

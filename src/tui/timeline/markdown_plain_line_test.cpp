@@ -155,6 +155,10 @@ TEST_F(PlainMarkdownLine, WhatCountsAsPlain) {
       {"  indented prose\tand a tab", true},
       {"日本語のテキスト e\u0301 \U0001F600", true},
       {"a number 12. in the middle, or > and - and + and #", true},
+      {"2026-12-17 12:00:01 build started", true},  // digits, but no item marker after them
+      {"42", true},
+      {"3) third", false},
+      {"  12.5 seconds", false},  // tried as an item: "12." leads
       {"#hashtag", false},           // "#" leads: tried as a heading
       {"   - item", false},          // a bullet after blanks
       {"\t1. item", false},          // an ordered item after a tab
