@@ -1,6 +1,7 @@
 #include "tui/timeline/tool_rows.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/format.h"
 #include "text/lines.h"
@@ -155,7 +156,22 @@ std::vector<std::string> timelineToolArgumentDetails(const timelineTool& tool) {
 }
 
 std::vector<std::string> timelineToolPatch(const timelineTool& tool) {
-  if (tool.Family == "edit") return timelineEditPatch(*tool.Args);
+  if (tool.Family == "edit") {
+    // A running tool is drawn again on every tick of its spinner, and the
+    // patch of an edit of many hunks reads all of them for its fold line:
+    // the last such patch is kept with the arguments it was made from.
+    constexpr size_t kKeptPatchHunks = 1000;
+    thread_local std::shared_ptr<const base::json::Object> keptArgs;
+    thread_local std::vector<std::string> keptPatch;
+    if (tool.Args == keptArgs) return keptPatch;
+    std::vector<std::string> patch = timelineEditPatch(*tool.Args);
+    const base::json::Value& edits = valueAt(*tool.Args, "edits");
+    if (edits.is_array() && edits.size() >= kKeptPatchHunks) {
+      keptArgs = tool.Args;
+      keptPatch = patch;
+    }
+    return patch;
+  }
   if (tool.Family == "write") return timelineWritePatch(*tool.Args, tool.Result ? &*tool.Result : nullptr);
   return {};
 }

@@ -55,6 +55,23 @@ TEST_F(ToolRows, FailedTerminalExpandedFocused) {
   EXPECT_TRUE(cellOf(g, 4, "ERROR").bold);
 }
 
+// The patch of an edit of many hunks is kept for its arguments: another
+// edit's rows, and the same edit's on the next tick, are each its own.
+TEST_F(ToolRows, PatchesOfManyHunksAreEachTheirEdits) {
+  auto manyHunks = [](const std::string& mark) {
+    Value edits = Value::array();
+    for (int i = 0; i < 2000; ++i) edits.push_back(Object{{"old_text", "a"}, {"new_text", mark + std::to_string(i)}});
+    return toolOf(call("edit_file", "e", {{"path", "f.go"}, {"edits", edits}}, 1));
+  };
+  const timelineTool first = manyHunks("x"), second = manyHunks("y");
+  for (const timelineTool* tool : {&first, &second, &first}) {
+    const std::vector<std::string> patch = timelineToolPatch(*tool);
+    ASSERT_GT(patch.size(), 4u);
+    EXPECT_EQ(patch[4], tool == &first ? "+x0" : "+y0");
+    EXPECT_EQ(patch.back(), "... 5902 more line(s) folded");
+  }
+}
+
 TEST_F(ToolRows, EditPatchesAndResults) {
   const Object args{{"path", "/a/b/c.go"}, {"old_text", "x\nold"}, {"new_text", "x\nnew"}};
   const auto ok = renderTimelineTool(60, 0, true, "", "⠋", toolOf(call("edit_file", "e", args, 1), result("edit_file", "e", "done", 2)));
