@@ -59,22 +59,33 @@ bool asItIs(char c) { return kAsTheyAre[static_cast<unsigned char>(c)] != 0; }
 // Sixteen bytes, tested at once.
 using byteLanes = unsigned char __attribute__((vector_size(16)));
 
-// Whether all 16 bytes at p are kept as they are (printable ASCII, tabs,
-// and line feeds where they are kept).
+// Whether all `lanes` times 16 bytes at p are kept as they are (printable
+// ASCII, tabs, and line feeds where they are kept), tested without a branch
+// per lane.
+template <int lanes>
 bool allAsTheyAre(const char* p, lineBreaks breaks) {
-  byteLanes bytes;
-  std::memcpy(&bytes, p, sizeof bytes);
-  auto kept = ((bytes >= 0x20) & (bytes < 0x7F)) | (bytes == '\t');
-  if (breaks == lineBreaks::kept) kept |= bytes == '\n';
+  // As signed bytes, everything from 0x80 up is negative: one comparison
+  // leaves printable ASCII and DEL.
+  using signedLanes = signed char __attribute__((vector_size(16)));
+  signedLanes all = ~signedLanes{};
+  for (int i = 0; i < lanes; ++i) {
+    signedLanes bytes;
+    std::memcpy(&bytes, p + 16 * i, sizeof bytes);
+    signedLanes kept = ((bytes > 0x1F) & (bytes != 0x7F)) | (bytes == '\t');
+    if (breaks == lineBreaks::kept) kept |= bytes == '\n';
+    all &= kept;
+  }
   uint64_t halves[2];
-  std::memcpy(halves, &kept, sizeof halves);
+  std::memcpy(halves, &all, sizeof halves);
   return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
 // Where the run of bytes from `pos` that pass as they are ends.
 std::size_t endOfKeptRun(std::string_view text, std::size_t pos, lineBreaks breaks) {
   while (pos < text.size()) {
-    if (pos + 16 <= text.size() && allAsTheyAre(text.data() + pos, breaks)) {
+    if (pos + 64 <= text.size() && allAsTheyAre<4>(text.data() + pos, breaks)) {
+      pos += 64;
+    } else if (pos + 16 <= text.size() && allAsTheyAre<1>(text.data() + pos, breaks)) {
       pos += 16;
     } else if (asItIs(text[pos]) || (text[pos] == '\n' && breaks == lineBreaks::kept)) {
       ++pos;
@@ -126,7 +137,8 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
 std::string sanitizeDisplayText(std::string_view text) { return sanitize(text, lineBreaks::kept); }
 
 bool displayTextIsClean(std::string_view text) {
-  if (text.find('\r') != std::string_view::npos) return false;
+  // A CR, which sanitising turns into a line break, is no drawable
+  // character: the walk below stops at it.
   std::size_t pos = 0;
   while ((pos = endOfKeptRun(text, pos, lineBreaks::kept)) < text.size()) {
     if (text::escapeStartsAt(text, pos)) return false;

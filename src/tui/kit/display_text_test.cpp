@@ -84,19 +84,25 @@ TEST(SanitizeDisplayTextProperty, NothingThatDrivesTheTerminalComesOut) {
   }
 }
 
-// Runs of plain bytes are tested sixteen at a time: each ASCII byte, at
-// each place of such a run, is kept or dropped as it is alone. (ESC and CR start
-// sequences and line breaks of their own.)
-TEST(SanitizeDisplayTextProperty, EachAsciiByteIsKeptOrDroppedWhereverItStandsInARun) {
-  for (int b = 0; b < 0x80; ++b) {
+// Runs of plain bytes are tested 64 and 16 at a time: each byte, at each
+// place of such a run, is kept, dropped or replaced as it is alone, and
+// the run is told clean only when it is kept. (ESC and CR start sequences
+// and line breaks of their own.)
+TEST(SanitizeDisplayTextProperty, EachByteIsKeptOrDroppedWhereverItStandsInARun) {
+  constexpr size_t kRun = 150;
+  for (int b = 0; b < 0x100; ++b) {
     if (b == 0x1b || b == '\r') continue;
     const char c = static_cast<char>(b);
     const bool kept = (b >= 0x20 && b < 0x7F) || c == '\t' || c == '\n';
-    for (size_t pos = 0; pos < 33; ++pos) {
-      std::string text(33, 'a');
+    for (size_t pos = 0; pos < kRun; ++pos) {
+      std::string text(kRun, 'a');
       text[pos] = c;
-      const std::string want = kept ? text : std::string(32, 'a');
+      // A byte from 0x80 up alone is no character: it stands for one.
+      const std::string want =
+          kept ? text : b >= 0x80 ? std::string(text).replace(pos, 1, "\uFFFD") : std::string(kRun - 1, 'a');
       ASSERT_EQ(sanitizeDisplayText(text), want) << "byte " << b << " at " << pos;
+      ASSERT_EQ(displayTextIsClean(text), kept) << "byte " << b << " at " << pos;
+      if (b >= 0x80) continue;
       // Vertical spaces are blanks in a label.
       const bool vertical = c == '\n' || c == '\v' || c == '\f';
       const std::string label = vertical ? std::string(text).replace(pos, 1, " ") : want;

@@ -49,27 +49,52 @@ size_t nthLineBreak(std::string_view text, size_t from, size_t limit, size_t& n)
 // of more than itself (a fence or a table).
 constexpr std::string_view kOpeners = "`~|";
 
-// Where the next of kOpeners stands, each looked for again only once the
-// walk has passed it: a text of a million plain lines is read by three
-// memchr passes, not line by line.
+// The first of kOpeners at or after `from`, or kNone; 64 bytes are tested
+// at a time, as line breaks are counted.
+size_t findOpener(std::string_view text, size_t from) {
+  using lanes = signed char __attribute__((vector_size(16)));
+  const char* p = text.data();
+  size_t i = from;
+  for (; i + 64 <= text.size(); i += 64) {
+    lanes v[4];
+    std::memcpy(v, p + i, sizeof v);
+    lanes any{};
+    for (const lanes& l : v) any |= (l == '`') | (l == '~') | (l == '|');
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  for (; i < text.size(); ++i) {
+    if (kOpeners.find(p[i]) != kNone) return i;
+  }
+  return kNone;
+}
+
+// Where the walk must next look at a line on its own: the next opener, or
+// the end of the stretch scanned ahead of the walk, which is short enough
+// that the walk reads it again from the cache. Looked for again only once
+// the walk has passed it.
 class openerScan {
  public:
-  explicit openerScan(std::string_view text) : text_(text) {
-    for (size_t k = 0; k < kOpeners.size(); ++k) found_[k] = text_.find(kOpeners[k]);
-  }
-  // The first place at or after `from` holding one of them, or kNone.
+  explicit openerScan(std::string_view text) : text_(text) { scanFrom(0); }
+  // A place at or after `from`, no later than the first holding an opener;
+  // kNone when no opener follows.
   size_t next(size_t from) {
-    size_t first = kNone;
-    for (size_t k = 0; k < kOpeners.size(); ++k) {
-      if (found_[k] != kNone && found_[k] < from) found_[k] = text_.find(kOpeners[k], from);
-      first = std::min(first, found_[k]);
-    }
-    return first;
+    if (found_ != kNone && found_ < from) scanFrom(from);
+    return found_;
   }
 
  private:
+  static constexpr size_t kAhead = 64 * 1024;
+
+  void scanFrom(size_t from) {
+    const size_t limit = std::min(text_.size(), from + kAhead);
+    found_ = findOpener(text_.substr(0, limit), from);
+    if (found_ == kNone && limit < text_.size()) found_ = limit;
+  }
+
   std::string_view text_;
-  size_t found_[kOpeners.size()];
+  size_t found_ = kNone;
 };
 
 // At most `count` lines of text from the one starting at byte `from`, for

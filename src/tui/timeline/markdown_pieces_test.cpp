@@ -164,6 +164,20 @@ TEST_F(MarkdownPieces, PiecesEndWhereSteppingOverEveryLineEndsThem) {
   }
 }
 
+// The cut looks ahead for blocks a stretch at a time: blocks far into a
+// long text, and lines that straddle where a stretch ends, are cut alike.
+TEST_F(MarkdownPieces, BlocksFarIntoALongTextAreCutAlike) {
+  const std::string text = numbered("a plain line", 9000) + "| h | i |\n|---|---|\n| 1 | 2 |\n" +
+                           numbered("b", 20000) + "```\n" + numbered("code", 40) + "```\n" + std::string(70000, 'w') +
+                           "\n~~~\nunclosed\n" + numbered("c", 100);
+  for (const size_t step : {size_t{1}, size_t{7}, size_t{64}}) {
+    const auto pieces = markdownPieces::cut(text, step);
+    std::vector<std::string> cut;
+    for (size_t i = 0; i < pieces->size(); ++i) cut.emplace_back(pieces->piece(i));
+    ASSERT_EQ(cut, piecesSteppedOver(text, step)) << "pieces of " << step;
+  }
+}
+
 TEST_F(MarkdownPieces, ABlankTextHasNone) {
   EXPECT_EQ(markdownPieces::cut("", 4)->size(), 0u);
   EXPECT_EQ(markdownPieces::cut(" \n\t\n", 4)->size(), 0u);
