@@ -1,5 +1,6 @@
 #include "tui/kit/display_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -137,19 +138,25 @@ std::string sanitize(std::string_view text, lineBreaks breaks) {
 std::string sanitizeDisplayText(std::string_view text) { return sanitize(text, lineBreaks::kept); }
 
 bool displayTextIsClean(std::string_view text) {
+  return displayTextCleanUntil(text, 0, text.size()) != std::string_view::npos;
+}
+
+std::size_t displayTextCleanUntil(std::string_view text, std::size_t pos, std::size_t until) {
   // A CR, which sanitising turns into a line break, is no drawable
-  // character: the walk below stops at it.
-  std::size_t pos = 0;
-  while ((pos = endOfKeptRun(text, pos, lineBreaks::kept)) < text.size()) {
-    if (text::escapeStartsAt(text, pos)) return false;
+  // character: the walk stops at it.
+  const std::string_view stretch = text.substr(0, std::min(until, text.size()));
+  while ((pos = endOfKeptRun(stretch, pos, lineBreaks::kept)) < stretch.size()) {
+    if (text::escapeStartsAt(text, pos)) return std::string_view::npos;
     const text::Decoded d = text::decodeUtf8(text, pos);
     const auto length = static_cast<std::size_t>(d.length);
     // A byte that starts no character becomes U+FFFD; U+FFFD itself stays.
-    if (d.codePoint == text::kReplacementCharacter && text.substr(pos, length) != "\uFFFD") return false;
-    if (!drawable(d.codePoint)) return false;
+    if (d.codePoint == text::kReplacementCharacter && text.substr(pos, length) != "\uFFFD") {
+      return std::string_view::npos;
+    }
+    if (!drawable(d.codePoint)) return std::string_view::npos;
     pos += length;
   }
-  return true;
+  return pos;
 }
 
 std::string sanitizeLabelText(std::string_view text) {

@@ -28,6 +28,11 @@ std::string sanitizeDisplayText(std::string_view text);
 // Whether sanitizeDisplayText gives `text` back as it is, found without
 // copying it.
 bool displayTextIsClean(std::string_view text);
+// displayTextIsClean's walk from byte `from`, where a character starts, to
+// at least `until`: where it stopped (a character's start at or past
+// `until`), or npos at the first byte sanitising would change. A long text
+// is so told clean a stretch at a time, each while it is in the cache.
+std::size_t displayTextCleanUntil(std::string_view text, std::size_t from, std::size_t until);
 
 // A label is read to at most kLabelBytes bytes and cut to kLabelCells
 // cells, wider than any screen: a label of megabytes costs no more to

@@ -16,6 +16,26 @@ std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text,
   return cutSanitized(sanitizeDisplayText(text), linesPerPiece);
 }
 
+// Whether a text is one sanitising leaves as it is, told a stretch at a
+// time as the cut reads it.
+class markdownCleanWalk {
+ public:
+  explicit markdownCleanWalk(std::string_view whole) : whole_(whole) {}
+  // Walks on to byte `until` of the whole text.
+  void upTo(size_t until) {
+    if (at_ != std::string_view::npos && at_ < until) at_ = displayTextCleanUntil(whole_, at_, until);
+  }
+  bool cleanSoFar() const { return at_ != std::string_view::npos; }
+  bool clean() {
+    upTo(whole_.size());
+    return cleanSoFar();
+  }
+
+ private:
+  std::string_view whole_;
+  size_t at_ = 0;
+};
+
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
@@ -72,11 +92,15 @@ size_t findOpener(std::string_view text, size_t from) {
 
 // Where the walk must next look at a line on its own: the next opener, or
 // the end of the stretch scanned ahead of the walk, which is short enough
-// that the walk reads it again from the cache. Looked for again only once
-// the walk has passed it.
+// that the walk reads it again from the cache (and the clean walk, when
+// there is one, reads it first). Looked for again only once the walk has
+// passed it.
 class openerScan {
  public:
-  explicit openerScan(std::string_view text) : text_(text) { scanFrom(0); }
+  // `text` starts at byte `offset` of what `check` walks.
+  openerScan(std::string_view text, markdownCleanWalk* check, size_t offset) : text_(text), check_(check), offset_(offset) {
+    scanFrom(0);
+  }
   // A place at or after `from`, no later than the first holding an opener;
   // kNone when no opener follows.
   size_t next(size_t from) {
@@ -89,11 +113,14 @@ class openerScan {
 
   void scanFrom(size_t from) {
     const size_t limit = std::min(text_.size(), from + kAhead);
+    if (check_ != nullptr) check_->upTo(offset_ + limit);
     found_ = findOpener(text_.substr(0, limit), from);
     if (found_ == kNone && limit < text_.size()) found_ = limit;
   }
 
   std::string_view text_;
+  markdownCleanWalk* check_;
+  size_t offset_;
   size_t found_ = kNone;
 };
 
@@ -168,26 +195,29 @@ std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string s
   auto out = std::make_shared<markdownPieces>();
   out->owned_ = std::move(safe);
   out->text_ = out->owned_;
-  out->cutText(linesPerPiece);
+  out->cutText(linesPerPiece, nullptr);
   return out;
 }
 
-std::shared_ptr<const markdownPieces> markdownPieces::cutShared(base::json::PackedObject owner, std::string_view clean,
+std::shared_ptr<const markdownPieces> markdownPieces::cutShared(base::json::PackedObject owner, std::string_view text,
                                                                 size_t linesPerPiece) {
   auto out = std::make_shared<markdownPieces>();
   out->owner_ = std::move(owner);
-  out->text_ = clean;
-  out->cutText(linesPerPiece);
+  out->text_ = text;
+  markdownCleanWalk check(text);
+  out->cutText(linesPerPiece, &check);
+  if (!check.clean()) return nullptr;
   return out;
 }
 
-void markdownPieces::cutText(size_t linesPerPiece) {
+void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
   // Trimmed as a view: the text may be megabytes.
+  const std::string_view whole = text_;
   text_ = base::trimSpace(text_);
   const std::string_view text = text_;
   if (text.empty()) return;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
-  openerScan openers(text);
+  openerScan openers(text, check, static_cast<size_t>(text.data() - whole.data()));
   lineWindow window(text);
   size_t pieceLines = 0;
   // A piece ends after a block once it holds `step` lines, and at the end;
@@ -234,6 +264,8 @@ void markdownPieces::cutText(size_t linesPerPiece) {
     return true;
   };
   while (true) {
+    // A text that must be copied to be drawn is cut again from the copy.
+    if (check != nullptr && !check->cleanSoFar()) return;
     const size_t opener = openers.next(pos);
     const size_t openerLine = opener == kNone ? text.size() + 1 : text.rfind('\n', opener) + 1;
     // The lines before the next that may open a block are blocks of their own.

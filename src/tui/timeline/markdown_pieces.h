@@ -20,6 +20,8 @@
 
 namespace ozmira::tui {
 
+class markdownCleanWalk;
+
 class markdownPieces {
  public:
   // The text sanitised and trimmed as renderMarkdownLines does, cut into
@@ -31,9 +33,10 @@ class markdownPieces {
   static std::shared_ptr<const markdownPieces> cut(std::string_view text, size_t linesPerPiece);
   // cut of a text sanitizeDisplayText gave, without sanitising it again.
   static std::shared_ptr<const markdownPieces> cutSanitized(std::string safe, size_t linesPerPiece);
-  // cut of a text in `owner` that sanitising leaves as it is: the pieces
-  // hold the object, not a copy of the text.
-  static std::shared_ptr<const markdownPieces> cutShared(base::json::PackedObject owner, std::string_view clean,
+  // cut of a text in `owner`, the pieces holding the object rather than a
+  // copy of the text; null when sanitising would change the text, which is
+  // told as it is cut.
+  static std::shared_ptr<const markdownPieces> cutShared(base::json::PackedObject owner, std::string_view text,
                                                          size_t linesPerPiece);
 
   size_t size() const { return spans_.size(); }
@@ -51,8 +54,9 @@ class markdownPieces {
     bool head = false;   // the table's header and separator lead the rows
   };
 
-  // Cuts text_, trimmed first.
-  void cutText(size_t linesPerPiece);
+  // Cuts text_, trimmed first; stops early once `check` (when given) finds
+  // the text unclean.
+  void cutText(size_t linesPerPiece, markdownCleanWalk* check);
   // The pieces of the table of `lines` lines at byte `at`.
   void cutTable(size_t at, size_t lines, size_t linesPerPiece);
 

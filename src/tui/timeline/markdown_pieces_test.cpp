@@ -85,21 +85,32 @@ TEST_F(MarkdownPieces, ATextSanitisedAlreadyRendersAsOnceMore) {
   }
 }
 
-// A clean text is cut where its node holds it, into the pieces a copy gives.
+// A clean text is cut where its node holds it, into the pieces a copy
+// gives; one that sanitising changes, even where it is trimmed or far
+// into it, is not.
 TEST_F(MarkdownPieces, ACleanTextCutInPlaceGivesThePiecesOfACopy) {
   size_t clean = 0;
   for (const std::string& text : texts()) {
-    if (!displayTextIsClean(text)) continue;
-    ++clean;
     const base::json::PackedObject content{{"text", text}};
+    if (!displayTextIsClean(text)) {
+      EXPECT_EQ(markdownPieces::cutShared(content, *content.text("text"), 3), nullptr) << testing::PrintToString(text);
+      continue;
+    }
+    ++clean;
     for (size_t linesPerPiece : {1, 3, 100}) {
       const auto shared = markdownPieces::cutShared(content, *content.text("text"), linesPerPiece);
+      ASSERT_NE(shared, nullptr) << testing::PrintToString(text);
       const auto copied = markdownPieces::cut(text, linesPerPiece);
       ASSERT_EQ(shared->size(), copied->size()) << testing::PrintToString(text);
       for (size_t i = 0; i < shared->size(); ++i) EXPECT_EQ(shared->piece(i), copied->piece(i));
     }
   }
   EXPECT_GT(clean, 5u);
+  const std::string far = numbered("line", 20000);
+  for (const std::string& dirty : {"\v" + far, far + "\r", far + "\x1b[31m" + far, far + "\xff"}) {
+    const base::json::PackedObject content{{"text", dirty}};
+    EXPECT_EQ(markdownPieces::cutShared(content, *content.text("text"), 3), nullptr);
+  }
 }
 
 TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {

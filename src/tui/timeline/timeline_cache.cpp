@@ -67,9 +67,8 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   // sanitised one, which is most often the node's own text, cut where the
   // node holds it rather than copied.
   std::shared_ptr<const markdownPieces> pieces;
-  if (raw.data() != built.data() && displayTextIsClean(raw)) {
-    pieces = markdownPieces::cutShared(node.Content, raw, linesPerPiece);
-  } else {
+  if (raw.data() != built.data()) pieces = markdownPieces::cutShared(node.Content, raw, linesPerPiece);
+  if (!pieces) {
     std::string text = sanitizeDisplayText(raw);
     if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
     pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
