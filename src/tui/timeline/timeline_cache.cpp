@@ -233,7 +233,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     signatureEnds_.clear();
     running_.clear();
     units_.clear();
-    document_.reset();
+    retireDocument();
     waiting_ = 0;
     planStale_ = true;
     planExtends_ = false;
@@ -248,7 +248,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       running_[i] = false;
       ++waiting_;
     }
-    document_.reset();
+    retireDocument();
     width_ = width;
   }
   changedKeys_.clear();
@@ -393,6 +393,12 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   return document_;
 }
 
+void timelineRenderCache::retireDocument() {
+  if (!document_) return;
+  for (auto& b : document_->sharedBlocks()) retiredBlocks_.push_back(std::move(b));
+  document_.reset();
+}
+
 void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entries) {
   for (auto& e : entries) {
     if (e) retired_.push_back(std::move(e));
@@ -454,11 +460,12 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const
   }
   // What the last width or view drew is freed in what the slice has left:
   // freeing thousands of units' lines takes milliseconds.
-  if (!retired_.empty()) {
+  if (!retired_.empty() || !retiredBlocks_.empty()) {
     const base::freeingInBulk inBulk;
     do {
+      for (size_t n = 0; n < kReleasedPerStep && !retiredBlocks_.empty(); ++n) retiredBlocks_.pop_back();
       for (size_t n = 0; n < kReleasedPerStep && !retired_.empty(); ++n) retired_.pop_back();
-    } while (!retired_.empty() && clock::now() < deadline);
+    } while ((!retired_.empty() || !retiredBlocks_.empty()) && clock::now() < deadline);
   }
   return document_;
 }

@@ -33,9 +33,10 @@
 // every line on screen are exact; the hits of waiting units appear as they
 // are rendered. Every change of width or view drops what waited for the
 // one before: a burst of resizes renders the window once per size and the
-// rest only for the last; the lines it drew before are freed in slices
-// too, each block merged by the allocator as it is freed (base/allocator.h)
-// so no later allocation pays for them all. Once nothing waits, the
+// rest only for the last; the lines it drew before, and the blocks of the
+// document that held them, are freed in slices too, each block merged by
+// the allocator as it is freed (base/allocator.h) so no later allocation
+// pays for them all. Once nothing waits, the
 // document is the one a full render gives. A unit's lines are kept packed
 // in buffers that later renders share (packed_lines.h).
 //
@@ -91,7 +92,7 @@ class timelineRenderCache {
 
   // Whether units wait to be rendered, or lines of another width or view
   // to be freed.
-  bool pending() const { return waiting_ > 0 || !retired_.empty(); }
+  bool pending() const { return waiting_ > 0 || !retired_.empty() || !retiredBlocks_.empty(); }
   // Renders waiting units until `deadline`, at least one, for the nodes of
   // the last render (nothing when they are others: the next render comes
   // first); then frees lines of another width or view until the deadline.
@@ -133,6 +134,8 @@ class timelineRenderCache {
                                            std::string_view glyph, const entry* previous) const;
   // Keeps the entries' lines for the slices to free.
   void retire(std::vector<std::shared_ptr<const entry>>& entries);
+  // Drops the document, its blocks kept to be freed in slices.
+  void retireDocument();
   // The document's unit i with these lines or this estimate.
   timelineDocument::unit documentUnit(size_t i, std::shared_ptr<const packedTimelineLines> lines, size_t estimate) const;
   // Renders waiting unit i with the last render's expansion, focus and glyph.
@@ -170,6 +173,9 @@ class timelineRenderCache {
   size_t below_ = 0;
   size_t above_ = 0;
   std::vector<std::shared_ptr<const entry>> retired_;
+  // The blocks of the documents of widths and views left, freed in slices
+  // as well: a document holds one for every 64 units.
+  std::vector<std::shared_ptr<const void>> retiredBlocks_;
   // During a render, what the render before drew in the place of each unit
   // from drawnFrom_ on.
   size_t drawnFrom_ = 0;

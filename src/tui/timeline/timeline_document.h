@@ -64,6 +64,10 @@ class timelineDocument final : public widgets::LineSource {
   std::optional<size_t> unitAtLine(size_t line) const;
   int64_t unitTop(size_t unit) const;
 
+  // Its blocks, shared: whoever holds them frees the document's storage a
+  // few blocks at a time, rather than all of it with the document.
+  std::vector<std::shared_ptr<const void>> sharedBlocks() const { return {blocks_.begin(), blocks_.end()}; }
+
  private:
   // The units among kBlockEntries consecutive entries that have lines or
   // wait to be rendered, each unit but a joined one drawn after one empty
