@@ -88,15 +88,15 @@ void plainMarkdownLines::append(std::string_view line, int w, std::vector<std::s
   const std::string expandedTabs = tabs ? expandTabs(line) : std::string();
   const std::string_view expanded = tabs ? std::string_view(expandedTabs) : line;
   const int cells = text::stringWidth(expanded);
-  std::string styled;
-  styled.reserve(open_.size() + expanded.size() + close_.size() + static_cast<std::size_t>(std::max(w - cells, 0)));
-  styled.append(open_).append(expanded).append(close_);
   // Only printable ASCII has as many cells as bytes: no other character
   // is wider than its encoding is long minus one.
   if (cells > w && static_cast<std::size_t>(cells) == expanded.size()) {
     appendWrappedCells(expanded, w, out);
     return;
   }
+  std::string styled;
+  styled.reserve(open_.size() + expanded.size() + close_.size() + static_cast<std::size_t>(std::max(w - cells, 0)));
+  styled.append(open_).append(expanded).append(close_);
   if (cells > w) {
     for (std::string& piece : markdownWrapLine(styled, w)) out.push_back(std::move(piece));
     return;
