@@ -53,12 +53,13 @@ std::string unescapedCell(std::string_view cell) {
   return std::string(base::trimSpace(out));
 }
 
-// The width of each cell of a row, as splitMarkdownTableRow would cut it,
-// read in place: only a cell holding "\|" is copied.
-template <typename Measured>
-void measureCells(std::string_view row, Measured measured) {
+// Calls `cell` with each cell of a row in place, and whether it holds
+// "\|", until it returns false: cells are cut at each "|" that is not
+// escaped, within the row's outer "|"s.
+template <typename Cell>
+void eachRowCell(std::string_view row, Cell cell) {
   const std::string_view s = rowInside(row);
-  std::size_t start = 0, j = 0;
+  std::size_t start = 0;
   bool escaped = false;
   for (std::size_t i = 0; i <= s.size(); ++i) {
     if (i < s.size() && escapedBarAt(s, i)) {
@@ -67,8 +68,7 @@ void measureCells(std::string_view row, Measured measured) {
       continue;
     }
     if (i < s.size() && s[i] != '|') continue;
-    const std::string_view cell = s.substr(start, i - start);
-    measured(j++, escaped ? cellWidth(unescapedCell(cell)) : trimmedCellWidth(cell));
+    if (!cell(s.substr(start, i - start), escaped)) return;
     start = i + 1;
     escaped = false;
   }
@@ -125,18 +125,11 @@ bool isMarkdownTableRow(std::string_view s) {
 }
 
 std::vector<std::string> splitMarkdownTableRow(std::string_view s, std::size_t limit) {
-  s = rowInside(s);
   std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= s.size(); ++i) {
-    if (i < s.size() && escapedBarAt(s, i)) {
-      ++i;
-    } else if (i == s.size() || s[i] == '|') {
-      cells.push_back(unescapedCell(s.substr(start, i - start)));
-      if (cells.size() >= limit) break;
-      start = i + 1;
-    }
-  }
+  eachRowCell(s, [&](std::string_view cell, bool) {
+    cells.push_back(unescapedCell(cell));
+    return cells.size() < limit;
+  });
   return cells;
 }
 
@@ -165,10 +158,15 @@ markdownTable startMarkdownTable(std::string_view header, std::string_view separ
   return table;
 }
 
+// Only a cell holding "\|" is copied to be measured.
 void measureMarkdownTableRow(markdownTable& table, std::string_view row) {
-  measureCells(row, [&widest = table.widest](std::size_t j, int width) {
-    if (j == widest.size()) widest.push_back(1);
-    widest[j] = std::max(widest[j], width);
+  std::size_t j = 0;
+  eachRowCell(row, [&](std::string_view cell, bool escaped) {
+    const int width = escaped ? cellWidth(unescapedCell(cell)) : trimmedCellWidth(cell);
+    if (j == table.widest.size()) table.widest.push_back(1);
+    table.widest[j] = std::max(table.widest[j], width);
+    ++j;
+    return true;
   });
 }
 
