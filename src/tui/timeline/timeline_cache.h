@@ -36,9 +36,9 @@
 // rest only for the last; the lines it drew before, and the blocks of the
 // document that held them, are freed in slices too, each block merged by
 // the allocator as it is freed (base/allocator.h) so no later allocation
-// pays for them all. Once nothing waits, the
-// document is the one a full render gives. A unit's lines are kept packed
-// in buffers that later renders share (packed_lines.h).
+// pays for them all. Once nothing waits, the document is the one a full
+// render gives. A unit's lines are kept packed in buffers that later
+// renders share (packed_lines.h).
 //
 // One huge message waits no more than many small ones: a message of more
 // than twice kLinesPerPiece lines is cut, once per node version, into
