@@ -1,19 +1,25 @@
-// One huge reply arriving in a client that follows the end: a message of
-// 1,000,000 short lines draws its first frame (the event's Update, then
-// View) within 16 ms, and the rest of it renders in slices between
-// messages, none longer than 8 ms. The frame once everything is rendered
-// must equal the one a client that renders the nodes from nothing gives.
-// Printed beside them: what rendering the whole message at once costs, the
-// way a render without pieces would before its first frame. The exit
-// status is non-zero when a goal is missed.
+// One huge item arriving in a client that follows the end: a message of
+// 1,000,000 short lines, a table of 1,000 x 1,000 cells, a table of
+// 1,000,000 rows, one line of 5 MB, an edit of 100,000 hunks and its
+// result, and the edit's patch opened with Ctrl+O. Each draws its first
+// frame (the Update, then View) within 16 ms, and the rest of it renders
+// in slices between messages, none longer than 8 ms. The frame once
+// everything is rendered must equal the one a client that renders the
+// nodes from nothing gives. Printed beside them: what rendering the
+// million-line message at once costs, the way a render without pieces
+// would before its first frame. The exit status is non-zero when a goal is
+// missed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "support/conversation.h"
 #include "support/goals.h"
+#include "term/key.h"
+#include "term/msg.h"
 #include "tui/kit/palette.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/model.h"
@@ -25,6 +31,7 @@ using namespace ozmira;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 1000000;
+constexpr int64_t kBefore = 100;
 
 double millisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -39,31 +46,93 @@ const std::string& hugeText() {
   return text;
 }
 
-protocol::Node hugeMessage(int64_t sequence) {
+std::string tableText(int rows, int columns) {
+  std::string out = "|";
+  for (int j = 0; j < columns; ++j) out += " column " + std::to_string(j) + " |";
+  out += "\n|";
+  for (int j = 0; j < columns; ++j) out += "---|";
+  for (int i = 0; i < rows; ++i) {
+    out += "\n|";
+    for (int j = 0; j < columns; ++j) out += " r" + std::to_string(i) + "c" + std::to_string(j) + " |";
+  }
+  return out;
+}
+
+std::string longLine(size_t bytes) {
+  static constexpr std::string_view kWords = "the build step reads every source file once and writes its object ";
+  std::string out;
+  out.reserve(bytes + kWords.size());
+  while (out.size() < bytes) out += kWords;
+  return out;
+}
+
+protocol::Node messageNode(int64_t sequence, std::string text) {
   protocol::Node n = bench::conversationNode(sequence);
   n.NodeType = "transmission";
-  n.Content = base::json::Object{{"text", hugeText()}};
+  n.Role = "assistant";
+  n.Content = base::json::Object{{"text", std::move(text)}};
   return n;
+}
+
+constexpr std::string_view kEditCall = "edit-huge";
+
+protocol::Node hugeEditCall(int64_t sequence) {
+  protocol::Node n = bench::conversationNode(sequence);
+  n.NodeType = "tool_call";
+  n.Role = "assistant";
+  base::json::Value edits = base::json::Value::array();
+  for (int i = 0; i < 100000; ++i) {
+    const std::string line = "value " + std::to_string(i);
+    edits.push_back(base::json::Object{{"old_text", line + " = old\nkept"}, {"new_text", line + " = new\nkept"}});
+  }
+  n.Content = base::json::Object{{"tool_name", "edit_file"},
+                                 {"call_id", std::string(kEditCall)},
+                                 {"args", base::json::Object{{"path", "/work/project/table.go"}, {"edits", edits}}}};
+  return n;
+}
+
+protocol::Node hugeEditResult(int64_t sequence) {
+  protocol::Node n = bench::conversationNode(sequence);
+  n.NodeType = "tool_result";
+  n.Role = "assistant";
+  n.Content = base::json::Object{{"tool_name", "edit_file"}, {"call_id", std::string(kEditCall)}, {"output", "applied"}};
+  return n;
+}
+
+std::vector<protocol::Node> withNodes(std::vector<protocol::Node> extra) {
+  std::vector<protocol::Node> nodes = bench::conversation(kBefore);
+  for (auto& n : extra) nodes.push_back(std::move(n));
+  return nodes;
 }
 
 bool sameAsFresh(tui::Model& m) {
   auto fresh = bench::clientWith(m.nodes["c"].list());
+  fresh->toolExpanded = m.toolExpanded;
+  fresh->toolFocusKey = m.toolFocusKey;
+  fresh->working = m.working;
+  fresh->followTail = m.followTail;
+  tui::refreshViewport(*fresh);
   while (fresh->timelineCache.pending()) tui::renderTimelineSlice(*fresh, Clock::time_point::max());
+  if (!m.followTail) fresh->viewport.setYOffset(m.viewport.yOffset());
   fresh->status = m.status;
   return m.View() == fresh->View();
 }
 
-void BM_HugeMessageArrives(benchmark::State& state) {
+// A client holding `before`, then `change` applied to it as the measured
+// first frame, then the rest rendered in slices.
+void firstFrame(benchmark::State& state, const std::function<std::vector<protocol::Node>()>& before,
+                const std::function<term::Msg()>& change) {
   double longestSlice = 0;
   bool equal = true;
   for (auto _ : state) {
     state.PauseTiming();
-    auto m = bench::clientWith(bench::conversation(100));
-    tui::eventMsg event = bench::appendedEvent(hugeMessage(101));
+    auto m = bench::clientWith(before());
+    while (m->timelineCache.pending()) m->Update(tui::timelineSliceMsg{});
+    term::Msg msg = change();
     state.ResumeTiming();
     const auto start = Clock::now();
     // Moved in, as the program's loop hands over every message.
-    m->Update(std::move(event));
+    m->Update(std::move(msg));
     benchmark::DoNotOptimize(m->View());
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     state.PauseTiming();
@@ -79,25 +148,80 @@ void BM_HugeMessageArrives(benchmark::State& state) {
   state.counters["equal"] = equal;
 }
 
+// `node` arriving after the conversation's first nodes.
+void arrives(benchmark::State& state, const std::function<protocol::Node()>& node) {
+  firstFrame(
+      state, [] { return withNodes({}); }, [&] { return term::Msg(bench::appendedEvent(node())); });
+}
+
+void BM_MillionLineMessageArrives(benchmark::State& state) {
+  arrives(state, [] { return messageNode(kBefore + 1, hugeText()); });
+}
+
+void BM_WideTableArrives(benchmark::State& state) {
+  static const std::string table = tableText(1000, 1000);
+  arrives(state, [] { return messageNode(kBefore + 1, table); });
+}
+
+void BM_LongTableArrives(benchmark::State& state) {
+  static const std::string table = tableText(1000000, 2);
+  arrives(state, [] { return messageNode(kBefore + 1, table); });
+}
+
+void BM_LongLineArrives(benchmark::State& state) {
+  static const std::string line = longLine(5 << 20);
+  arrives(state, [] { return messageNode(kBefore + 1, line); });
+}
+
+void BM_HugeEditArrives(benchmark::State& state) {
+  arrives(state, [] { return hugeEditCall(kBefore + 1); });
+}
+
+void BM_HugeEditResultArrives(benchmark::State& state) {
+  firstFrame(
+      state, [] { return withNodes({hugeEditCall(kBefore + 1)}); },
+      [] { return term::Msg(bench::appendedEvent(hugeEditResult(kBefore + 2))); });
+}
+
+void BM_HugeEditOpened(benchmark::State& state) {
+  firstFrame(
+      state, [] { return withNodes({hugeEditCall(kBefore + 1), hugeEditResult(kBefore + 2)}); },
+      [] { return term::Msg(term::makeKey("ctrl+o")); });
+}
+
 void BM_HugeMessageRenderedWhole(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tui::renderMarkdownLines(hugeText(), 118, tui::colorText));
 }
 
-BENCHMARK(BM_HugeMessageArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionLineMessageArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideTableArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTableArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditResultArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditOpened)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeMessageRenderedWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 void ozmira::bench::checkGoals(Goals& goals) {
-  const std::string run = "BM_HugeMessageArrives/iterations:3/manual_time";
-  const auto nanos = goals.nanos(run);
-  goals.atMost("a 1,000,000-line message, first frame (ms)", nanos ? std::optional<double>(*nanos / 1e6) : std::nullopt,
-               16);
-  goals.atMost("a 1,000,000-line message, longest slice after it (ms)", goals.counter(run, "longest_slice_ms"), 8);
-  const auto equal = goals.counter(run, "equal");
-  goals.holds("a 1,000,000-line message, the frame once rendered equal to a fresh client's",
-              equal ? std::optional<bool>(*equal == 1) : std::nullopt);
+  for (const auto& [what, name] : {std::pair{"a 1,000,000-line message", "BM_MillionLineMessageArrives"},
+                                   std::pair{"a table of 1,000 x 1,000 cells", "BM_WideTableArrives"},
+                                   std::pair{"a table of 1,000,000 rows", "BM_LongTableArrives"},
+                                   std::pair{"one line of 5 MB", "BM_LongLineArrives"},
+                                   std::pair{"an edit of 100,000 hunks", "BM_HugeEditArrives"},
+                                   std::pair{"the result of that edit", "BM_HugeEditResultArrives"},
+                                   std::pair{"that edit opened with Ctrl+O", "BM_HugeEditOpened"}}) {
+    const std::string run = std::string(name) + "/iterations:3/manual_time";
+    const std::string item = what;
+    const auto nanos = goals.nanos(run);
+    goals.atMost(item + ", first frame (ms)", nanos ? std::optional<double>(*nanos / 1e6) : std::nullopt, 16);
+    goals.atMost(item + ", longest slice after it (ms)", goals.counter(run, "longest_slice_ms"), 8);
+    const auto equal = goals.counter(run, "equal");
+    goals.holds(item + ", the frame once rendered equal to a fresh client's",
+                equal ? std::optional<bool>(*equal == 1) : std::nullopt);
+  }
   if (const auto whole = goals.nanos("BM_HugeMessageRenderedWhole/iterations:1")) {
-    std::printf("the same message rendered whole at once: %.0f ms\n", *whole / 1e6);
+    std::printf("the million-line message rendered whole at once: %.0f ms\n", *whole / 1e6);
   }
 }
