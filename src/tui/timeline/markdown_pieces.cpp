@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "tui/kit/display_text.h"
+#include "text/byte_count.h"
 #include "text/lines.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/markdown_table.h"
@@ -41,28 +42,9 @@ namespace {
 constexpr size_t kNone = std::string_view::npos;
 
 // The n-th line break in text[from, limit), n counted down by those found
-// before it; kNone when there are fewer. Breaks are counted 64 bytes at a
-// time: plain lines are too short for a search call each.
+// before it; kNone when there are fewer.
 size_t nthLineBreak(std::string_view text, size_t from, size_t limit, size_t& n) {
-  using lanes = signed char __attribute__((vector_size(16)));
-  const char* p = text.data();
-  size_t i = from;
-  for (; i + 64 <= limit; i += 64) {
-    lanes v[4];
-    std::memcpy(v, p + i, sizeof v);
-    // Each lane is -1 where it holds a line break: minus their sum counts them.
-    const lanes breaks = -((v[0] == '\n') + (v[1] == '\n') + (v[2] == '\n') + (v[3] == '\n'));
-    uint64_t halves[2];
-    std::memcpy(halves, &breaks, sizeof halves);
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    const size_t count = ((halves[0] * kOnes) >> 56) + ((halves[1] * kOnes) >> 56);
-    if (count >= n) break;
-    n -= count;
-  }
-  for (; i < limit; ++i) {
-    if (p[i] == '\n' && --n == 0) return i;
-  }
-  return kNone;
+  return text::nthByteOf(text, from, limit, '\n', '\n', n);
 }
 
 // Only a line whose trimmed form starts with one of these can open a block

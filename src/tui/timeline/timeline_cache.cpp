@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/allocator.h"
+#include "text/byte_count.h"
 #include "tui/kit/display_text.h"
 #include "tui/kit/node_text.h"
 #include "tui/timeline/timeline.h"
@@ -45,11 +46,7 @@ void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::
 // Whether text holds at least n line breaks (LF or CR), counted only as far
 // as needed: a message can be megabytes.
 bool holdsLineBreaks(std::string_view text, size_t n) {
-  for (size_t at = 0, found = 0; found < n; ++found, ++at) {
-    at = text.find_first_of("\n\r", at);
-    if (at == std::string_view::npos) return false;
-  }
-  return true;
+  return n == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', n) != std::string_view::npos;
 }
 
 // The pieces of a message long enough to be cut, else null.
