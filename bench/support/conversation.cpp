@@ -122,12 +122,11 @@ protocol::Node conversationNode(int64_t sequence) {
 }
 
 tui::eventMsg appendedEvent(const protocol::Node& node) {
-  tui::eventMsg event;
-  event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(node));
-  base::json::numbersThroughDouble(event.Data);
-  event.source = idleTransport();
-  return event;
+  protocol::Response pushed;
+  pushed.Event = "node.appended";
+  pushed.Data = *base::json::parse(base::json::encode(node));
+  base::json::numbersThroughDouble(pushed.Data);
+  return tui::pushedEventMsg(std::move(pushed), idleTransport());
 }
 
 std::vector<protocol::Node> conversation(int64_t count) {

@@ -17,7 +17,7 @@ namespace ozmira::bench {
 // A transport whose other end nobody reads: nothing is sent.
 std::shared_ptr<client::Transport> idleTransport();
 
-// The event that pushes `node`, as it arrives over the idle transport.
+// The event that pushes `node`, as the wait on the idle transport yields it.
 tui::eventMsg appendedEvent(const protocol::Node& node);
 
 // The node at `sequence` (from 1) of chain "c", in turns of fourteen: a

@@ -59,7 +59,7 @@ term::Cmd handlePushedEvent(Model& m, eventMsg&& msg) {
   if (!isCurrentTransport(m, msg.source)) return {};  // its wait ends with it
   std::string reconcile;
   bool reloadChains = false;
-  if (auto event = decodeEventMsg(std::move(msg))) {
+  if (auto& event = msg.Data) {
     reconcile = eventHistoryReconcileChain(m, *event);
     reloadChains = handleEvent(m, std::move(*event));
   }

@@ -210,11 +210,10 @@ TEST_F(UpdateTest, AnEventOfAnUnknownChainWithAGapAsksForTheListAndTheHistory) {
             (Labels{"waitEvent", "loadChains", "loadHistory"}));
   EXPECT_EQ(m.nodes["c"].size(), 2u);
   // An event that does not decode is dropped; the wait goes on.
-  eventMsg broken;
+  protocol::Response broken;
   broken.Event = "node.appended";
   broken.Data = "not a node";
-  broken.source = peer.transport();
-  EXPECT_EQ(labels(updateInner(m, broken)), Labels{"waitEvent"});
+  EXPECT_EQ(labels(updateInner(m, pushedEventMsg(std::move(broken), peer.transport()))), Labels{"waitEvent"});
 }
 
 // Nodes of chains the list does not hold yet keep one reload of the list in

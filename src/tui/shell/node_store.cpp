@@ -45,13 +45,6 @@ bool handleNodeAppended(Model& m, protocol::Node node) {
 
 }  // namespace
 
-std::optional<client::RuntimeEvent> decodeEventMsg(eventMsg&& msg) {
-  protocol::Response response;
-  response.Event = std::move(msg.Event);
-  response.Data = std::move(msg.Data);
-  return client::decodeEvent(std::move(response));
-}
-
 std::string eventHistoryReconcileChain(const Model& m, const client::RuntimeEvent& event) {
   const auto* node = std::get_if<protocol::Node>(&event);
   if (node == nullptr || node->ChainID.empty()) return {};

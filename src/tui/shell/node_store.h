@@ -16,10 +16,6 @@
 
 namespace ozmira::tui {
 
-// The event's payload as its record, taken from the message; none for an
-// event the client ignores.
-std::optional<client::RuntimeEvent> decodeEventMsg(eventMsg&& msg);
-
 // The chain to reload because of this event, from the store as held before
 // it: a node whose sequence jumps past the stored largest + 1 (when that is
 // above 0), or a tool result whose call id no stored call carries. Empty

@@ -24,12 +24,12 @@ class NodeStoreTest : public ::testing::Test {
   }
 
   std::string reconcileFor(const protocol::Node& n) {
-    auto event = decodeEventMsg(testing_node::appended(n, peer.transport()));
+    auto event = testing_node::appended(n, peer.transport()).Data;
     EXPECT_TRUE(event);
     return event ? eventHistoryReconcileChain(m, *event) : "";
   }
   bool apply(const protocol::Node& n) {
-    auto event = decodeEventMsg(testing_node::appended(n, peer.transport()));
+    auto event = testing_node::appended(n, peer.transport()).Data;
     EXPECT_TRUE(event);
     return event && handleEvent(m, std::move(*event));
   }

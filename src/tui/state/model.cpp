@@ -11,10 +11,15 @@ term::Cmd waitEventCmd(std::shared_ptr<client::Transport> transport) {
   return term::Cmd("waitEvent", [transport = std::move(transport)]() -> term::Msg {
     auto received = transport->Events().receive(base::Context::background());
     if (!received) return disconnectedMsg{transport};
-    protocol::Response& r = *received;
-    return eventMsg{std::move(r.ID), std::move(r.Result), std::move(r.Error), std::move(r.Event), std::move(r.Data),
-                    transport};
+    return pushedEventMsg(std::move(*received), transport);
   });
+}
+
+eventMsg pushedEventMsg(protocol::Response&& pushed, std::shared_ptr<client::Transport> source) {
+  eventMsg msg{std::move(pushed.ID), std::move(pushed.Result), std::move(pushed.Error), pushed.Event, {},
+               std::move(source)};
+  msg.Data = client::decodeEvent(std::move(pushed));
+  return msg;
 }
 
 std::string_view spinnerGlyph(const Model& m) {

@@ -25,6 +25,7 @@
 
 #include "base/json.h"
 #include "client/config.h"
+#include "client/events.h"
 #include "client/runtime_store.h"
 #include "client/transport.h"
 #include "client/update_check.h"
@@ -81,13 +82,15 @@ struct composerDraft {
 
 // A pushed event (a Response's fields) and the transport whose channel it
 // came from, so an event of a transport that has since been replaced can be
-// told apart.
+// told apart. Its data comes decoded into the record it carries, none for
+// an event the client ignores: the wait decodes it off the loop, as a node
+// can be megabytes of JSON.
 struct eventMsg {
   std::string ID;
   base::json::Value Result;
   std::optional<protocol::RPCError> Error;
   std::string Event;
-  base::json::Value Data;
+  std::optional<client::RuntimeEvent> Data;
   std::shared_ptr<client::Transport> source;
 };
 
@@ -277,6 +280,9 @@ class Model final : public term::Model {
 // or a disconnectedMsg once the event channel is closed and empty. Both carry
 // transport as their source.
 term::Cmd waitEventCmd(std::shared_ptr<client::Transport> transport);
+
+// The eventMsg of a response pushed over `source`, its event decoded.
+eventMsg pushedEventMsg(protocol::Response&& pushed, std::shared_ptr<client::Transport> source);
 
 // The spinner's glyph for the current frame.
 std::string_view spinnerGlyph(const Model& m);

@@ -39,7 +39,10 @@ TEST(WaitEventCmd, YieldsThePushedEventTiedToItsTransport) {
   const auto* event = std::any_cast<eventMsg>(&msg);
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(event->Event, "session.updated");
-  EXPECT_EQ(event->Data["id"], "s1");
+  ASSERT_TRUE(event->Data);
+  const auto* session = std::get_if<protocol::Session>(&*event->Data);
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(session->ID, "s1");
   EXPECT_TRUE(event->ID.empty());
   EXPECT_FALSE(event->Error);
   EXPECT_EQ(event->source, peer.transport());

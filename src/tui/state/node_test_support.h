@@ -24,11 +24,10 @@ inline protocol::Node node(std::string chain, std::string id, int64_t sequence, 
 
 // The node.appended event of a node, as the transport delivers it.
 inline eventMsg appended(const protocol::Node& n, std::shared_ptr<client::Transport> source) {
-  eventMsg event;
-  event.Event = "node.appended";
-  event.Data = *base::json::parse(base::json::encode(n));
-  event.source = std::move(source);
-  return event;
+  protocol::Response pushed;
+  pushed.Event = "node.appended";
+  pushed.Data = *base::json::parse(base::json::encode(n));
+  return pushedEventMsg(std::move(pushed), std::move(source));
 }
 
 }  // namespace ozmira::tui::testing_node
