@@ -12,6 +12,7 @@ enum class Tag : uint8_t {
   Text,        // the text's bytes
   HeldApart,   // a std::string* that the block owns
   Object,      // the nested object's members
+  Array,       // the elements, as members without keys
   Other,       // compact JSON text
 };
 
@@ -69,8 +70,8 @@ struct PackedObject::block {
   }
 };
 
-// Writes members one after another; objects down to kPackedDepth are packed
-// in turn, so the recursion is bounded.
+// Writes members one after another; objects and arrays down to
+// kPackedDepth are packed in turn, so the recursion is bounded.
 class PackedObject::packer {
  public:
   void member(const std::string& key, const Value& value) { add(key, value, 0, nullptr); }
@@ -110,10 +111,14 @@ class PackedObject::packer {
       bytes_.append(text);
       return;
     }
-    if (value.is_object() && depth < kPackedDepth) {
+    if ((value.is_object() || value.is_array()) && depth < kPackedDepth) {
       packer nested;
-      for (const auto& [innerKey, inner] : value.items()) nested.add(innerKey, inner, depth + 1, nullptr);
-      head(Tag::Object, key);
+      if (value.is_object()) {
+        for (const auto& [innerKey, inner] : value.items()) nested.add(innerKey, inner, depth + 1, nullptr);
+      } else {
+        for (const auto& element : value) nested.add({}, element, depth + 1, nullptr);
+      }
+      head(value.is_object() ? Tag::Object : Tag::Array, key);
       appendLength(bytes_, nested.bytes_.size());
       bytes_.append(nested.bytes_);
       return;
@@ -133,11 +138,42 @@ Value PackedMembers::Member::value() const {
       return Value(std::string(bytes));
     case Kind::Object:
       return members().toValue();
+    case Kind::Array: {
+      Value out = Value::array();
+      for (const Member& element : members()) out.push_back(element.value());
+      return out;
+    }
     case Kind::Other:
       break;
   }
   auto parsed = parse(bytes);
   return parsed ? std::move(*parsed) : Value();
+}
+
+void PackedMembers::Member::appendPrinted(std::string& out, size_t limit) const {
+  switch (kind) {
+    case Kind::Text:
+      appendString(out, bytes);
+      return;
+    case Kind::Object:
+      members().appendPrinted(out, limit);
+      return;
+    case Kind::Array: {
+      out += '[';
+      bool first = true;
+      for (const Member& element : members()) {
+        if (out.size() > limit) return;
+        if (!first) out += ',';
+        first = false;
+        element.appendPrinted(out, limit);
+      }
+      out += ']';
+      return;
+    }
+    case Kind::Other:
+      out.append(bytes);
+      return;
+  }
 }
 
 PackedMembers::iterator::iterator(const char* at, const char* end) : at_(at), end_(end) { read(); }
@@ -148,7 +184,21 @@ void PackedMembers::iterator::read() {
   const rawMember raw = readMember(next);
   next_ = next;
   member_.key = raw.key;
-  member_.kind = raw.tag == Tag::Object ? Kind::Object : raw.tag == Tag::Other ? Kind::Other : Kind::Text;
+  switch (raw.tag) {
+    case Tag::Object:
+      member_.kind = Kind::Object;
+      break;
+    case Tag::Array:
+      member_.kind = Kind::Array;
+      break;
+    case Tag::Other:
+      member_.kind = Kind::Other;
+      break;
+    case Tag::Text:
+    case Tag::HeldApart:
+      member_.kind = Kind::Text;
+      break;
+  }
   member_.bytes = raw.tag == Tag::HeldApart ? std::string_view(*heldApart(raw.payload)) : raw.payload;
 }
 
@@ -178,6 +228,12 @@ std::optional<PackedMembers> PackedMembers::object(std::string_view key) const {
   return m->members();
 }
 
+std::optional<PackedMembers> PackedMembers::array(std::string_view key) const {
+  const auto m = find(key);
+  if (!m || m->kind != Kind::Array) return std::nullopt;
+  return m->members();
+}
+
 Value PackedMembers::value(std::string_view key) const {
   const auto m = find(key);
   return m ? m->value() : Value();
@@ -198,22 +254,14 @@ void PackedMembers::appendPrinted(std::string& out, size_t limit) const {
     first = false;
     appendString(out, m.key);
     out += ':';
-    switch (m.kind) {
-      case Kind::Text:
-        appendString(out, m.bytes);
-        break;
-      case Kind::Object:
-        m.members().appendPrinted(out, limit);
-        break;
-      case Kind::Other:
-        out.append(m.bytes);
-        break;
-    }
+    m.appendPrinted(out, limit);
   }
   out += '}';
 }
 
 bool PackedMembers::operator==(const PackedMembers& other) const {
+  // A copy of a block is the same block: megabytes need no comparing.
+  if (bytes_.data() == other.bytes_.data() && bytes_.size() == other.bytes_.size()) return true;
   auto a = begin();
   auto b = other.begin();
   for (; a != end() && b != other.end(); ++a, ++b) {

@@ -17,24 +17,31 @@
 // few short members took four times its JSON text: a tree node per member,
 // an allocation per text, another tree per nested object. Packed, the
 // members lie one after another in key order: each text as its bytes, read
-// in place; an object member as its own packed members, down to
-// kPackedDepth levels; any other value (and objects deeper than that) as
-// its compact JSON text, parsed when read. A text of kHeldApartBytes or more is held apart, moved in
-// rather than copied, so a message of megabytes is never copied to be
-// stored. A packed object never changes; copies share its block.
+// in place; an object member as its own packed members, and an array as
+// its elements packed as members without keys, in order, down to
+// kPackedDepth levels; any other value (and objects and arrays deeper than
+// that) as its compact JSON text, parsed when read. So the arguments of an
+// edit of a hundred thousand hunks are read where they lie, never parsed
+// into a tree. A top-level text of kHeldApartBytes or more is held apart,
+// moved in rather than copied, so a message of megabytes is never copied
+// to be stored. A packed object never changes; copies share its block.
 namespace ozmira::base::json {
 
 // The members of a packed object, read in place, in key order.
 class PackedMembers {
  public:
-  enum class Kind : uint8_t { Text, Object, Other };
+  enum class Kind : uint8_t { Text, Object, Array, Other };
   struct Member {
-    std::string_view key;
+    std::string_view key;  // empty for an array's element
     Kind kind = Kind::Other;
-    // The text; the nested members' bytes; the value's JSON text.
+    // The text; the nested members' or elements' bytes; the value's JSON
+    // text.
     std::string_view bytes;
+    // An object's members or an array's elements.
     PackedMembers members() const { return PackedMembers(bytes); }
     Value value() const;
+    // Appends what print(value()) gives; see PackedMembers::appendPrinted.
+    void appendPrinted(std::string& out, size_t limit = std::string::npos) const;
   };
 
   class iterator {
@@ -79,6 +86,8 @@ class PackedMembers {
   std::optional<std::string_view> text(std::string_view key) const;
   // An object member's members, in place; nothing when absent or no object.
   std::optional<PackedMembers> object(std::string_view key) const;
+  // An array member's elements, in place; nothing when absent or no array.
+  std::optional<PackedMembers> array(std::string_view key) const;
   // The member's value; null when absent.
   Value value(std::string_view key) const;
   // The whole object as a value.
@@ -102,7 +111,7 @@ class PackedObject {
  public:
   // Texts this long or longer are moved in, not copied into the block.
   static constexpr size_t kHeldApartBytes = 16 * 1024;
-  // Objects nested deeper are held as JSON text.
+  // Objects and arrays nested deeper are held as JSON text.
   static constexpr int kPackedDepth = 32;
 
   PackedObject() = default;
@@ -124,6 +133,7 @@ class PackedObject {
   bool contains(std::string_view key) const { return members().contains(key); }
   std::optional<std::string_view> text(std::string_view key) const { return members().text(key); }
   std::optional<PackedMembers> object(std::string_view key) const { return members().object(key); }
+  std::optional<PackedMembers> array(std::string_view key) const { return members().array(key); }
   Value value(std::string_view key) const { return members().value(key); }
   Value toValue() const { return members().toValue(); }
 

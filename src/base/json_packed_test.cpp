@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ozmira::base::json {
 namespace {
@@ -22,6 +23,11 @@ std::string objectChain(int depth) {
   return text;
 }
 
+// The same of arrays, inside an object under "k".
+std::string arrayChain(int depth) {
+  return R"({"k":)" + std::string(static_cast<size_t>(depth), '[') + "1" + std::string(static_cast<size_t>(depth), ']') + "}";
+}
+
 TEST(PackedObject, GivesBackTheObjectItWasPackedFrom) {
   const std::string longKey(300, 'k');
   const std::string longText(PackedObject::kHeldApartBytes + 5, 'x');
@@ -31,6 +37,8 @@ TEST(PackedObject, GivesBackTheObjectItWasPackedFrom) {
       parsed(R"({"":"empty key","a":"","ab":"prefix","b":"\u0000 and \u00e9 and \u2028"})"),
       parsed(R"({"args":{"path":"/x","edits":[{"old":"a","new":"b"}],"opts":{"deep":{"deeper":"yes"}}}})"),
       parsed(objectChain(PackedObject::kPackedDepth + 8)),
+      parsed(arrayChain(PackedObject::kPackedDepth + 8)),
+      parsed(R"({"empty":[],"nested":[[],[{}],[[null,false]]],"mixed":[{"a":[1,{"b":"c"}]},"d"]})"),
       parsed(R"({"numbers":[1e300,-2.0,1.5e-7,18446744073709551615,-9223372036854775808,0.1],"x":{"y":-2.5}})"),
       Value::object({{longKey, longText}, {"nested", Value::object({{"long", longText}})}, {"\xc3\xa9", 1}}),
   };
@@ -79,6 +87,23 @@ TEST(PackedObject, ReadsMembersInPlace) {
   EXPECT_EQ(packed.value("f"), 4);
 }
 
+TEST(PackedObject, ReadsAnArraysElementsInPlaceInOrder) {
+  const PackedObject packed = PackedObject::fromValue(
+      parsed(R"({"edits":[{"old":"z","new":"y"},"two",3,{"old":"a"}],"path":"/x"})"));
+  EXPECT_FALSE(packed.array("path"));
+  EXPECT_FALSE(packed.object("edits")) << "an array is no object";
+  const auto edits = packed.array("edits");
+  ASSERT_TRUE(edits);
+  std::vector<std::string> seen;
+  for (const auto& element : *edits) {
+    EXPECT_TRUE(element.key.empty());
+    seen.push_back(element.kind == PackedMembers::Kind::Object ? std::string(*element.members().text("old"))
+                                                               : print(element.value()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"z", R"("two")", "3", "a"}));
+  EXPECT_EQ(packed.value("edits"), parsed(R"([{"old":"z","new":"y"},"two",3,{"old":"a"}])"));
+}
+
 TEST(PackedObject, MovesALongTextInAndCopiesShareIt) {
   Value value = Value::object({{"text", std::string(PackedObject::kHeldApartBytes, 'm')}, {"short", "s"}});
   const char* text = value["text"].get_ref<const std::string&>().data();
@@ -113,10 +138,11 @@ TEST(PackedObject, SetAndEraseGiveANewBlock) {
   EXPECT_EQ(print(before.toValue()), R"({"x":1})") << "a copy taken before keeps what it saw";
 }
 
-TEST(PackedObject, ObjectsAtTheNestingCapPackWithoutExhaustingTheStack) {
-  const std::string text = objectChain(kMaxJsonDepth - 1);
-  const PackedObject packed = PackedObject::fromValue(parsed(text));
-  EXPECT_EQ(print(packed.toValue()), text);
+TEST(PackedObject, ObjectsAndArraysAtTheNestingCapPackWithoutExhaustingTheStack) {
+  for (const std::string& text : {objectChain(kMaxJsonDepth - 1), arrayChain(kMaxJsonDepth - 2)}) {
+    const PackedObject packed = PackedObject::fromValue(parsed(text));
+    EXPECT_EQ(print(packed.toValue()), text);
+  }
 }
 
 }  // namespace

@@ -104,6 +104,12 @@ std::string compactJSON(const base::json::Value& value) {
   return cutCompactJSON(base::json::print(value));
 }
 
+std::string compactJSON(const base::json::PackedMembers& object) {
+  std::string out;
+  object.appendPrinted(out, kCompactJSONLimit);
+  return cutCompactJSON(std::move(out));
+}
+
 std::string compactJSON(const base::json::PackedMembers& content, std::string_view key) {
   using Kind = base::json::PackedMembers::Kind;
   const auto member = content.find(key);
@@ -111,9 +117,10 @@ std::string compactJSON(const base::json::PackedMembers& content, std::string_vi
   switch (member->kind) {
     case Kind::Text:
       return std::string(base::trimSpace(member->bytes));
-    case Kind::Object: {
+    case Kind::Object:
+    case Kind::Array: {
       std::string out;
-      member->members().appendPrinted(out, kCompactJSONLimit);
+      member->appendPrinted(out, kCompactJSONLimit);
       return cutCompactJSON(std::move(out));
     }
     case Kind::Other:

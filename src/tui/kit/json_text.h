@@ -37,5 +37,7 @@ std::string compactJSON(const base::json::Value& value);
 // compactJSON of the member `key` of packed content (empty when absent),
 // printed from its packed bytes only as far as the cut keeps.
 std::string compactJSON(const base::json::PackedMembers& content, std::string_view key);
+// compactJSON of a packed object as a whole, printed the same way.
+std::string compactJSON(const base::json::PackedMembers& object);
 
 }  // namespace ozmira::tui

@@ -209,53 +209,45 @@ std::string timelineCallID(const protocol::Node& node) {
 
 namespace {
 
-base::json::Object argsOf(const protocol::Node& node) {
-  for (const char* key : {"args", "arguments"}) {
-    base::json::Value value = valueAt(node.Content, key);
-    if (value.is_object()) {
-      // Moved member by member: the arguments of an edit can be megabytes.
-      auto& members = value.get_ref<base::json::Value::object_t&>();
-      return {std::make_move_iterator(members.begin()), std::make_move_iterator(members.end())};
-    }
-    if (value.is_string()) {
-      auto parsed = base::json::parse(value.get_ref<const std::string&>());
-      if (parsed && parsed->is_object()) {
-        base::json::numbersThroughDouble(*parsed);
-        return parsed->get<base::json::Object>();
-      }
-    }
-  }
-  return {};
-}
+using Kind = base::json::PackedMembers::Kind;
 
-// The packed size of the content's arguments.
-size_t argsBytes(const protocol::Node& node) {
-  const base::json::PackedMembers content = node.Content.members();
-  for (const char* key : {"args", "arguments"}) {
-    if (const auto member = content.find(key)) return member->bytes.size();
-  }
-  return 0;
+// Arguments sent as a text, parsed and packed; none when the text holds no
+// object.
+std::optional<timelineArgs> parsedArgs(std::string_view text) {
+  auto parsed = base::json::parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  base::json::numbersThroughDouble(*parsed);
+  timelineArgs args{base::json::PackedObject::fromValue(std::move(*parsed)), {}};
+  args.members = args.block.members();
+  return args;
 }
 
 // A tool is read again whenever its unit changes (its result arrives, it
-// is opened or closed); the arguments of an edit of a hundred thousand
-// hunks are megabytes to parse, so the last large ones are kept with the
-// content they came from.
+// is opened or closed); arguments of megabytes sent as a text are long to
+// parse, so the last large ones are kept with the content they came from.
 constexpr size_t kKeptArgsBytes = 64 * 1024;
 struct keptArgs {
   base::json::PackedObject content;
-  std::shared_ptr<const base::json::Object> args;
+  timelineArgs args;
 };
 thread_local keptArgs lastLargeArgs;
 
 }  // namespace
 
-std::shared_ptr<const base::json::Object> timelineToolArgs(const protocol::Node& node) {
-  const bool large = argsBytes(node) >= kKeptArgsBytes;
-  if (large && lastLargeArgs.args && lastLargeArgs.content == node.Content) return lastLargeArgs.args;
-  auto args = std::make_shared<const base::json::Object>(argsOf(node));
-  if (large) lastLargeArgs = {node.Content, args};
-  return args;
+timelineArgs timelineToolArgs(const protocol::Node& node) {
+  for (const char* key : {"args", "arguments"}) {
+    const auto member = node.Content.members().find(key);
+    if (!member) continue;
+    if (member->kind == Kind::Object) return {node.Content, member->members()};
+    if (member->kind != Kind::Text) continue;
+    const bool large = member->bytes.size() >= kKeptArgsBytes;
+    if (large && lastLargeArgs.content == node.Content) return lastLargeArgs.args;
+    std::optional<timelineArgs> args = parsedArgs(member->bytes);
+    if (!args) continue;
+    if (large) lastLargeArgs = {node.Content, *args};
+    return *args;
+  }
+  return {};
 }
 
 std::string timelineToolFamily(std::string_view name) {

@@ -12,12 +12,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include <memory>
-
 #include "base/json.h"
+#include "base/json_packed.h"
 #include "protocol/records.h"
 
 namespace ozmira::tui {
+
+// A tool's arguments, read in place: `members` lies in `block`, the packed
+// content of the call (or, for arguments sent as a text, their own).
+struct timelineArgs {
+  base::json::PackedObject block;
+  base::json::PackedMembers members;
+};
 
 // One tool invocation as the timeline shows it.
 struct timelineTool {
@@ -26,7 +32,7 @@ struct timelineTool {
   std::string Family;  // timelineToolFamily of Name
   protocol::Node Call;  // all empty for a result without a call
   std::optional<protocol::Node> Result;  // absent while running
-  std::shared_ptr<const base::json::Object> Args;  // never null
+  timelineArgs Args;
   std::string CallID;
   int64_t Sequence = 0;
 };
@@ -55,9 +61,9 @@ bool hiddenTimelineNode(const protocol::Node& node);
 // the metadata's "call_id" text, trimmed.
 std::string timelineCallID(const protocol::Node& node);
 // The content's "args", else "arguments": an object, or a text holding
-// one; else an empty object. Large arguments are read once: asked again
-// for the same content, the last of them is given back.
-std::shared_ptr<const base::json::Object> timelineToolArgs(const protocol::Node& node);
+// one; else none. Large arguments sent as a text are parsed once: asked
+// again for the same content, the last of them is given back.
+timelineArgs timelineToolArgs(const protocol::Node& node);
 // "terminal", "read", "edit", "write" for their known tool names; any other
 // name normalised ("tool" when blank).
 std::string timelineToolFamily(std::string_view name);

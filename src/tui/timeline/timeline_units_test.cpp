@@ -224,24 +224,36 @@ TEST(NewTimelineTool, KeysNamesAndSequence) {
 }
 
 TEST(TimelineToolArgs, ObjectsAndTextsHoldingOne) {
-  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", base::json::Object{{"a", 1}}}}))->at("a"), 1);
-  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", "[1]"}, {"arguments", R"({"b":"x"})"}}))->at("b"), "x");
-  EXPECT_TRUE(timelineToolArgs(node("tool_call", {{"args", "not json"}}))->empty());
+  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", base::json::Object{{"a", 1}}}})).members.value("a"), 1);
+  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", "[1]"}, {"arguments", R"({"b":"x"})"}})).members.text("b"),
+            "x");
+  EXPECT_EQ(timelineToolArgs(node("tool_call", {{"args", "{}"}, {"arguments", R"({"b":"x"})"}})).members.text("b"),
+            std::nullopt)
+      << "an empty object is the arguments";
+  EXPECT_TRUE(timelineToolArgs(node("tool_call", {{"args", "not json"}})).members.empty());
+  EXPECT_TRUE(timelineToolArgs(node("tool_call", {{"args", base::json::Value::array({1})}})).members.empty());
 }
 
-TEST(TimelineToolArgs, LargeArgumentsAreReadOnceForTheSameContent) {
+// Arguments in the content are read where they lie; a large text of them
+// is parsed once for the same content.
+TEST(TimelineToolArgs, AreReadInPlaceAndLargeTextsParsedOnce) {
+  const protocol::Node call = node("tool_call", {{"args", base::json::Object{{"path", "/x"}}}});
+  timelineArgs args;
+  {
+    const protocol::Node copy = call;
+    args = timelineToolArgs(copy);
+  }
+  EXPECT_EQ(args.members.text("path")->data(), call.Content.object("args")->text("path")->data());
+
   const std::string big(100000, 'x');
-  const protocol::Node call = node("tool_call", {{"args", base::json::Object{{"content", big}}}});
-  const protocol::Node other = node("tool_call", {{"args", base::json::Object{{"content", big + "y"}}}});
-  const auto first = timelineToolArgs(call);
-  EXPECT_EQ(timelineToolArgs(protocol::Node(call)), first);
-  const auto changed = timelineToolArgs(other);
-  EXPECT_NE(changed, first);
-  EXPECT_EQ(changed->at("content"), big + "y");
-  EXPECT_EQ(first->at("content"), big);
-  // Small arguments are read each time.
-  const protocol::Node small = node("tool_call", {{"args", base::json::Object{{"a", 1}}}});
-  EXPECT_NE(timelineToolArgs(small), timelineToolArgs(small));
+  const protocol::Node sent = node("tool_call", {{"arguments", R"({"content":")" + big + R"("})"}});
+  const protocol::Node other = node("tool_call", {{"arguments", R"({"content":")" + big + R"(y"})"}});
+  const timelineArgs first = timelineToolArgs(sent);
+  EXPECT_EQ(timelineToolArgs(protocol::Node(sent)).members.text("content")->data(),
+            first.members.text("content")->data());
+  const timelineArgs changed = timelineToolArgs(other);
+  EXPECT_EQ(changed.members.text("content"), big + "y");
+  EXPECT_EQ(first.members.text("content"), big);
 }
 
 TEST(TimelineToolFamily, GroupFamilies) {

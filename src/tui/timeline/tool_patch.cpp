@@ -51,37 +51,39 @@ std::vector<std::string_view> patchLines(std::string_view text) {
   return lines;
 }
 
-std::string textOf(const base::json::Object& object, std::string_view key) { return anyText(valueAt(object, key)); }
-// The same of a JSON object value, read where it stands.
-std::string textOf(const base::json::Value& object, std::string_view key) {
-  const auto it = object.find(key);
-  return it == object.end() ? std::string() : anyText(*it);
+using Kind = base::json::PackedMembers::Kind;
+
+// anyText of the member, a text read where it lies.
+std::string textOf(const base::json::PackedMembers& object, std::string_view key) {
+  const auto member = object.find(key);
+  if (!member) return {};
+  if (member->kind == Kind::Text) return std::string(base::trimSpace(member->bytes));
+  return anyText(member->value());
 }
 
-template <typename JsonObject>
-timelineEdit editOf(const JsonObject& object) {
+timelineEdit editOf(const base::json::PackedMembers& object) {
   return {firstNonEmpty({textOf(object, "old_text"), textOf(object, "old_string")}),
           firstNonEmpty({textOf(object, "new_text"), textOf(object, "new_string")}),
-          anyInt(valueAt(object, "line_number"))};
+          anyInt(object.value("line_number"))};
 }
 
+bool isObject(const base::json::PackedMembers::Member& entry) { return entry.kind == Kind::Object; }
+
 // The object entries of the "edits" list, as timelineEdits takes them.
-size_t listedEdits(const base::json::Object& args) {
-  const base::json::Value& list = valueAt(args, "edits");
-  if (!list.is_array()) return 0;
-  return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.is_object(); }));
+size_t listedEdits(const base::json::PackedMembers& args) {
+  const auto list = args.array("edits");
+  return list ? static_cast<size_t>(std::count_if(list->begin(), list->end(), isObject)) : 0;
 }
 
 // Calls `take` with each edit timelineEdits lists, one at a time: a patch
 // may hold a hundred thousand.
 template <typename Take>
-void eachTimelineEdit(const base::json::Object& args, Take take) {
-  const base::json::Value& list = valueAt(args, "edits");
+void eachTimelineEdit(const base::json::PackedMembers& args, Take take) {
   bool any = false;
-  if (list.is_array()) {
-    for (const auto& entry : list) {
-      if (!entry.is_object()) continue;
-      take(editOf(entry));
+  if (const auto list = args.array("edits")) {
+    for (const auto& entry : *list) {
+      if (!isObject(entry)) continue;
+      take(editOf(entry.members()));
       any = true;
     }
   }
@@ -90,7 +92,7 @@ void eachTimelineEdit(const base::json::Object& args, Take take) {
   if (!top.oldText.empty() || !top.newText.empty()) take(std::move(top));
 }
 
-std::string patchFileName(const base::json::Object& args) {
+std::string patchFileName(const base::json::PackedMembers& args) {
   std::string name = compactTimelinePath(textOf(args, "path"));
   return name.empty() ? "file" : name;
 }
@@ -111,7 +113,7 @@ std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int 
   return lines;
 }
 
-std::vector<timelineEdit> timelineEdits(const base::json::Object& args) {
+std::vector<timelineEdit> timelineEdits(const base::json::PackedMembers& args) {
   std::vector<timelineEdit> edits;
   eachTimelineEdit(args, [&](timelineEdit edit) { edits.push_back(std::move(edit)); });
   return edits;
@@ -160,7 +162,7 @@ std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std:
   return out;
 }
 
-std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
+std::vector<std::string> timelineEditPatch(const base::json::PackedMembers& args) {
   const std::string name = patchFileName(args);
   std::vector<std::string> lines{"--- a/" + name, "+++ b/" + name};
   // Hunks past the lines shown are only counted for the fold line.
@@ -179,10 +181,10 @@ std::vector<std::string> timelineEditPatch(const base::json::Object& args) {
   return limitTimelineLines(std::move(lines), kPatchLines, unshown);
 }
 
-std::vector<std::string> timelineWritePatch(const base::json::Object& args, const protocol::Node* result) {
+std::vector<std::string> timelineWritePatch(const base::json::PackedMembers& args, const protocol::Node* result) {
   const std::string name = patchFileName(args);
   std::string oldSide = "/dev/null";
-  if (anyBool(valueAt(args, "append"))) oldSide = "a/" + name;
+  if (anyBool(args.value("append"))) oldSide = "a/" + name;
   if (result) {
     const base::json::Value& data = valueAt(result->Content, "data");
     if (data.is_object()) {
@@ -195,7 +197,7 @@ std::vector<std::string> timelineWritePatch(const base::json::Object& args, cons
   return limitTimelineLines(std::move(lines), kPatchLines);
 }
 
-std::string timelineEditSummary(const base::json::Object& args) {
+std::string timelineEditSummary(const base::json::PackedMembers& args) {
   const std::string path = compactTimelinePath(textOf(args, "path"));
   std::vector<std::string> parts;
   if (!path.empty()) parts.push_back(path);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json.h"
+#include "base/json_packed.h"
 #include "protocol/records.h"
 
 namespace ozmira::tui {
@@ -33,7 +33,7 @@ std::vector<std::string> splitPatchText(std::string_view text);
 std::vector<std::string> limitTimelineLines(std::vector<std::string> lines, int maximum, size_t counted = 0);
 
 // The "edits" list's object entries, else the top-level texts as one edit.
-std::vector<timelineEdit> timelineEdits(const base::json::Object& args);
+std::vector<timelineEdit> timelineEdits(const base::json::PackedMembers& args);
 // "@@ L<line> hunk <n>  -<old lines> +<new lines> @@".
 std::string timelineEditHunkHeader(int hunk, std::string_view oldText, std::string_view newText, int64_t lineNumber);
 // "-<removed> +<added>" of the changed middle; empty when nothing changed.
@@ -45,10 +45,10 @@ std::vector<std::string> timelineReplacementPatch(std::string_view oldText, std:
 size_t timelineReplacementPatchLines(std::string_view oldText, std::string_view newText);
 
 // File headers and every edit's hunk, at most 100 lines; none without edits.
-std::vector<std::string> timelineEditPatch(const base::json::Object& args);
+std::vector<std::string> timelineEditPatch(const base::json::PackedMembers& args);
 // File headers, "@@ write @@" and the content as added lines, at most 100.
-std::vector<std::string> timelineWritePatch(const base::json::Object& args, const protocol::Node* result);
+std::vector<std::string> timelineWritePatch(const base::json::PackedMembers& args, const protocol::Node* result);
 // The short path, then "N hunks" or "L<line>" and the change counts.
-std::string timelineEditSummary(const base::json::Object& args);
+std::string timelineEditSummary(const base::json::PackedMembers& args);
 
 }  // namespace ozmira::tui

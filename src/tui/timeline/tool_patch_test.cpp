@@ -7,7 +7,8 @@
 namespace ozmira::tui {
 namespace {
 
-using base::json::Object;
+// The arguments as the timeline reads them: packed.
+using Args = base::json::PackedObject;
 using base::json::Value;
 using lines = std::vector<std::string>;
 
@@ -63,40 +64,40 @@ TEST(TimelineReplacementPatch, PrefixSuffixAndContext) {
 }
 
 TEST(TimelineEdits, ListEntriesElseTopLevel) {
-  const Object list{{"edits", Value::array({Value::object({{"old_text", " a "}, {"new_string", "b\n"},
+  const Args list{{"edits", Value::array({Value::object({{"old_text", " a "}, {"new_string", "b\n"},
                                                           {"line_number", 4.0}}),
                                            Value::object({}), "not an object"})}};
-  EXPECT_EQ(timelineEdits(list), (std::vector<timelineEdit>{{"a", "b", 4}, {"", "", 0}}));
-  const Object fallback{{"edits", Value::array({"x"})}, {"old_string", "o"}, {"new_text", "n"}};
-  EXPECT_EQ(timelineEdits(fallback), (std::vector<timelineEdit>{{"o", "n", 0}}));
-  EXPECT_TRUE(timelineEdits(Object{{"edits", Value::array()}}).empty());
+  EXPECT_EQ(timelineEdits(list.members()), (std::vector<timelineEdit>{{"a", "b", 4}, {"", "", 0}}));
+  const Args fallback{{"edits", Value::array({"x"})}, {"old_string", "o"}, {"new_text", "n"}};
+  EXPECT_EQ(timelineEdits(fallback.members()), (std::vector<timelineEdit>{{"o", "n", 0}}));
+  EXPECT_TRUE(timelineEdits(Args{{"edits", Value::array()}}.members()).empty());
 }
 
 TEST(TimelineEditPatch, HeadersHunksAndLimit) {
-  const Object two{{"path", "/src/pkg/main.go"},
+  const Args two{{"path", "/src/pkg/main.go"},
                    {"edits", Value::array({Value::object({{"old_text", "a"}, {"new_text", "b"}}),
                                            Value::object({{"old_text", "x\ny\nz"}, {"new_text", "1\n2\n3\n4\n5"},
                                                           {"line_number", 40.0}})})}};
-  const lines patch = timelineEditPatch(two);
+  const lines patch = timelineEditPatch(two.members());
   ASSERT_GE(patch.size(), 5u);
   EXPECT_EQ(patch[0], "--- a/pkg/main.go");
   EXPECT_EQ(patch[1], "+++ b/pkg/main.go");
   EXPECT_EQ(patch[2], "@@ hunk 1  -1 +1 @@");
   EXPECT_EQ(patch[5], "@@ L40 hunk 2  -3 +5 @@");
-  EXPECT_EQ(timelineEditSummary(two), "pkg/main.go  2 hunks");
+  EXPECT_EQ(timelineEditSummary(two.members()), "pkg/main.go  2 hunks");
 
-  const Object blank{{"path", "/"}, {"edits", Value::array({Value::object({})})}};
-  EXPECT_EQ(timelineEditPatch(blank), (lines{"--- a/file", "+++ b/file", "@@ hunk 1  -0 +0 @@", " (no textual change)"}));
-  EXPECT_TRUE(timelineEditPatch(Object{{"path", "a.go"}}).empty());
+  const Args blank{{"path", "/"}, {"edits", Value::array({Value::object({})})}};
+  EXPECT_EQ(timelineEditPatch(blank.members()), (lines{"--- a/file", "+++ b/file", "@@ hunk 1  -0 +0 @@", " (no textual change)"}));
+  EXPECT_TRUE(timelineEditPatch(Args{{"path", "a.go"}}.members()).empty());
 
   std::string many;
   for (int i = 0; i < 127; ++i) many += "l" + std::to_string(i) + "\n";
-  const lines limited = timelineEditPatch(Object{{"path", "a.go"}, {"new_text", many}});
+  const lines limited = timelineEditPatch(Args{{"path", "a.go"}, {"new_text", many}}.members());
   ASSERT_EQ(limited.size(), 101u);  // 130 lines: 100 and the fold line
   EXPECT_EQ(limited.back(), "... 30 more line(s) folded");
   std::string exact;
   for (int i = 0; i < 97; ++i) exact += "l" + std::to_string(i) + "\n";
-  EXPECT_EQ(timelineEditPatch(Object{{"path", "a.go"}, {"new_text", exact}}).size(), 100u);
+  EXPECT_EQ(timelineEditPatch(Args{{"path", "a.go"}, {"new_text", exact}}.members()).size(), 100u);
 }
 
 // Hunks past the hundredth line are counted, not drawn: the fold line
@@ -111,38 +112,38 @@ TEST(TimelineEditPatch, ManyEditsFoldAfterAHundredLines) {
     drawn.push_back(timelineEditHunkHeader(i, oldText, newText, 0));
     for (auto& line : timelineReplacementPatch(oldText, newText)) drawn.push_back(line);
   }
-  const Object args{{"path", "a.go"}, {"edits", edits}};
-  EXPECT_EQ(timelineEditPatch(args), limitTimelineLines(drawn, 100));
-  EXPECT_EQ(timelineEditSummary(args), "a.go  300 hunks");
+  const Args args{{"path", "a.go"}, {"edits", edits}};
+  EXPECT_EQ(timelineEditPatch(args.members()), limitTimelineLines(drawn, 100));
+  EXPECT_EQ(timelineEditSummary(args.members()), "a.go  300 hunks");
 }
 
 TEST(TimelineEditPatch, IndentationOfTheFirstLineIsTrimmed) {
-  const lines patch = timelineEditPatch(Object{{"old_text", "    a\n    b"}, {"new_text", "    a\n    c"}});
+  const lines patch = timelineEditPatch(Args{{"old_text", "    a\n    b"}, {"new_text", "    a\n    c"}}.members());
   EXPECT_EQ(patch, (lines{"--- a/file", "+++ b/file", "@@ hunk 1  -2 +2 @@", " a", "-    b", "+    c"}));
 }
 
 TEST(TimelineEditSummary, PathLineAndStats) {
-  EXPECT_EQ(timelineEditSummary(Object{{"path", "/a/b/c.go"}, {"old_text", "x"}, {"new_text", "y"},
-                                       {"line_number", 12.0}}),
+  EXPECT_EQ(timelineEditSummary(Args{{"path", "/a/b/c.go"}, {"old_text", "x"}, {"new_text", "y"},
+                                       {"line_number", 12.0}}.members()),
             "b/c.go  L12  -1 +1");
-  EXPECT_EQ(timelineEditSummary(Object{{"path", "c.go"}, {"old_text", "x"}, {"new_text", "x"}}), "c.go");
-  EXPECT_EQ(timelineEditSummary(Object{}), "");
+  EXPECT_EQ(timelineEditSummary(Args{{"path", "c.go"}, {"old_text", "x"}, {"new_text", "x"}}.members()), "c.go");
+  EXPECT_EQ(timelineEditSummary(Args{}.members()), "");
 }
 
 TEST(TimelineWritePatch, OldSideAndContent) {
   auto resultWith = [](Value data) {
     return timeline_testing::node("tool_result", {{"data", std::move(data)}});
   };
-  const Object args{{"path", "/x/y/new.txt"}, {"content", "one\ntwo\n"}};
+  const Args args{{"path", "/x/y/new.txt"}, {"content", "one\ntwo\n"}};
   const auto created = resultWith(Value::object({{"action", "created"}}));
   const auto updated = resultWith(Value::object({{"action", "overwritten"}}));
   const auto noAction = resultWith(Value::object({}));
   const auto notObject = resultWith("created");
-  EXPECT_EQ(timelineWritePatch(args, &created), (lines{"--- /dev/null", "+++ b/y/new.txt", "@@ write @@", "+one", "+two"}));
-  EXPECT_EQ(timelineWritePatch(args, &updated)[0], "--- a/y/new.txt");
-  EXPECT_EQ(timelineWritePatch(args, &noAction)[0], "--- a/y/new.txt");
-  EXPECT_EQ(timelineWritePatch(args, &notObject)[0], "--- /dev/null");
-  EXPECT_EQ(timelineWritePatch(Object{{"append", "true"}}, nullptr),
+  EXPECT_EQ(timelineWritePatch(args.members(), &created), (lines{"--- /dev/null", "+++ b/y/new.txt", "@@ write @@", "+one", "+two"}));
+  EXPECT_EQ(timelineWritePatch(args.members(), &updated)[0], "--- a/y/new.txt");
+  EXPECT_EQ(timelineWritePatch(args.members(), &noAction)[0], "--- a/y/new.txt");
+  EXPECT_EQ(timelineWritePatch(args.members(), &notObject)[0], "--- /dev/null");
+  EXPECT_EQ(timelineWritePatch(Args{{"append", "true"}}.members(), nullptr),
             (lines{"--- a/file", "+++ b/file", "@@ write @@"}));
 }
 

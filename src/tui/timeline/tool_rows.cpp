@@ -1,7 +1,7 @@
 #include "tui/timeline/tool_rows.h"
 
 #include <algorithm>
-#include <memory>
+#include <iterator>
 
 #include "base/format.h"
 #include "text/lines.h"
@@ -21,14 +21,13 @@ constexpr int kResultLines = 120;
 
 std::string indentOf(int depth) { return std::string(static_cast<size_t>(std::max(depth, 0)) * 2, ' '); }
 
-std::string arg(const timelineTool& tool, std::string_view key) { return anyText(valueAt(*tool.Args, key)); }
+std::string arg(const timelineTool& tool, std::string_view key) { return anyText(tool.Args.members.value(key)); }
 
-std::string compactArgs(const base::json::Object& args) {
-  std::string json = args.empty() ? std::string() : compactJSON(base::json::Value(args));
-  return json == "{}" ? std::string() : json;
+std::string compactArgs(const timelineTool& tool) {
+  return tool.Args.members.empty() ? std::string() : compactJSON(tool.Args.members);
 }
 
-std::string compactTimelineArgs(const timelineTool& tool) { return firstLine(compactArgs(*tool.Args)); }
+std::string compactTimelineArgs(const timelineTool& tool) { return firstLine(compactArgs(tool)); }
 
 std::string joinTwoBlanks(const std::vector<std::string>& parts) {
   std::string out;
@@ -108,8 +107,8 @@ std::string timelineToolLabel(const timelineTool& tool) {
   return base::toUpper(name);
 }
 
-std::string timelineReadRange(const base::json::Object& args) {
-  auto value = [&](std::string_view key) { return anyText(valueAt(args, key)); };
+std::string timelineReadRange(const base::json::PackedMembers& args) {
+  auto value = [&](std::string_view key) { return anyText(args.value(key)); };
   std::string start = value("start_line");
   if (start.empty()) start = value("offset");
   const std::string end = value("end_line");
@@ -130,8 +129,8 @@ std::string timelineReadRange(const base::json::Object& args) {
 std::string timelineToolSummary(const timelineTool& tool) {
   if (tool.Call.NodeType.empty() && tool.Result && !tool.CallID.empty()) return "syncing call details...";
   const std::string& f = tool.Family;
-  if (f == "edit") return firstNonEmpty({timelineEditSummary(*tool.Args), tool.Name});
-  if (f == "read") return joinTwoBlanks({compactTimelinePath(arg(tool, "path")), timelineReadRange(*tool.Args)});
+  if (f == "edit") return firstNonEmpty({timelineEditSummary(tool.Args.members), tool.Name});
+  if (f == "read") return joinTwoBlanks({compactTimelinePath(arg(tool, "path")), timelineReadRange(tool.Args.members)});
   if (f == "write") return firstNonEmpty({compactTimelinePath(arg(tool, "path")), tool.Name});
   if (f == "fetch") return firstNonEmpty({arg(tool, "url"), compactTimelineArgs(tool), tool.Name});
   if (f == "search") return firstNonEmpty({arg(tool, "query"), compactTimelineArgs(tool), tool.Name});
@@ -139,18 +138,18 @@ std::string timelineToolSummary(const timelineTool& tool) {
     const std::string command =
         firstNonEmpty({arg(tool, "command"), arg(tool, "cmd"), arg(tool, "input"), arg(tool, "action")});
     if (!command.empty()) return firstLine(command);
-    return firstNonEmpty({compactArgs(*tool.Args), tool.Name});
+    return firstNonEmpty({compactArgs(tool), tool.Name});
   }
   return firstNonEmpty({compactTimelineArgs(tool), tool.Name});
 }
 
 std::vector<std::string> timelineToolArgumentDetails(const timelineTool& tool) {
-  if (tool.Family == "read") return {joinTwoBlanks({arg(tool, "path"), timelineReadRange(*tool.Args)})};
+  if (tool.Family == "read") return {joinTwoBlanks({arg(tool, "path"), timelineReadRange(tool.Args.members)})};
   if (tool.Family == "terminal") {
     const std::string command = firstNonEmpty({arg(tool, "command"), arg(tool, "cmd"), arg(tool, "input")});
     if (!command.empty()) return linesOf(command);
   }
-  const std::string json = compactArgs(*tool.Args);
+  const std::string json = compactArgs(tool);
   if (json.empty()) return {};
   return linesOf(json);
 }
@@ -160,19 +159,19 @@ std::vector<std::string> timelineToolPatch(const timelineTool& tool) {
     // A running tool is drawn again on every tick of its spinner, and the
     // patch of an edit of many hunks reads all of them for its fold line:
     // the last such patch is kept with the arguments it was made from.
-    constexpr size_t kKeptPatchHunks = 1000;
-    thread_local std::shared_ptr<const base::json::Object> keptArgs;
+    constexpr std::ptrdiff_t kKeptPatchHunks = 1000;
+    thread_local timelineArgs keptArgs;
     thread_local std::vector<std::string> keptPatch;
-    if (tool.Args == keptArgs) return keptPatch;
-    std::vector<std::string> patch = timelineEditPatch(*tool.Args);
-    const base::json::Value& edits = valueAt(*tool.Args, "edits");
-    if (edits.is_array() && edits.size() >= kKeptPatchHunks) {
+    if (!keptArgs.block.empty() && tool.Args.members == keptArgs.members) return keptPatch;
+    std::vector<std::string> patch = timelineEditPatch(tool.Args.members);
+    const auto edits = tool.Args.members.array("edits");
+    if (edits && std::distance(edits->begin(), edits->end()) >= kKeptPatchHunks) {
       keptArgs = tool.Args;
       keptPatch = patch;
     }
     return patch;
   }
-  if (tool.Family == "write") return timelineWritePatch(*tool.Args, tool.Result ? &*tool.Result : nullptr);
+  if (tool.Family == "write") return timelineWritePatch(tool.Args.members, tool.Result ? &*tool.Result : nullptr);
   return {};
 }
 

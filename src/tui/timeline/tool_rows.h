@@ -38,7 +38,7 @@ std::string timelineToolPatchLine(std::string_view line, int width, int depth);
 
 std::string timelineToolLabel(const timelineTool& tool);
 std::string timelineToolSummary(const timelineTool& tool);
-std::string timelineReadRange(const base::json::Object& args);
+std::string timelineReadRange(const base::json::PackedMembers& args);
 std::vector<std::string> timelineToolArgumentDetails(const timelineTool& tool);
 std::vector<std::string> timelineToolPatch(const timelineTool& tool);
 
