@@ -10,11 +10,13 @@
 #include "text/lines.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/markdown_table.h"
+#include "tui/timeline/markdown_table_scan.h"
 
 namespace ozmira::tui {
 
-std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text, size_t linesPerPiece) {
-  return cutSanitized(sanitizeDisplayText(text), linesPerPiece);
+std::shared_ptr<const markdownPieces> markdownPieces::cut(std::string_view text, size_t linesPerPiece,
+                                                          size_t bytesPerPiece) {
+  return cutSanitized(sanitizeDisplayText(text), linesPerPiece, bytesPerPiece);
 }
 
 // Whether a text is one sanitising leaves as it is, told a stretch at a
@@ -157,65 +159,115 @@ blockSpan blockFrom(lineWindow& window, size_t at) {
 }
 
 // The table whose header starts at byte `at`, its separator on the next
-// line: its lines and where the line after it starts. Read row by row: a
-// table may run for a million lines.
-blockSpan tableFrom(std::string_view text, size_t at) {
-  size_t lines = 2;
-  for (size_t nl = text.find('\n', text.find('\n', at) + 1); nl != kNone; ++lines) {
-    const size_t start = nl + 1;
-    nl = text.find('\n', start);
-    if (!isMarkdownTableRow(base::trimSpace(text.substr(start, nl == kNone ? kNone : nl - start)))) {
-      return {lines, start};
+// line, walked row by row (a table may run for a million lines): its lines
+// and where the line after it starts, its measure, and the pieces its rows
+// make of their own: `step` lines (at least 2 for the first) or, at a
+// row's end, `bytes` bytes, but the last.
+struct tableWalk {
+  struct piece {
+    size_t end;  // its last line's end
+    size_t lines;
+  };
+  blockSpan block{};
+  markdownTable table;
+  std::vector<piece> pieces;
+};
+
+tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes) {
+  tableWalk walk;
+  size_t pieceStart = at, pieceLines = 0, quota = std::max<size_t>(step, 2), least = 2;
+  // A line of the table that ends at `end` has been read.
+  auto lineRead = [&](size_t end) {
+    ++walk.block.lines;
+    if (++pieceLines >= quota || (pieceLines >= least && end - pieceStart >= bytes)) {
+      walk.pieces.push_back({end, pieceLines});
+      pieceLines = 0;
+      pieceStart = end + 1;
+      quota = step;
+      least = 1;
     }
+  };
+  const size_t headerEnd = text.find('\n', at);
+  size_t end = std::min(text.find('\n', headerEnd + 1), text.size());
+  walk.table = startMarkdownTable(text.substr(at, headerEnd - at), text.substr(headerEnd + 1, end - headerEnd - 1));
+  lineRead(headerEnd);
+  lineRead(end);
+  walk.block.next = kNone;
+  while (end < text.size()) {
+    const size_t start = end + 1;
+    size_t rowEnd;
+    bool row;
+    if (const auto plain = readPlainTableLine(text, start, walk.table.widest)) {
+      rowEnd = plain->end;
+      row = plain->row;
+    } else {
+      rowEnd = std::min(text.find('\n', start), text.size());
+      const std::string_view line = text.substr(start, rowEnd - start);
+      row = isMarkdownTableRow(base::trimSpace(line));
+      if (row) measureMarkdownTableRow(walk.table, line);
+    }
+    if (!row) {
+      walk.block.next = start;
+      break;
+    }
+    end = rowEnd;
+    lineRead(end);
   }
-  return {lines, kNone};
+  if (pieceLines > 0) walk.pieces.push_back({end, pieceLines});
+  return walk;
 }
 
 }  // namespace
 
-std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string safe, size_t linesPerPiece) {
+std::shared_ptr<const markdownPieces> markdownPieces::cutSanitized(std::string safe, size_t linesPerPiece,
+                                                                   size_t bytesPerPiece) {
   auto out = std::make_shared<markdownPieces>();
   out->owned_ = std::move(safe);
   out->text_ = out->owned_;
-  out->cutText(linesPerPiece, nullptr);
+  out->cutText(linesPerPiece, bytesPerPiece, nullptr);
   return out;
 }
 
 std::shared_ptr<const markdownPieces> markdownPieces::cutShared(base::json::PackedObject owner, std::string_view text,
-                                                                size_t linesPerPiece) {
+                                                                size_t linesPerPiece, size_t bytesPerPiece) {
   auto out = std::make_shared<markdownPieces>();
   out->owner_ = std::move(owner);
   out->text_ = text;
   markdownCleanWalk check(text);
-  out->cutText(linesPerPiece, &check);
+  out->cutText(linesPerPiece, bytesPerPiece, &check);
   if (!check.clean()) return nullptr;
   return out;
 }
 
-void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
+void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdownCleanWalk* check) {
   // Trimmed as a view: the text may be megabytes.
   const std::string_view whole = text_;
   text_ = base::trimSpace(text_);
   const std::string_view text = text_;
   if (text.empty()) return;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
+  const size_t bytes = std::max<size_t>(bytesPerPiece, 1);
   openerScan openers(text, check, static_cast<size_t>(text.data() - whole.data()));
   lineWindow window(text);
-  size_t pieceLines = 0;
-  // A piece ends after a block once it holds `step` lines, and at the end;
-  // `end` is where its last line ends.
+  size_t pieceLines = 0, pieceStart = 0;
+  // A piece ends after a block once it holds `step` lines or `bytes` bytes,
+  // and at the end; `end` is where its last line ends.
   auto endPiece = [&](size_t end) {
     spans_.push_back({end, pieceLines});
     pieceLines = 0;
+    pieceStart = end + 1;
   };
+  auto full = [&](size_t end) { return pieceLines >= step || end - pieceStart >= bytes; };
   size_t pos = 0;  // where the walk stands: the start of a line, and of a block
   // The lines from pos that start before `until` and open no block of more
   // than themselves; false at the end.
   auto plainLinesBefore = [&](size_t until) {
     while (pos < until) {
       const size_t limit = std::min(until, text.size());
+      // A line break at or past `filled` ends the piece by its bytes.
+      const size_t filled = std::min(limit, std::max(pos, pieceStart + bytes));
       size_t wanted = step - pieceLines;
-      const size_t nl = nthLineBreak(text, pos, limit, wanted);
+      size_t nl = nthLineBreak(text, pos, filled, wanted);
       if (nl != kNone) {
         pieceLines = step;
         endPiece(nl);
@@ -223,6 +275,13 @@ void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
         continue;
       }
       pieceLines = step - wanted;
+      nl = filled < limit ? text.find('\n', filled) : kNone;
+      if (nl != kNone && nl < limit) {
+        ++pieceLines;
+        endPiece(nl);
+        pos = nl + 1;
+        continue;
+      }
       if (limit == text.size()) {
         // The last line: the text is trimmed, so no break ends it.
         ++pieceLines;
@@ -241,7 +300,7 @@ void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
       endPiece(text.size());
       return false;
     }
-    if (pieceLines >= step) endPiece(nl);
+    if (full(nl)) endPiece(nl);
     pos = nl + 1;
     return true;
   };
@@ -260,12 +319,15 @@ void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
     window.load(pos, 2);
     blockSpan block;
     if (markdownBlockAt(window.lines(), 0).table) {
-      block = tableFrom(text, pos);
-      if (block.lines > step) {
+      tableWalk walk = walkTable(text, pos, step, bytes);
+      block = walk.block;
+      if (block.lines > step || walk.pieces.size() > 1) {
         if (pieceLines > 0) endPiece(pos - 1);
-        cutTable(pos, block.lines, step);
+        const auto table = static_cast<int32_t>(tables_.size());
+        for (const tableWalk::piece& p : walk.pieces) spans_.push_back({p.end, p.lines, table, &p == &walk.pieces[0]});
+        tables_.push_back(std::move(walk.table));
         if (block.next == kNone) return;
-        pos = block.next;
+        pos = pieceStart = block.next;
         continue;
       }
     } else {
@@ -276,32 +338,8 @@ void markdownPieces::cutText(size_t linesPerPiece, markdownCleanWalk* check) {
       endPiece(text.size());
       return;
     }
-    if (pieceLines >= step) endPiece(block.next - 1);
+    if (full(block.next - 1)) endPiece(block.next - 1);
     pos = block.next;
-  }
-}
-
-void markdownPieces::cutTable(size_t at, size_t lines, size_t step) {
-  const std::string_view text = text_;
-  std::string_view header;
-  size_t pieceLines = 0, quota = std::max<size_t>(step, 2);
-  for (size_t k = 0, start = at; k < lines; ++k) {
-    const size_t nl = text.find('\n', start);
-    const std::string_view line = text.substr(start, nl == kNone ? kNone : nl - start);
-    if (k == 0) {
-      header = line;
-    } else if (k == 1) {
-      tables_.push_back(startMarkdownTable(header, line));
-    } else {
-      measureMarkdownTableRow(tables_.back(), line);
-    }
-    if (++pieceLines == quota || k + 1 == lines) {
-      spans_.push_back({nl == kNone ? text.size() : nl, pieceLines, static_cast<int32_t>(tables_.size() - 1),
-                        k + 1 == pieceLines});
-      pieceLines = 0;
-      quota = step;
-    }
-    start = nl + 1;
   }
 }
 

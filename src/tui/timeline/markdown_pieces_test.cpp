@@ -56,15 +56,18 @@ const std::vector<std::string>& texts() {
 TEST_F(MarkdownPieces, RenderedOneAfterAnotherTheyAreTheWholeRender) {
   for (const std::string& text : texts()) {
     for (size_t linesPerPiece : {1, 2, 3, 5, 100}) {
-      for (int width : {8, 30, 80}) {
-        const auto pieces = markdownPieces::cut(text, linesPerPiece);
-        std::vector<std::string> joined;
-        for (size_t i = 0; i < pieces->size(); ++i) {
-          auto lines = pieces->render(i, width, colorText);
-          joined.insert(joined.end(), lines.begin(), lines.end());
+      for (size_t bytesPerPiece : {size_t{1}, size_t{20}, markdownPieces::kBytesPerPiece}) {
+        for (int width : {8, 30, 80}) {
+          const auto pieces = markdownPieces::cut(text, linesPerPiece, bytesPerPiece);
+          std::vector<std::string> joined;
+          for (size_t i = 0; i < pieces->size(); ++i) {
+            auto lines = pieces->render(i, width, colorText);
+            joined.insert(joined.end(), lines.begin(), lines.end());
+          }
+          EXPECT_EQ(joined, renderMarkdownLines(text, width, colorText))
+              << "text " << testing::PrintToString(text) << " pieces of " << linesPerPiece << " lines, "
+              << bytesPerPiece << " bytes at " << width;
         }
-        EXPECT_EQ(joined, renderMarkdownLines(text, width, colorText))
-            << "text " << testing::PrintToString(text) << " pieces of " << linesPerPiece << " at " << width;
       }
     }
   }
@@ -127,13 +130,19 @@ TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
   EXPECT_EQ(lines, 13u);
 }
 
-// The cut as the renderer steps, block by block over all the text's lines;
-// a table longer than a piece in pieces of its own.
-std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step) {
+// The cut as the renderer steps, block by block over all the text's lines,
+// a piece ending once it holds `step` lines or `bytes` bytes; a table
+// longer than a piece, or that makes more than one, in pieces of its own.
+std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step,
+                                           size_t bytes = markdownPieces::kBytesPerPiece) {
   const std::string safe = sanitizeDisplayText(text);
   const std::vector<std::string_view> source = text::splitLines(base::trimSpace(safe));
   std::vector<std::string> out;
   if (base::trimSpace(safe).empty()) return out;
+  // The bytes of lines [first, end) as a piece holds them.
+  const auto size = [&](size_t first, size_t end) {
+    return static_cast<size_t>(source[end - 1].data() + source[end - 1].size() - source[first].data());
+  };
   const auto emit = [&](size_t first, size_t end) {
     std::string piece;
     for (size_t k = first; k < end; ++k) piece.append(k > first ? "\n" : "").append(source[k]);
@@ -141,16 +150,26 @@ std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step) {
   };
   for (size_t first = 0, i = 0; i < source.size();) {
     const markdownBlock block = markdownBlockAt(source, i);
-    if (block.table && block.next - i > step) {
-      if (i > first) emit(first, i);
-      for (size_t k = i, quota = std::max<size_t>(step, 2); k < block.next; k += quota, quota = step) {
-        emit(k, std::min(k + quota, block.next));
+    if (block.table) {
+      std::vector<std::pair<size_t, size_t>> own;
+      for (size_t k = i, start = i, quota = std::max<size_t>(step, 2), least = 2; k < block.next; ++k) {
+        const size_t lines = k + 1 - start;
+        if (lines >= quota || (lines >= least && size(start, k + 1) >= bytes) || k + 1 == block.next) {
+          own.emplace_back(start, k + 1);
+          start = k + 1;
+          quota = step;
+          least = 1;
+        }
       }
-      first = i = block.next;
-      continue;
+      if (block.next - i > step || own.size() > 1) {
+        if (i > first) emit(first, i);
+        for (const auto& [from, to] : own) emit(from, to);
+        first = i = block.next;
+        continue;
+      }
     }
     i = block.next;
-    if (i - first < step && i < source.size()) continue;
+    if (i - first < step && size(first, i) < bytes && i < source.size()) continue;
     emit(first, i);
     first = i;
   }
@@ -168,10 +187,12 @@ TEST_F(MarkdownPieces, PiecesEndWhereSteppingOverEveryLineEndsThem) {
     std::string text;
     for (int n = static_cast<int>(random() % 120); n > 0; --n) text += lines[random() % std::size(lines)] + "\n";
     const size_t step = 1 + random() % 9;
-    const auto pieces = markdownPieces::cut(text, step);
+    const size_t bytes = random() % 2 ? markdownPieces::kBytesPerPiece : 1 + random() % 150;
+    const auto pieces = markdownPieces::cut(text, step, bytes);
     std::vector<std::string> cut;
     for (size_t i = 0; i < pieces->size(); ++i) cut.emplace_back(pieces->piece(i));
-    ASSERT_EQ(cut, piecesSteppedOver(text, step)) << testing::PrintToString(text) << " pieces of " << step;
+    ASSERT_EQ(cut, piecesSteppedOver(text, step, bytes))
+        << testing::PrintToString(text) << " pieces of " << step << " lines, " << bytes << " bytes";
   }
 }
 
@@ -181,7 +202,7 @@ TEST_F(MarkdownPieces, BlocksFarIntoALongTextAreCutAlike) {
   const std::string text = numbered("a plain line", 9000) + "| h | i |\n|---|---|\n| 1 | 2 |\n" +
                            numbered("b", 20000) + "```\n" + numbered("code", 40) + "```\n" + std::string(70000, 'w') +
                            "\n~~~\nunclosed\n" + numbered("c", 100);
-  for (const size_t step : {size_t{1}, size_t{7}, size_t{64}}) {
+  for (const size_t step : {size_t{1}, size_t{7}, size_t{64}, size_t{100000}}) {
     const auto pieces = markdownPieces::cut(text, step);
     std::vector<std::string> cut;
     for (size_t i = 0; i < pieces->size(); ++i) cut.emplace_back(pieces->piece(i));

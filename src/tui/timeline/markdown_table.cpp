@@ -10,6 +10,7 @@
 #include "text/width.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown_inline.h"
+#include "tui/timeline/markdown_table_scan.h"
 
 namespace ozmira::tui {
 namespace {
@@ -121,7 +122,7 @@ text::Align alignmentOf(std::string_view cell) {
 }  // namespace
 
 bool isMarkdownTableRow(std::string_view s) {
-  return !s.empty() && s.front() == '|' && std::count(s.begin(), s.end(), '|') >= 2;
+  return !s.empty() && s.front() == '|' && s.find('|', 1) != std::string_view::npos;
 }
 
 std::vector<std::string> splitMarkdownTableRow(std::string_view s, std::size_t limit) {
@@ -160,6 +161,7 @@ markdownTable startMarkdownTable(std::string_view header, std::string_view separ
 
 // Only a cell holding "\|" is copied to be measured.
 void measureMarkdownTableRow(markdownTable& table, std::string_view row) {
+  if (measurePlainTableRow(table.widest, row)) return;
   std::size_t j = 0;
   eachRowCell(row, [&](std::string_view cell, bool escaped) {
     const int width = escaped ? cellWidth(unescapedCell(cell)) : trimmedCellWidth(cell);

@@ -49,6 +49,13 @@ bool holdsLineBreaks(std::string_view text, size_t n) {
   return n == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', n) != std::string_view::npos;
 }
 
+// Whether a text may make pieces: enough lines for two of them, or enough
+// bytes and a line break to end one at.
+bool worthCutting(std::string_view text, size_t linesPerPiece) {
+  if (text.size() >= 2 * markdownPieces::kBytesPerPiece && holdsLineBreaks(text, 1)) return true;
+  return holdsLineBreaks(text, 2 * linesPerPiece);
+}
+
 // The pieces of a message long enough to be cut, else null.
 std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const timelineNodeFacts& facts,
                                                size_t linesPerPiece) {
@@ -59,7 +66,7 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   // them is told short without being copied.
   std::string built;
   const std::string_view raw = rawNodeText(node, built);
-  if (!holdsLineBreaks(raw, 2 * linesPerPiece)) return nullptr;
+  if (!worthCutting(raw, linesPerPiece)) return nullptr;
   // A regular node's text is never folded: its timeline text is the
   // sanitised one, which is most often the node's own text, cut where the
   // node holds it rather than copied.
@@ -67,7 +74,7 @@ std::shared_ptr<const markdownPieces> piecesOf(const protocol::Node& node, const
   if (raw.data() != built.data()) pieces = markdownPieces::cutShared(node.Content, raw, linesPerPiece);
   if (!pieces) {
     std::string text = sanitizeDisplayText(raw);
-    if (!holdsLineBreaks(text, 2 * linesPerPiece)) return nullptr;
+    if (!worthCutting(text, linesPerPiece)) return nullptr;
     pieces = markdownPieces::cutSanitized(std::move(text), linesPerPiece);
   }
   return pieces->size() > 1 ? pieces : nullptr;

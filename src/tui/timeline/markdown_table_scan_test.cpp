@@ -1,0 +1,76 @@
+#include "tui/timeline/markdown_table_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "base/format.h"
+#include "text/escape.h"
+#include "text/width.h"
+#include "tui/timeline/markdown_inline.h"
+#include "tui/timeline/markdown_table.h"
+
+namespace ozmira::tui {
+namespace {
+
+// Each column's widest cell after `row`, as the rule reads a cell: as wide
+// as its inline render.
+std::vector<int> measuredByTheRule(std::vector<int> widest, std::string_view row) {
+  const std::vector<std::string> cells = splitMarkdownTableRow(row);
+  if (widest.size() < cells.size()) widest.resize(cells.size(), 1);
+  for (size_t j = 0; j < cells.size(); ++j) {
+    widest[j] = std::max(widest[j], text::stringWidth(text::strip(renderInlineMarkdown(cells[j]))));
+  }
+  return widest;
+}
+
+bool plain(std::string_view line) {
+  for (const char c : line) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7f || std::string_view("`]:*_~\\").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// Random lines, some longer than the 64 bytes read at a time, with "|"s,
+// blanks and line breaks on both sides of where a read ends: a plain line
+// ends where its line break is, tells whether it is a row and measures a
+// row as the rule does; any other line is left to the general measure.
+TEST(ReadPlainTableLine, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
+  const std::string pieces[] = {"a", "bc", " ", "  ", "|", "| ", " |", "word", "&amp;", "(x)",
+                                "[x](y)", "*", "\\|", "\t", "\xc3\xa9", "`", ":", "~", "_", "\x7f", "\r"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (int lines = 1 + static_cast<int>(random() % 12); lines > 0; --lines) {
+      std::string line = random() % 4 ? "|" : " ";
+      const size_t length = random() % 160;
+      const bool onlyPlain = random() % 3;
+      while (line.size() < length) line += pieces[random() % (onlyPlain ? 10 : std::size(pieces))];
+      if (random() % 2) line += "|";
+      text += line + (lines > 1 || random() % 2 ? "\n" : "");
+    }
+    for (size_t start = 0; start < text.size();) {
+      const size_t nl = text.find('\n', start);
+      const size_t end = nl == std::string::npos ? text.size() : nl;
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      std::vector<int> widest{1, 1, 7};
+      const std::vector<int> before = widest;
+      const auto read = readPlainTableLine(text, start, widest);
+      ASSERT_EQ(read.has_value(), plain(line)) << line;
+      if (!read) {
+        EXPECT_EQ(widest, before) << line;
+      } else {
+        EXPECT_EQ(read->end, end) << line;
+        ASSERT_EQ(read->row, isMarkdownTableRow(base::trimSpace(line))) << line;
+        EXPECT_EQ(widest, read->row ? measuredByTheRule(before, line) : before) << line;
+        EXPECT_EQ(measurePlainTableRow(widest, line), read->row);
+      }
+      start = end + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ozmira::tui
