@@ -193,13 +193,13 @@ void BM_HugeMessageRenderedWhole(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tui::renderMarkdownLines(hugeText(), 118, tui::colorText));
 }
 
-BENCHMARK(BM_MillionLineMessageArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WideTableArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongTableArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongLineArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HugeEditArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HugeEditResultArrives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HugeEditOpened)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionLineMessageArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditResultArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEditOpened)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeMessageRenderedWhole)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -212,7 +212,7 @@ void ozmira::bench::checkGoals(Goals& goals) {
                                    std::pair{"an edit of 100,000 hunks", "BM_HugeEditArrives"},
                                    std::pair{"the result of that edit", "BM_HugeEditResultArrives"},
                                    std::pair{"that edit opened with Ctrl+O", "BM_HugeEditOpened"}}) {
-    const std::string run = std::string(name) + "/iterations:3/manual_time";
+    const std::string run = std::string(name) + "/iterations:3/repeats:5/manual_time";
     const std::string item = what;
     const auto nanos = goals.nanos(run);
     goals.atMost(item + ", first frame (ms)", nanos ? std::optional<double>(*nanos / 1e6) : std::nullopt, 16);

@@ -53,12 +53,17 @@ std::vector<std::string> renderMarkdownLines(std::string_view text, int width, t
 }
 
 std::vector<std::string> renderMarkdownSource(std::string_view safe, int width, text::Color bodyColor) {
+  std::vector<std::string> out;
+  appendMarkdownSource(safe, width, bodyColor, out);
+  return out;
+}
+
+void appendMarkdownSource(std::string_view safe, int width, text::Color bodyColor, std::vector<std::string>& out) {
   const int w = std::max(width, 8);
   const std::vector<std::string_view> source = text::splitLines(safe);
 
   const plainMarkdownLines plain(bodyColor);
-  std::vector<std::string> out;
-  out.reserve(source.size());
+  out.reserve(out.size() + source.size());
   for (std::size_t i = 0; i < source.size();) {
     const markdownBlock block = markdownBlockAt(source, i);
     if (block.fence) {
@@ -73,7 +78,6 @@ std::vector<std::string> renderMarkdownSource(std::string_view safe, int width, 
     }
     i = block.next;
   }
-  return out;
 }
 
 std::string renderMarkdownBlock(std::string_view text, int width, int lineLimit, text::Color bodyColor) {

@@ -23,6 +23,8 @@ std::vector<std::string> renderMarkdownLines(std::string_view text, int width, t
 // The lines of every source line of a text sanitised already, as
 // renderMarkdownLines draws them once it has trimmed the text.
 std::vector<std::string> renderMarkdownSource(std::string_view safe, int width, text::Color bodyColor);
+// renderMarkdownSource appended to `out`.
+void appendMarkdownSource(std::string_view safe, int width, text::Color bodyColor, std::vector<std::string>& out);
 
 // The block the renderer reads at source line i: a fenced code block, a
 // table, or the line alone; only these span lines, so a render of the

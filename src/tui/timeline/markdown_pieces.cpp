@@ -28,6 +28,11 @@ class markdownCleanWalk {
   void upTo(size_t until) {
     if (at_ != std::string_view::npos && at_ < until) at_ = displayTextCleanUntil(whole_, at_, until);
   }
+  // Bytes [from, to) are known to be clean: a walk standing among them
+  // goes on past them without reading them.
+  void passClean(size_t from, size_t to) {
+    if (at_ != std::string_view::npos && at_ >= from && at_ < to) at_ = to;
+  }
   bool cleanSoFar() const { return at_ != std::string_view::npos; }
   bool clean() {
     upTo(whole_.size());
@@ -162,7 +167,8 @@ blockSpan blockFrom(lineWindow& window, size_t at) {
 // line, walked row by row (a table may run for a million lines): its lines
 // and where the line after it starts, its measure, and the pieces its rows
 // make of their own: `step` lines (at least 2 for the first) or, at a
-// row's end, `bytes` bytes, but the last.
+// row's end, `bytes` bytes, but the last. A plain row is clean: `check`,
+// when there is one, need not read it (the text starts at its `offset`).
 struct tableWalk {
   struct piece {
     size_t end;  // its last line's end
@@ -173,8 +179,10 @@ struct tableWalk {
   std::vector<piece> pieces;
 };
 
-tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes) {
+tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes, markdownCleanWalk* check,
+                    size_t offset) {
   tableWalk walk;
+  plainTableReader reader(text);
   size_t pieceStart = at, pieceLines = 0, quota = std::max<size_t>(step, 2), least = 2;
   // A line of the table that ends at `end` has been read.
   auto lineRead = [&](size_t end) {
@@ -197,9 +205,10 @@ tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes)
     const size_t start = end + 1;
     size_t rowEnd;
     bool row;
-    if (const auto plain = readPlainTableLine(text, start, walk.table.widest)) {
+    if (const auto plain = reader.read(start, walk.table.widest)) {
       rowEnd = plain->end;
       row = plain->row;
+      if (check != nullptr) check->passClean(offset + start, offset + std::min(rowEnd + 1, text.size()));
     } else {
       rowEnd = std::min(text.find('\n', start), text.size());
       const std::string_view line = text.substr(start, rowEnd - start);
@@ -247,7 +256,8 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
   if (text.empty()) return;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
   const size_t bytes = std::max<size_t>(bytesPerPiece, 1);
-  openerScan openers(text, check, static_cast<size_t>(text.data() - whole.data()));
+  const size_t offset = static_cast<size_t>(text.data() - whole.data());
+  openerScan openers(text, check, offset);
   lineWindow window(text);
   size_t pieceLines = 0, pieceStart = 0;
   // A piece ends after a block once it holds `step` lines or `bytes` bytes,
@@ -319,7 +329,7 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
     window.load(pos, 2);
     blockSpan block;
     if (markdownBlockAt(window.lines(), 0).table) {
-      tableWalk walk = walkTable(text, pos, step, bytes);
+      tableWalk walk = walkTable(text, pos, step, bytes, check, offset);
       block = walk.block;
       if (block.lines > step || walk.pieces.size() > 1) {
         if (pieceLines > 0) endPiece(pos - 1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "text/sgr.h"
 #include "text/style.h"
@@ -22,11 +24,16 @@ constexpr std::array<unsigned char, 256> kSpanBytes = [] {
 
 bool spanByteAt(const char* p) { return kSpanBytes[static_cast<unsigned char>(*p)] != 0; }
 
-// Whether none of the 8 bytes at p is a span byte: one test for the
-// eight, without a branch per byte.
-bool noSpanByteIn8(const char* p) {
-  return (spanByteAt(p) | spanByteAt(p + 1) | spanByteAt(p + 2) | spanByteAt(p + 3) | spanByteAt(p + 4) |
-          spanByteAt(p + 5) | spanByteAt(p + 6) | spanByteAt(p + 7)) == 0;
+// Whether none of the 16 bytes at p is a span byte: one test for them
+// all, as a line of megabytes is looked over.
+bool noSpanByteIn16(const char* p) {
+  using lanes = signed char __attribute__((vector_size(16)));
+  lanes v;
+  std::memcpy(&v, p, sizeof v);
+  const lanes hit = (v == '`') | (v == '[') | (v == '*') | (v == '~') | (v == '_') | (v == ':');
+  uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
 }
 
 bool spanStartsAt(std::string_view line, std::size_t i) {
@@ -40,8 +47,8 @@ bool spanStartsAt(std::string_view line, std::size_t i) {
 
 bool mayHoldSpan(std::string_view line) {
   for (std::size_t i = 0; i < line.size();) {
-    if (i + 8 <= line.size() && noSpanByteIn8(line.data() + i)) {
-      i += 8;
+    if (i + 16 <= line.size() && noSpanByteIn16(line.data() + i)) {
+      i += 16;
     } else if (spanStartsAt(line, i)) {
       return true;
     } else {
@@ -107,6 +114,11 @@ void plainMarkdownLines::append(std::string_view line, int w, std::vector<std::s
 
 void plainMarkdownLines::appendWrappedCells(std::string_view line, int w, std::vector<std::string>& out) const {
   const std::size_t width = static_cast<std::size_t>(w);
+  // A line of megabytes makes tens of thousands of rows: room for them is
+  // made once, yet still growing geometrically over many such lines.
+  if (const std::size_t rows = out.size() + line.size() / width + 1; rows > out.capacity()) {
+    out.reserve(std::max(rows, 2 * out.capacity()));
+  }
   // A break closes the body colour, which the next line opens again.
   const std::string_view breakClose = open_.empty() ? std::string_view() : text::kSgrReset;
   std::size_t lineBegin = 0, lineEnd = 0;  // the current display line's bytes

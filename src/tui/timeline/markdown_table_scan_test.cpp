@@ -37,7 +37,7 @@ bool plain(std::string_view line) {
 // blanks and line breaks on both sides of where a read ends: a plain line
 // ends where its line break is, tells whether it is a row and measures a
 // row as the rule does; any other line is left to the general measure.
-TEST(ReadPlainTableLine, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
+TEST(PlainTableReader, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
   const std::string pieces[] = {"a", "bc", " ", "  ", "|", "| ", " |", "word", "&amp;", "(x)",
                                 "[x](y)", "*", "\\|", "\t", "\xc3\xa9", "`", ":", "~", "_", "\x7f", "\r"};
   std::mt19937 random(5);
@@ -51,13 +51,14 @@ TEST(ReadPlainTableLine, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
       if (random() % 2) line += "|";
       text += line + (lines > 1 || random() % 2 ? "\n" : "");
     }
+    plainTableReader reader(text);
     for (size_t start = 0; start < text.size();) {
       const size_t nl = text.find('\n', start);
       const size_t end = nl == std::string::npos ? text.size() : nl;
       const std::string_view line = std::string_view(text).substr(start, end - start);
       std::vector<int> widest{1, 1, 7};
       const std::vector<int> before = widest;
-      const auto read = readPlainTableLine(text, start, widest);
+      const auto read = reader.read(start, widest);
       ASSERT_EQ(read.has_value(), plain(line)) << line;
       if (!read) {
         EXPECT_EQ(widest, before) << line;

@@ -43,17 +43,15 @@ void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::
   }
 }
 
-// Whether text holds at least n line breaks (LF or CR), counted only as far
-// as needed: a message can be megabytes.
-bool holdsLineBreaks(std::string_view text, size_t n) {
-  return n == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', n) != std::string_view::npos;
-}
-
 // Whether a text may make pieces: enough lines for two of them, or enough
-// bytes and a line break to end one at.
+// bytes and a line break to end one at. Its line breaks (LF or CR) are
+// counted once and only as far as needed: a message can be megabytes.
 bool worthCutting(std::string_view text, size_t linesPerPiece) {
-  if (text.size() >= 2 * markdownPieces::kBytesPerPiece && holdsLineBreaks(text, 1)) return true;
-  return holdsLineBreaks(text, 2 * linesPerPiece);
+  const size_t enough = 2 * linesPerPiece;
+  size_t wanted = enough;
+  if (enough == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', wanted) != std::string_view::npos) return true;
+  const bool anyBreak = wanted < enough;
+  return anyBreak && text.size() >= 2 * markdownPieces::kBytesPerPiece;
 }
 
 // The pieces of a message long enough to be cut, else null.

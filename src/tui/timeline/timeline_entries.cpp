@@ -329,10 +329,11 @@ int regularBodyWidth(int width) { return std::max(width - 2, 8); }
 }  // namespace
 
 std::vector<std::string> renderRegularTimelineNode(int width, const protocol::Node& node) {
-  const std::string body = timelineNodeText(node);
-  if (base::trimSpace(body).empty()) return {};
+  std::string kept;
+  const std::string_view body = base::trimSpace(timelineNodeTextView(node, kept));
+  if (body.empty()) return {};
   std::vector<std::string> out{regularTimelineHeader(width, node)};
-  for (auto& line : renderMarkdownLines(body, regularBodyWidth(width), colorText)) out.push_back(std::move(line));
+  appendMarkdownSource(body, regularBodyWidth(width), colorText, out);
   return out;
 }
 

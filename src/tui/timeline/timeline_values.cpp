@@ -232,6 +232,13 @@ std::string timelineNodeText(const protocol::Node& node) {
   return clipSanitized(body, static_cast<int>(fold)) + "\n... folded · open /activity for the full entry";
 }
 
+std::string_view timelineNodeTextView(const protocol::Node& node, std::string& kept) {
+  const std::string_view raw = rawNodeText(node, kept);
+  if (raw.data() != kept.data() && foldOf(node.NodeType) == 0 && displayTextIsClean(raw)) return raw;
+  kept = timelineNodeText(node);
+  return kept;
+}
+
 bool timelineNodeBlank(const protocol::Node& node) {
   if (!blankNodeText(node)) return false;
   // A blank text long enough to be folded still shows its fold line.

@@ -57,6 +57,10 @@ std::string toolResultText(const protocol::Node& node);
 // result past 900 is clipped there and followed by a line that points to
 // the activity panel.
 std::string timelineNodeText(const protocol::Node& node);
+// timelineNodeText as a view: into the node's content where its text is
+// shown as it stands, else into `kept`, which then holds timelineNodeText.
+// A message of megabytes is so drawn without being copied first.
+std::string_view timelineNodeTextView(const protocol::Node& node, std::string& kept);
 // Whether timelineNodeText(node) is blank, mostly told without sanitising
 // the text.
 bool timelineNodeBlank(const protocol::Node& node);
