@@ -201,7 +201,17 @@ tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes,
   lineRead(headerEnd);
   lineRead(end);
   walk.block.next = kNone;
+  std::vector<size_t> rowEnds;
   while (end < text.size()) {
+    // Plain rows by the thousand, then the line they stopped at, if any.
+    rowEnds.clear();
+    reader.readRows(end + 1, walk.table.widest, rowEnds, 4096);
+    if (!rowEnds.empty()) {
+      if (check != nullptr) check->passClean(offset + end + 1, offset + std::min(rowEnds.back() + 1, text.size()));
+      for (const size_t rowEnd : rowEnds) lineRead(rowEnd);
+      end = rowEnds.back();
+      continue;
+    }
     const size_t start = end + 1;
     size_t rowEnd;
     bool row;

@@ -73,87 +73,33 @@ using blockReader = plainTableBlock (*)(const char*);
 
 blockReader chosenBlockReader() {
 #if defined(__x86_64__)
+  // Chosen while statics are made, perhaps before the processor is asked.
+  __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512bw")) return wideBlockOf;
 #endif
   return portableBlockOf;
 }
 
+const blockReader blockOf = chosenBlockReader();
+
 }  // namespace
 
-const plainTableBlock& plainTableReader::blockAt(std::size_t base) {
-  if (base == cachedBase_) return cached_;
+plainTableBlock plainTableReader::blockAt(std::size_t base) const {
+  if (text_.size() - base >= 64) return blockOf(text_.data() + base);
   // The last bytes are read padded with blanks, which fill nothing.
   char padded[64];
-  const char* p = text_.data() + base;
-  if (text_.size() - base < 64) {
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, p, text_.size() - base);
-    p = padded;
-  }
-  static const auto blockOf = chosenBlockReader();
-  cached_ = blockOf(p);
-  cachedBase_ = base;
-  return cached_;
-}
-
-namespace {
-
-// How far apart a stretch's first and last filled bytes are, inclusive; 0
-// for a stretch of blanks.
-int stretchWidth(uint64_t filled) {
-  return filled == 0 ? 0 : 64 - __builtin_clzll(filled) - __builtin_ctzll(filled);
-}
-
-}  // namespace
-
-// A line within one block, as most rows are, is measured straight from its
-// bits: it is known to be plain before any cell is.
-std::optional<plainTableLine> plainTableReader::readWithin(const plainTableBlock& bits, uint64_t inLine,
-                                                           std::size_t end, std::vector<int>& widest) {
-  if ((bits.unplain & inLine) != 0) return std::nullopt;
-  uint64_t bars = bits.bars & inLine;
-  uint64_t filled = bits.filled & inLine;
-  const uint64_t lead = bars & -bars;
-  if ((bars & (bars - 1)) == 0 || (filled & (lead - 1)) != 0) return plainTableLine{end, false};
-  bars &= bars - 1;
-  filled &= ~(lead - 1) & ~lead;
-  std::size_t j = 0;
-  auto cell = [&](int width) {
-    if (j == widest.size()) widest.push_back(1);
-    widest[j] = std::max(widest[j], width);
-    ++j;
-  };
-  for (; bars != 0; bars &= bars - 1) {
-    const uint64_t bar = bars & -bars;
-    cell(stretchWidth(filled & (bar - 1)));
-    filled &= ~(bar - 1) & ~bar;
-  }
-  // The stretch after the last "|" is a cell when it holds more than blanks.
-  if (filled != 0) cell(stretchWidth(filled));
-  return plainTableLine{end, true};
+  std::memset(padded, ' ', sizeof padded);
+  std::memcpy(padded, text_.data() + base, text_.size() - base);
+  return blockOf(padded);
 }
 
 std::optional<plainTableLine> plainTableReader::read(std::size_t start, std::vector<int>& widest) {
-  // The 64 bytes read last most often hold the next row as well; else
-  // those from the line's start may hold all of it.
-  const bool inCached = cachedBase_ <= start && start - cachedBase_ < 64;
-  for (std::size_t base : {inCached ? cachedBase_ : start, start}) {
-    if (base >= text_.size()) break;
-    const plainTableBlock& bits = blockAt(base);
-    const uint64_t inLine = ~uint64_t{0} << (start - base);
-    if (const uint64_t breaks = bits.breaks & inLine) {
-      const int at = __builtin_ctzll(breaks);
-      return readWithin(bits, inLine & ((uint64_t{1} << at) - 1), base + static_cast<std::size_t>(at), widest);
-    }
-  }
-  // The widths of the stretches between "|"s, kept apart until the whole
-  // line is known to be plain; a stretch of blanks only is 0 wide.
   stretches_.clear();
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t first = kNone, last = 0;  // the filled bytes of the stretch being read
   std::size_t end = text_.size();
   for (std::size_t base = start; base < text_.size(); base += 64) {
-    const plainTableBlock& bits = blockAt(base);
+    const plainTableBlock bits = blockAt(base);
     uint64_t inLine = ~uint64_t{0};
     if (const uint64_t breaks = bits.breaks & inLine) {
       const int at = __builtin_ctzll(breaks);
@@ -179,16 +125,137 @@ std::optional<plainTableLine> plainTableReader::read(std::size_t start, std::vec
     if (end != text_.size()) break;
   }
   stretches_.push_back(first == kNone ? 0 : static_cast<int>(last - first + 1));
+  return plainTableLine{end, measureStretches(widest)};
+}
 
-  // A row starts with a "|" and holds another; its cells are the stretches
-  // within the first "|" and the last one when only blanks follow it.
-  const bool row = stretches_.size() >= 3 && stretches_.front() == 0;
-  if (row) {
-    const std::size_t cells = stretches_.size() - (stretches_.back() == 0 ? 2 : 1);
-    if (widest.size() < cells) widest.resize(cells, 1);
-    for (std::size_t j = 0; j < cells; ++j) widest[j] = std::max(widest[j], stretches_[j + 1]);
+// A row starts with a "|" and holds another; its cells are the stretches
+// within the first "|" and the last one when only blanks follow it.
+namespace {
+
+// The row of a line whose "|"s and filled bytes are `bars` and `filled` of
+// one block, measured as measureStretches measures it.
+bool measureRowBits(uint64_t bars, uint64_t filled, std::vector<int>& widest) {
+  const uint64_t lead = bars & -bars;
+  if ((bars & (bars - 1)) == 0 || (filled & (lead - 1)) != 0) return false;
+  bars &= bars - 1;
+  filled &= ~(lead - 1) & ~lead;
+  std::size_t j = 0;
+  auto cell = [&](uint64_t stretch) {
+    const int width = stretch == 0 ? 0 : 64 - __builtin_clzll(stretch) - __builtin_ctzll(stretch);
+    if (j == widest.size()) widest.push_back(1);
+    widest[j] = std::max(widest[j], width);
+    ++j;
+  };
+  for (; bars != 0; bars &= bars - 1) {
+    const uint64_t bar = bars & -bars;
+    cell(filled & (bar - 1));
+    filled &= ~(bar - 1) & ~bar;
   }
-  return plainTableLine{end, row};
+  // The stretch after the last "|" is a cell when it holds more than blanks.
+  if (filled != 0) cell(filled);
+  return true;
+}
+
+}  // namespace
+
+bool plainTableReader::measureStretches(std::vector<int>& widest) const {
+  if (stretches_.size() < 3 || stretches_.front() != 0) return false;
+  const std::size_t cells = stretches_.size() - (stretches_.back() == 0 ? 2 : 1);
+  if (widest.size() < cells) widest.resize(cells, 1);
+  for (std::size_t j = 0; j < cells; ++j) widest[j] = std::max(widest[j], stretches_[j + 1]);
+  return true;
+}
+
+void plainTableReader::readRows(std::size_t start, std::vector<int>& widest, std::vector<std::size_t>& ends,
+                                std::size_t most) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  const std::size_t wanted = ends.size() + most;
+  stretches_.clear();
+  std::size_t first = kNone, last = 0;  // the filled bytes of the stretch being read
+  auto stretchEnds = [&] {
+    stretches_.push_back(first == kNone ? 0 : static_cast<int>(last - first + 1));
+    first = kNone;
+  };
+  auto fill = [&](std::size_t base, uint64_t filled) {
+    if (filled == 0) return;
+    if (first == kNone) first = base + static_cast<std::size_t>(__builtin_ctzll(filled));
+    last = base + 63 - static_cast<std::size_t>(__builtin_clzll(filled));
+  };
+  std::size_t lineStart = start;
+  // The line ends at `end`: false when it was no row, which ends the read.
+  auto lineEnds = [&](std::size_t end) {
+    stretchEnds();
+    if (!measureStretches(widest)) return false;
+    ends.push_back(end);
+    stretches_.clear();
+    lineStart = end + 1;
+    return ends.size() < wanted;
+  };
+  // Blocks are read from where `start` lies in its own, each once, with
+  // the next one at hand for a row that runs on into it.
+  std::size_t base = start - start % 64;
+  plainTableBlock next = blockAt(base);
+  for (; base < text_.size(); base += 64) {
+    const plainTableBlock bits = next;
+    next = base + 64 < text_.size() ? blockAt(base + 64) : plainTableBlock{};
+    const uint64_t valid = lineStart > base ? ~uint64_t{0} << (lineStart - base) : ~uint64_t{0};
+    uint64_t events = (bits.bars | bits.breaks) & valid;
+    uint64_t filled = bits.filled & valid;
+    uint64_t unplain = bits.unplain & ~bits.breaks & valid;
+    const uint64_t breaks = bits.breaks;
+    bool runsOn = false;  // a row read from both blocks ended in the next
+    while (events != 0) {
+      // A line with nothing of it read yet, as most rows are, is measured
+      // straight from its bits when it is shorter than a block.
+      if (stretches_.empty() && first == kNone) {
+        plainTableBlock line = bits;
+        uint64_t within = events & breaks;
+        if (within == 0 && lineStart > base) {
+          // The 64 bytes from the line's start, from both blocks.
+          const unsigned shift = static_cast<unsigned>(lineStart - base);
+          auto from = [&](uint64_t here, uint64_t after) { return (here >> shift) | (after << (64 - shift)); };
+          line = {from(bits.breaks, next.breaks), from(bits.bars, next.bars), from(bits.filled, next.filled),
+                  from(bits.unplain, next.unplain)};
+          within = line.breaks;
+          runsOn = within != 0;
+        }
+        if (within != 0) {
+          const uint64_t lineBreak = within & -within;
+          const uint64_t bytes = lineBreak - 1;
+          const uint64_t lineBars = (runsOn ? line.bars : events & ~breaks) & bytes;
+          const uint64_t lineFilled = (runsOn ? line.filled : filled) & bytes;
+          const uint64_t lineUnplain = (runsOn ? line.unplain : unplain) & bytes;
+          if (lineUnplain != 0 || !measureRowBits(lineBars, lineFilled, widest)) return;
+          const std::size_t end = (runsOn ? lineStart : base) + static_cast<std::size_t>(__builtin_ctzll(lineBreak));
+          ends.push_back(end);
+          lineStart = end + 1;
+          if (ends.size() >= wanted || runsOn) break;
+          events &= ~bytes & ~lineBreak;
+          filled &= ~bytes & ~lineBreak;
+          unplain &= ~bytes;
+          continue;
+        }
+      }
+      const uint64_t event = events & -events;
+      events &= events - 1;
+      const uint64_t before = event - 1;
+      if ((unplain & before) != 0) return;
+      fill(base, filled & before);
+      filled &= ~before & ~event;
+      unplain &= ~before;
+      if ((event & breaks) == 0) {
+        stretchEnds();
+      } else if (!lineEnds(base + static_cast<std::size_t>(__builtin_ctzll(event)))) {
+        return;
+      }
+    }
+    if (ends.size() >= wanted) return;
+    if (runsOn) continue;
+    if (unplain != 0) return;
+    fill(base, filled);
+  }
+  // The last line runs to the end of the text.
+  if (lineStart < text_.size()) lineEnds(text_.size());
 }
 
 bool measurePlainTableRow(std::vector<int>& widest, std::string_view row) {

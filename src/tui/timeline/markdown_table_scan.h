@@ -3,8 +3,8 @@
 // Reading a table's rows as fast as they can be read: a table may hold a
 // million rows, all measured before its first row is drawn. A line of
 // plain bytes is read 64 bytes at a time, for where it ends, its "|"s and
-// the cells between them, each as wide as it is long; each 64 bytes of the
-// text are looked at once however many short rows they hold.
+// the cells between them, each as wide as it is long; read row after row,
+// each 64 bytes of the text are looked at once however many rows they hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,17 +37,22 @@ class plainTableReader {
   // column's widest cell (a new column starting at 1) as the table measure
   // does; nothing for any other line, `widest` left as it was.
   std::optional<plainTableLine> read(std::size_t start, std::vector<int>& widest);
+  // Reads on from byte `start`, a line's, as read does while the lines are
+  // plain rows, at most `most` of them: each one's end is appended to
+  // `ends`. A long table is so read with no call per row; the line it
+  // stops at, if any, is left to read.
+  void readRows(std::size_t start, std::vector<int>& widest, std::vector<std::size_t>& ends, std::size_t most);
 
  private:
-  const plainTableBlock& blockAt(std::size_t base);
-  // read of a line whose bytes are `inLine` of `bits`, ending at `end`.
-  static std::optional<plainTableLine> readWithin(const plainTableBlock& bits, uint64_t inLine, std::size_t end,
-                                                  std::vector<int>& widest);
+  plainTableBlock blockAt(std::size_t base) const;
 
   std::string_view text_;
-  std::size_t cachedBase_ = std::string_view::npos;
-  plainTableBlock cached_;
-  std::vector<int> stretches_;  // the widths between "|"s of the line read
+  // The widths between "|"s of the line being read, kept apart until the
+  // whole line is known to be plain; a stretch of blanks only is 0 wide.
+  std::vector<int> stretches_;
+  // Measures the line whose stretches were read when it is a row: whether
+  // it was.
+  bool measureStretches(std::vector<int>& widest) const;
 };
 
 // Measures a row as plainTableReader does; false, measuring nothing, when

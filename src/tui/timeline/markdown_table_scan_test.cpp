@@ -70,6 +70,26 @@ TEST(PlainTableReader, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
       }
       start = end + 1;
     }
+    // Read row after row from each line's start, as read reads them one
+    // by one: the same ends, the same measure, and a stop at the first
+    // line that is no plain row.
+    for (size_t from = 0; from < text.size(); from = text.find('\n', from) + 1) {
+      for (const size_t most : {size_t{1}, size_t{3}, size_t{100}}) {
+        std::vector<int> one{2}, many{2};
+        std::vector<size_t> expected, ends;
+        plainTableReader single(text), rows(text);
+        for (size_t start = from; start < text.size() && expected.size() < most;) {
+          const auto read = single.read(start, one);
+          if (!read || !read->row) break;
+          expected.push_back(read->end);
+          start = read->end + 1;
+        }
+        rows.readRows(from, many, ends, most);
+        EXPECT_EQ(ends, expected) << text.substr(from);
+        EXPECT_EQ(many, one) << text.substr(from);
+      }
+      if (text.find('\n', from) == std::string::npos) break;
+    }
   }
 }
 
