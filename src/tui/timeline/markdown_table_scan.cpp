@@ -8,6 +8,7 @@
 #endif
 
 namespace ozmira::tui {
+
 namespace {
 
 using lanes = signed char __attribute__((vector_size(16)));
@@ -28,9 +29,11 @@ uint64_t laneBits(lanes set) {
 #endif
 }
 
+}  // namespace
+
 // Controls (a line break among them), bytes past ASCII (negative here) and
 // the bytes that may start an inline span or escape a "|" are unplain.
-plainTableBlock portableBlockOf(const char* p) {
+plainTableBlock portableTableBlock(const char* p) {
   plainTableBlock out;
   for (int k = 0; k < 4; ++k) {
     lanes v;
@@ -46,8 +49,10 @@ plainTableBlock portableBlockOf(const char* p) {
   return out;
 }
 
+namespace {
+
 #if defined(__x86_64__)
-// portableBlockOf in one pass over all 64 bytes, where the processor
+// portableTableBlock in one pass over all 64 bytes, where the processor
 // compares 64 lanes at once.
 #define OZMIRA_WIDE_LANES __attribute__((target("avx512f,avx512bw")))
 
@@ -77,12 +82,14 @@ blockReader chosenBlockReader() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512bw")) return wideBlockOf;
 #endif
-  return portableBlockOf;
+  return portableTableBlock;
 }
 
 const blockReader blockOf = chosenBlockReader();
 
 }  // namespace
+
+plainTableBlock tableBlock(const char* p) { return blockOf(p); }
 
 plainTableBlock plainTableReader::blockAt(std::size_t base) const {
   if (text_.size() - base >= 64) return blockOf(text_.data() + base);

@@ -28,6 +28,12 @@ struct plainTableBlock {
   uint64_t unplain = 0;
 };
 
+// The block of the 64 bytes at p, lane by lane as any processor can.
+plainTableBlock portableTableBlock(const char* p);
+// The same, as the readers find it: in one pass where the processor has
+// compares that wide.
+plainTableBlock tableBlock(const char* p);
+
 class plainTableReader {
  public:
   explicit plainTableReader(std::string_view text) : text_(text) {}

@@ -93,5 +93,21 @@ TEST(PlainTableReader, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
   }
 }
 
+// Bytes of every kind, the ones a plain line may not hold among them: the
+// block the readers use is the one every processor finds.
+TEST(PlainTableReader, BlocksAreTheSameOnEveryProcessor) {
+  std::mt19937 random(11);
+  const std::string_view kinds = "|| \n\t\r\x1b\x7f\x80\xc3\xff`]:*_~\\ax9(";
+  for (int round = 0; round < 2000; ++round) {
+    char bytes[64];
+    for (char& b : bytes) b = kinds[random() % kinds.size()];
+    const plainTableBlock wide = tableBlock(bytes), portable = portableTableBlock(bytes);
+    EXPECT_EQ(wide.breaks, portable.breaks);
+    EXPECT_EQ(wide.bars, portable.bars);
+    EXPECT_EQ(wide.filled, portable.filled);
+    EXPECT_EQ(wide.unplain, portable.unplain);
+  }
+}
+
 }  // namespace
 }  // namespace ozmira::tui
