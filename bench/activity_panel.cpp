@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,7 +129,10 @@ void BM_AppendedAt(benchmark::State& state) {
   press(*m, "ctrl+f");
   benchmark::DoNotOptimize(m->View());
   int64_t next = count + 2;
-  measure(state, *m, [] {}, [&] { m->Update(bench::appendedEvent(panelNode(next++))); });
+  // Decoded untimed, as the wait that receives an event decodes it off the loop.
+  std::optional<tui::eventMsg> event;
+  measure(
+      state, *m, [&] { event = bench::appendedEvent(panelNode(next++)); }, [&] { m->Update(std::move(*event)); });
 }
 
 void BM_SearchKeyAt(benchmark::State& state) {
