@@ -6,17 +6,16 @@
 namespace ozmira::text {
 
 std::size_t nthByteOf(std::string_view text, std::size_t from, std::size_t limit, char a, char b, std::size_t& n) {
-  using lanes = signed char __attribute__((vector_size(16)));
   const char* p = text.data();
   std::size_t i = from;
   if (n == 0) return std::string_view::npos;
   for (; i + 64 <= limit; i += 64) {
-    lanes v[4];
+    byteLanes v[4];
     std::memcpy(v, p + i, sizeof v);
     // Each lane is -1 where it holds a byte counted: minus their sum counts them.
-    lanes found{};
-    for (const lanes& l : v) found += (l == a) | (l == b);
-    const lanes counts = -found;
+    byteLanes found{};
+    for (const byteLanes& l : v) found += (l == a) | (l == b);
+    const byteLanes counts = -found;
     uint64_t halves[2];
     std::memcpy(halves, &counts, sizeof halves);
     constexpr uint64_t kOnes = 0x0101010101010101ull;

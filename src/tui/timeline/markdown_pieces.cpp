@@ -61,14 +61,13 @@ constexpr std::string_view kOpeners = "`~|";
 // The first of kOpeners at or after `from`, or kNone; 64 bytes are tested
 // at a time, as line breaks are counted.
 size_t findOpener(std::string_view text, size_t from) {
-  using lanes = signed char __attribute__((vector_size(16)));
   const char* p = text.data();
   size_t i = from;
   for (; i + 64 <= text.size(); i += 64) {
-    lanes v[4];
+    text::byteLanes v[4];
     std::memcpy(v, p + i, sizeof v);
-    lanes any{};
-    for (const lanes& l : v) any |= (l == '`') | (l == '~') | (l == '|');
+    text::byteLanes any{};
+    for (const text::byteLanes& l : v) any |= (l == '`') | (l == '~') | (l == '|');
     uint64_t halves[2];
     std::memcpy(halves, &any, sizeof halves);
     if ((halves[0] | halves[1]) != 0) break;

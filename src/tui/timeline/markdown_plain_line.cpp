@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/byte_count.h"
 #include "text/sgr.h"
 #include "text/style.h"
 #include "text/width.h"
@@ -27,10 +28,9 @@ bool spanByteAt(const char* p) { return kSpanBytes[static_cast<unsigned char>(*p
 // Whether none of the 16 bytes at p is a span byte: one test for them
 // all, as a line of megabytes is looked over.
 bool noSpanByteIn16(const char* p) {
-  using lanes = signed char __attribute__((vector_size(16)));
-  lanes v;
+  text::byteLanes v;
   std::memcpy(&v, p, sizeof v);
-  const lanes hit = (v == '`') | (v == '[') | (v == '*') | (v == '~') | (v == '_') | (v == ':');
+  const text::byteLanes hit = (v == '`') | (v == '[') | (v == '*') | (v == '~') | (v == '_') | (v == ':');
   uint64_t halves[2];
   std::memcpy(halves, &hit, sizeof halves);
   return (halves[0] | halves[1]) == 0;
@@ -133,6 +133,37 @@ void plainMarkdownLines::appendWrappedCells(std::string_view line, int w, std::v
     emit(breakClose);
     lineBegin = lineEnd = next;
   };
+  // Every line from `start`, no blank, on, once a break has placed it
+  // first on its line. A line takes the words that end within its width,
+  // found by looking back from where the width ends: a line of megabytes
+  // costs about its words in its last columns, not each of its words.
+  auto linesFrom = [&](std::size_t start) {
+    while (line.size() - start > width) {
+      lineBegin = start;
+      std::size_t blank = start + width;
+      while (blank > start && line[blank] != ' ') --blank;
+      if (blank == start) {
+        // A word wider than the line is split where the line is full.
+        lineEnd = start + width;
+        emit(breakClose);
+        start = lineEnd;
+        continue;
+      }
+      lineEnd = blank;
+      while (line[lineEnd - 1] == ' ') --lineEnd;
+      start = blank;
+      while (start < line.size() && line[start] == ' ') ++start;
+      if (start == line.size()) {
+        lineEnd = std::min(line.size(), lineBegin + width);  // trailing blanks, as far as they fit
+        emit(close_);
+        return;
+      }
+      emit(breakClose);
+    }
+    lineBegin = start;
+    lineEnd = line.size();
+    emit(close_);
+  };
   // As the general wrap places runs of blanks and of other characters. The
   // colour's opening sequence counts there as a word of no width before
   // leading blanks: they are then the blanks before the first real word.
@@ -157,11 +188,17 @@ void plainMarkdownLines::appendWrappedCells(std::string_view line, int w, std::v
       lineEnd = i;  // the blanks before the word stay
     } else if (lineStarted) {
       breakAt(i);
+      linesFrom(i);
+      return;
     }
     pendingBlanks = 0;
     // A word wider than what is left is split wherever the line is full.
     for (std::size_t k = i; k < j;) {
-      if (lineEnd - lineBegin == width) breakAt(k);
+      if (lineEnd - lineBegin == width) {
+        breakAt(k);
+        linesFrom(k);
+        return;
+      }
       const std::size_t take = std::min(j - k, width - (lineEnd - lineBegin));
       lineEnd = k + take;
       k += take;

@@ -7,44 +7,24 @@
 #include <immintrin.h>
 #endif
 
+#include "text/byte_count.h"
+
 namespace ozmira::tui {
-
-namespace {
-
-using lanes = signed char __attribute__((vector_size(16)));
-
-// One bit for each lane that is -1, lane 0 the lowest.
-uint64_t laneBits(lanes set) {
-#if defined(__SSE2__)
-  return static_cast<uint64_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(set)));
-#else
-  // Each byte of a half holds its own bit, so their sum, which the
-  // multiplication leaves in the top byte, is all of them.
-  const lanes weights = {1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128};
-  const lanes bits = set & weights;
-  uint64_t halves[2];
-  std::memcpy(halves, &bits, sizeof halves);
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  return ((halves[0] * kOnes) >> 56) | (((halves[1] * kOnes) >> 56) << 8);
-#endif
-}
-
-}  // namespace
 
 // Controls (a line break among them), bytes past ASCII (negative here) and
 // the bytes that may start an inline span or escape a "|" are unplain.
 plainTableBlock portableTableBlock(const char* p) {
   plainTableBlock out;
   for (int k = 0; k < 4; ++k) {
-    lanes v;
+    text::byteLanes v;
     std::memcpy(&v, p + 16 * k, sizeof v);
-    const lanes bar = v == '|';
-    const lanes unplain = (v < 0x20) | (v == 0x7f) | (v == '`') | (v == ']') | (v == ':') | (v == '*') |
-                          (v == '_') | (v == '~') | (v == '\\');
-    out.breaks |= laneBits(v == '\n') << (16 * k);
-    out.bars |= laneBits(bar) << (16 * k);
-    out.filled |= laneBits(~(bar | (v == ' '))) << (16 * k);
-    out.unplain |= laneBits(unplain) << (16 * k);
+    const text::byteLanes bar = v == '|';
+    const text::byteLanes unplain = (v < 0x20) | (v == 0x7f) | (v == '`') | (v == ']') | (v == ':') |
+                                    (v == '*') | (v == '_') | (v == '~') | (v == '\\');
+    out.breaks |= text::laneBits(v == '\n') << (16 * k);
+    out.bars |= text::laneBits(bar) << (16 * k);
+    out.filled |= text::laneBits(~(bar | (v == ' '))) << (16 * k);
+    out.unplain |= text::laneBits(unplain) << (16 * k);
   }
   return out;
 }
@@ -53,7 +33,7 @@ namespace {
 
 #if defined(__x86_64__)
 // portableTableBlock in one pass over all 64 bytes, where the processor
-// compares 64 lanes at once.
+// compares 64 text::byteLanes at once.
 #define OZMIRA_WIDE_LANES __attribute__((target("avx512f,avx512bw")))
 
 OZMIRA_WIDE_LANES uint64_t lanesEqual(__m512i v, char c) {
