@@ -243,9 +243,13 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     view_ = view;
   } else if (width != width_) {
     // The units stay as planned: each waits, counted at its last height.
+    // Their lines go with their entries, freed in the slices: nothing here
+    // reads or releases what a unit held, which lies all over the heap.
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (!entries_[i]) continue;
-      units_[i] = documentUnit(i, nullptr, std::max<size_t>(1, units_[i].lines ? units_[i].lines->lines.size() : 0));
+      timelineDocument::unit& u = units_[i];
+      retiredBlocks_.push_back(std::move(u.lines));
+      u.count = std::max<uint32_t>(u.count, 1);
       retired_.push_back(std::move(entries_[i]));
       running_[i] = false;
       ++waiting_;
@@ -409,7 +413,8 @@ void timelineRenderCache::retire(std::vector<std::shared_ptr<const entry>>& entr
 
 timelineDocument::unit timelineRenderCache::documentUnit(size_t i, std::shared_ptr<const packedTimelineLines> lines,
                                                          size_t estimate) const {
-  const auto bounded = static_cast<uint32_t>(std::min<size_t>(estimate, UINT32_MAX));
+  const size_t count = lines ? lines->lines.size() : estimate;
+  const auto bounded = static_cast<uint32_t>(std::min<size_t>(count, UINT32_MAX));
   return {std::move(lines), bounded, plan_.units[i].node >= 0 && plan_.units[i].piece > 0};
 }
 

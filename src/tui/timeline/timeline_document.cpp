@@ -37,7 +37,7 @@ std::shared_ptr<const timelineDocument::block> timelineDocument::makeBlock(const
   b->gaps.reserve(to - from);
   b->entries.reserve(to - from);
   for (size_t i = from; i < to; ++i) {
-    const size_t count = units[i].lines ? units[i].lines->lines.size() : units[i].estimate;
+    const size_t count = units[i].count;
     if (count == 0) continue;
     const uint8_t gap = units[i].joined ? 0 : 1;
     b->units.push_back(units[i].lines);

@@ -24,12 +24,14 @@ namespace ozmira::tui {
 class timelineDocument final : public widgets::LineSource {
  public:
   // One entry per unit, in order: its lines and hits (null for a unit
-  // without lines), or, while it waits to be rendered, a positive estimate
-  // of its line count. A joined unit goes on from the unit before it, with
-  // no empty line between them: the pieces of one message after its first.
+  // without lines, or one that waits to be rendered) and their count, or,
+  // while it waits, a positive estimate of it. The count is held here, so
+  // reading every unit's count touches no unit's lines. A joined unit goes
+  // on from the unit before it, with no empty line between them: the
+  // pieces of one message after its first.
   struct unit {
     std::shared_ptr<const packedTimelineLines> lines;
-    uint32_t estimate = 0;
+    uint32_t count = 0;
     bool joined = false;
   };
   using unitList = std::vector<unit>;
