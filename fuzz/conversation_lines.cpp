@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "base/record.h"
 #include "client/transport.h"
@@ -17,6 +18,7 @@
 #include "term/key.h"
 #include "term/msg.h"
 #include "tui/init.h"
+#include "tui/state/model.h"
 #include "tui/state/result_messages.h"
 
 using namespace ozmira;
@@ -102,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       m.Update(term::makeKey(kKeys[line[0] - 1]));
     } else if (auto response = client::decodeResponseLine(line)) {
       if (!response->Event.empty()) {
-        m.Update(tui::eventMsg{response->ID, response->Result, response->Error, response->Event, response->Data,
-                               idleTransport()});
+        m.Update(tui::pushedEventMsg(std::move(*response), idleTransport()));
       } else {
         // Replies land in the chain in view, or in the one the line names.
         m.Update(replyMessage(*response, m.chainID.empty() ? response->ID : m.chainID));
