@@ -33,7 +33,7 @@ namespace {
 
 #if defined(__x86_64__)
 // portableTableBlock in one pass over all 64 bytes, where the processor
-// compares 64 text::byteLanes at once.
+// compares 64 bytes at once.
 #define OZMIRA_WIDE_LANES __attribute__((target("avx512f,avx512bw")))
 
 OZMIRA_WIDE_LANES uint64_t lanesEqual(__m512i v, char c) {
@@ -88,7 +88,7 @@ std::optional<plainTableLine> plainTableReader::read(std::size_t start, std::vec
   for (std::size_t base = start; base < text_.size(); base += 64) {
     const plainTableBlock bits = blockAt(base);
     uint64_t inLine = ~uint64_t{0};
-    if (const uint64_t breaks = bits.breaks & inLine) {
+    if (const uint64_t breaks = bits.breaks) {
       const int at = __builtin_ctzll(breaks);
       inLine &= (uint64_t{1} << at) - 1;
       end = base + static_cast<std::size_t>(at);
@@ -115,8 +115,6 @@ std::optional<plainTableLine> plainTableReader::read(std::size_t start, std::vec
   return plainTableLine{end, measureStretches(widest)};
 }
 
-// A row starts with a "|" and holds another; its cells are the stretches
-// within the first "|" and the last one when only blanks follow it.
 namespace {
 
 // The row of a line whose "|"s and filled bytes are `bars` and `filled` of
@@ -145,6 +143,8 @@ bool measureRowBits(uint64_t bars, uint64_t filled, std::vector<int>& widest) {
 
 }  // namespace
 
+// A row starts with a "|" and holds another; its cells are the stretches
+// within the first "|" and the last one when only blanks follow it.
 bool plainTableReader::measureStretches(std::vector<int>& widest) const {
   if (stretches_.size() < 3 || stretches_.front() != 0) return false;
   const std::size_t cells = stretches_.size() - (stretches_.back() == 0 ? 2 : 1);
