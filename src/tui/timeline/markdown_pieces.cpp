@@ -202,7 +202,8 @@ tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes,
   walk.block.next = kNone;
   std::vector<size_t> rowEnds;
   while (end < text.size()) {
-    // Plain rows by the thousand, then the line they stopped at, if any.
+    // Plain rows by the thousand, then the line they stopped at, if any,
+    // which is no plain row.
     rowEnds.clear();
     reader.readRows(end + 1, walk.table.widest, rowEnds, 4096);
     if (!rowEnds.empty()) {
@@ -212,22 +213,13 @@ tableWalk walkTable(std::string_view text, size_t at, size_t step, size_t bytes,
       continue;
     }
     const size_t start = end + 1;
-    size_t rowEnd;
-    bool row;
-    if (const auto plain = reader.read(start, walk.table.widest)) {
-      rowEnd = plain->end;
-      row = plain->row;
-      if (check != nullptr) check->passClean(offset + start, offset + std::min(rowEnd + 1, text.size()));
-    } else {
-      rowEnd = std::min(text.find('\n', start), text.size());
-      const std::string_view line = text.substr(start, rowEnd - start);
-      row = isMarkdownTableRow(base::trimSpace(line));
-      if (row) measureMarkdownTableRow(walk.table, line);
-    }
-    if (!row) {
+    const size_t rowEnd = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, rowEnd - start);
+    if (!isMarkdownTableRow(base::trimSpace(line))) {
       walk.block.next = start;
       break;
     }
+    measureMarkdownTableRow(walk.table, line);
     end = rowEnd;
     lineRead(end);
   }

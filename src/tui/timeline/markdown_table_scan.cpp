@@ -80,41 +80,6 @@ plainTableBlock plainTableReader::blockAt(std::size_t base) const {
   return blockOf(padded);
 }
 
-std::optional<plainTableLine> plainTableReader::read(std::size_t start, std::vector<int>& widest) {
-  stretches_.clear();
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t first = kNone, last = 0;  // the filled bytes of the stretch being read
-  std::size_t end = text_.size();
-  for (std::size_t base = start; base < text_.size(); base += 64) {
-    const plainTableBlock bits = blockAt(base);
-    uint64_t inLine = ~uint64_t{0};
-    if (const uint64_t breaks = bits.breaks) {
-      const int at = __builtin_ctzll(breaks);
-      inLine &= (uint64_t{1} << at) - 1;
-      end = base + static_cast<std::size_t>(at);
-    }
-    if ((bits.unplain & inLine) != 0) return std::nullopt;
-    uint64_t bars = bits.bars & inLine;
-    uint64_t filled = bits.filled & inLine;
-    while (true) {
-      const uint64_t bar = bars & -bars;
-      const uint64_t before = bar - 1;  // every bit when no bar is left
-      if (const uint64_t inStretch = filled & before) {
-        if (first == kNone) first = base + static_cast<std::size_t>(__builtin_ctzll(inStretch));
-        last = base + 63 - static_cast<std::size_t>(__builtin_clzll(inStretch));
-      }
-      if (bar == 0) break;
-      stretches_.push_back(first == kNone ? 0 : static_cast<int>(last - first + 1));
-      first = kNone;
-      filled &= ~(before | bar);
-      bars &= bars - 1;
-    }
-    if (end != text_.size()) break;
-  }
-  stretches_.push_back(first == kNone ? 0 : static_cast<int>(last - first + 1));
-  return plainTableLine{end, measureStretches(widest)};
-}
-
 namespace {
 
 // The row of a line whose "|"s and filled bytes are `bars` and `filled` of
@@ -246,8 +211,9 @@ void plainTableReader::readRows(std::size_t start, std::vector<int>& widest, std
 }
 
 bool measurePlainTableRow(std::vector<int>& widest, std::string_view row) {
-  const auto line = plainTableReader(row).read(0, widest);
-  return line && line->row;
+  std::vector<std::size_t> ends;
+  plainTableReader(row).readRows(0, widest, ends, 1);
+  return !ends.empty();
 }
 
 }  // namespace ozmira::tui

@@ -8,16 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace ozmira::tui {
-
-struct plainTableLine {
-  std::size_t end;  // its line break, or the end of the text
-  bool row;         // isMarkdownTableRow of it trimmed
-};
 
 // Of 64 bytes: the line breaks, the "|"s, the bytes that are neither "|"
 // nor a blank, and those no plain line holds; byte k is bit k.
@@ -38,15 +32,14 @@ class plainTableReader {
  public:
   explicit plainTableReader(std::string_view text) : text_(text) {}
 
-  // The line at byte `start` when it is plain (printable ASCII that starts
-  // no inline span and escapes nothing), a row's cells measured into each
-  // column's widest cell (a new column starting at 1) as the table measure
-  // does; nothing for any other line, `widest` left as it was.
-  std::optional<plainTableLine> read(std::size_t start, std::vector<int>& widest);
-  // Reads on from byte `start`, a line's, as read does while the lines are
-  // plain rows, at most `most` of them: each one's end is appended to
-  // `ends`. A long table is so read with no call per row; the line it
-  // stops at, if any, is left to read.
+  // Reads on from byte `start`, a line's, while the lines are plain
+  // (printable ASCII that starts no inline span and escapes nothing) and
+  // rows (isMarkdownTableRow of them trimmed), at most `most` of them: each
+  // one's end (its line break, or the end of the text) is appended to
+  // `ends`, its cells measured into each column's widest cell (a new column
+  // starting at 1) as the table measure does. A long table is so read with
+  // no call per row; the line it stops at, if any, is left to the general
+  // measure, and `widest` holds nothing of it.
   void readRows(std::size_t start, std::vector<int>& widest, std::vector<std::size_t>& ends, std::size_t most);
 
  private:

@@ -34,9 +34,9 @@ bool plain(std::string_view line) {
 }
 
 // Random lines, some longer than the 64 bytes read at a time, with "|"s,
-// blanks and line breaks on both sides of where a read ends: a plain line
-// ends where its line break is, tells whether it is a row and measures a
-// row as the rule does; any other line is left to the general measure.
+// blanks and line breaks on both sides of where a read ends: a plain row
+// ends where its line break is and is measured as the rule does; any other
+// line is left to the general measure.
 TEST(PlainTableReader, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
   const std::string pieces[] = {"a", "bc", " ", "  ", "|", "| ", " |", "word", "&amp;", "(x)",
                                 "[x](y)", "*", "\\|", "\t", "\xc3\xa9", "`", ":", "~", "_", "\x7f", "\r"};
@@ -51,42 +51,44 @@ TEST(PlainTableReader, ReadsPlainLinesAsTheRuleDoesAndNoOthers) {
       if (random() % 2) line += "|";
       text += line + (lines > 1 || random() % 2 ? "\n" : "");
     }
-    plainTableReader reader(text);
+    // Each line alone: a plain row is read and measured as the rule
+    // measures it; any other line stops the read, `widest` as it was.
+    auto rowByTheRule = [&](std::string_view line) {
+      return plain(line) && isMarkdownTableRow(base::trimSpace(line));
+    };
     for (size_t start = 0; start < text.size();) {
       const size_t nl = text.find('\n', start);
       const size_t end = nl == std::string::npos ? text.size() : nl;
       const std::string_view line = std::string_view(text).substr(start, end - start);
-      std::vector<int> widest{1, 1, 7};
-      const std::vector<int> before = widest;
-      const auto read = reader.read(start, widest);
-      ASSERT_EQ(read.has_value(), plain(line)) << line;
-      if (!read) {
-        EXPECT_EQ(widest, before) << line;
-      } else {
-        EXPECT_EQ(read->end, end) << line;
-        ASSERT_EQ(read->row, isMarkdownTableRow(base::trimSpace(line))) << line;
-        EXPECT_EQ(widest, read->row ? measuredByTheRule(before, line) : before) << line;
-        EXPECT_EQ(measurePlainTableRow(widest, line), read->row);
-      }
+      const bool row = rowByTheRule(line);
+      const std::vector<int> before{1, 1, 7};
+      std::vector<int> widest = before, alone = before;
+      std::vector<size_t> ends;
+      plainTableReader(text).readRows(start, widest, ends, 1);
+      EXPECT_EQ(ends, row ? std::vector<size_t>{end} : std::vector<size_t>{}) << line;
+      EXPECT_EQ(widest, row ? measuredByTheRule(before, line) : before) << line;
+      EXPECT_EQ(measurePlainTableRow(alone, line), row) << line;
+      EXPECT_EQ(alone, widest) << line;
       start = end + 1;
     }
-    // Read row after row from each line's start, as read reads them one
-    // by one: the same ends, the same measure, and a stop at the first
-    // line that is no plain row.
+    // Row after row from each line's start: the rows up to the first line
+    // that is none, or up to `most`, each measured as the rule does.
     for (size_t from = 0; from < text.size(); from = text.find('\n', from) + 1) {
       for (const size_t most : {size_t{1}, size_t{3}, size_t{100}}) {
-        std::vector<int> one{2}, many{2};
+        std::vector<int> expectedWidest{2}, widest{2};
         std::vector<size_t> expected, ends;
-        plainTableReader single(text), rows(text);
         for (size_t start = from; start < text.size() && expected.size() < most;) {
-          const auto read = single.read(start, one);
-          if (!read || !read->row) break;
-          expected.push_back(read->end);
-          start = read->end + 1;
+          const size_t nl = text.find('\n', start);
+          const size_t end = nl == std::string::npos ? text.size() : nl;
+          const std::string_view line = std::string_view(text).substr(start, end - start);
+          if (!rowByTheRule(line)) break;
+          expectedWidest = measuredByTheRule(expectedWidest, line);
+          expected.push_back(end);
+          start = end + 1;
         }
-        rows.readRows(from, many, ends, most);
+        plainTableReader(text).readRows(from, widest, ends, most);
         EXPECT_EQ(ends, expected) << text.substr(from);
-        EXPECT_EQ(many, one) << text.substr(from);
+        EXPECT_EQ(widest, expectedWidest) << text.substr(from);
       }
       if (text.find('\n', from) == std::string::npos) break;
     }
