@@ -143,7 +143,6 @@ std::vector<PushedEvent> AgentTurn::play(const json& params, const std::string& 
   const std::vector<Step>& steps = chosen ? turns_[*chosen].steps : steps_;
 
   std::lock_guard guard(mu_);
-  started_ = true;
   const uint64_t send = ++sends_;
   ChainPlay& play = chainPlay(chainID);
   play.played = true;
@@ -255,11 +254,6 @@ std::vector<json> AgentTurn::sessionsTouched() const {
 bool AgentTurn::touched(const std::string& sessionID) const {
   std::lock_guard guard(mu_);
   return std::any_of(sessions_.begin(), sessions_.end(), [&](const json& s) { return s["id"] == sessionID; });
-}
-
-bool AgentTurn::started() const {
-  std::lock_guard guard(mu_);
-  return started_;
 }
 
 }  // namespace ozmira::testruntime

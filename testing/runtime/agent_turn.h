@@ -70,8 +70,8 @@ class AgentTurn : public std::enable_shared_from_this<AgentTurn> {
   // may come before the reply; without it they follow the reply.
   bool eventsTimedFromRequest() const { return answerAfter_.has_value(); }
 
-  // Once a message was sent, the new conversation's session and chain exist.
-  bool started() const;
+  // The new conversation's session and chain, as the scenario gives them;
+  // the chain's "session_id" names the session.
   const json& session() const { return session_; }
   const json& chain() const { return chain_; }
 
@@ -111,7 +111,6 @@ class AgentTurn : public std::enable_shared_from_this<AgentTurn> {
   std::map<std::string, int64_t> storedSequences_;
 
   mutable std::mutex mu_;  // guards everything below
-  bool started_ = false;
   uint64_t sends_ = 0;
   uint64_t stops_ = 0;
   std::map<std::string, ChainPlay> plays_;

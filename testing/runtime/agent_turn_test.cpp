@@ -1,5 +1,9 @@
 #include "runtime/agent_turn.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "runtime/scenario.h"
@@ -157,6 +161,57 @@ TEST(AgentTurn, TheSessionAndPushedNodesShowOnceStarted) {
   const json nodes = *scenario.replyFor("chain.nodes", {{"chain_id", "c-demo"}}).result;
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[1]["content"]["text"], "hi");
+}
+
+std::vector<std::string> idsOf(const json& records) {
+  std::vector<std::string> ids;
+  for (const auto& record : records) ids.push_back(record["id"]);
+  return ids;
+}
+
+// Every chain hello and chain.list give names a session they give, and
+// resumes as a client asks for it.
+void expectEveryListedChainResumes(Scenario& scenario) {
+  const json hello = *scenario.replyFor("hello", {{"cwd", "/w"}}).result;
+  const std::vector<std::string> ids = idsOf(hello["sessions"]);
+  const std::set<std::string> sessions(ids.begin(), ids.end());
+  for (const json& chains : {hello["chains"], *scenario.replyFor("chain.list", {{"cwd", "/w"}}).result}) {
+    for (const auto& chain : chains) {
+      EXPECT_TRUE(sessions.contains(chain["session_id"])) << chain;
+      auto resumed =
+          scenario.replyFor("session.resume", {{"session_id", chain["session_id"]}, {"chain_id", chain["id"]}});
+      EXPECT_TRUE(resumed.result) << chain << ": " << resumed.error.value_or(json());
+    }
+  }
+}
+
+TEST(AgentTurn, TheTurnsChainIsListedOnlyOnceItsSessionExists) {
+  // Messages to the scenario's own conversation leave the turn's session
+  // uncreated, so its chain stays unlisted.
+  const json toKnownConversations[] = {
+      {{"text", "more"}, {"session_id", "old"}, {"chain_id", "c-old"}},
+      {{"text", "more"}, {"session_id", ""}, {"chain_id", "c-old"}},
+      {{"text", "more"}, {"session_id", "old"}, {"chain_id", ""}},
+  };
+  for (const json& params : toKnownConversations) {
+    SCOPED_TRACE(params.dump());
+    Scenario scenario = loaded(turnScenario());
+    expectEveryListedChainResumes(scenario);
+    pushAll(scenario.replyFor("message.send", params).events);
+    const json hello = *scenario.replyFor("hello", {{"cwd", "/w"}}).result;
+    EXPECT_EQ(idsOf(hello["sessions"]), std::vector<std::string>{"old"});
+    EXPECT_EQ(idsOf(hello["chains"]), std::vector<std::string>{"c-old"});
+    EXPECT_EQ(idsOf(*scenario.replyFor("chain.list", {{"cwd", "/w"}}).result), std::vector<std::string>{"c-old"});
+    expectEveryListedChainResumes(scenario);
+
+    // The first message of a new conversation creates the session; its
+    // chain is listed from then on.
+    pushAll(scenario.replyFor("message.send", {{"text", "hi"}, {"session_id", ""}, {"chain_id", ""}}).events);
+    const json started = *scenario.replyFor("hello", {{"cwd", "/w"}}).result;
+    EXPECT_EQ(idsOf(started["sessions"]), (std::vector<std::string>{"old", "s-demo"}));
+    EXPECT_EQ(idsOf(started["chains"]), (std::vector<std::string>{"c-old", "c-demo"}));
+    expectEveryListedChainResumes(scenario);
+  }
 }
 
 TEST(AgentTurn, AMessageToAKnownConversationStaysInItsSession) {

@@ -221,8 +221,12 @@ json Scenario::sessionsNow() const {
 
 json Scenario::chainsNow() const {
   if (!turn_) return chains_;
-  json chains = turn_->started() && !entryByID(chains_, textField(turn_->chain(), "id"))
-                    ? withEntry(chains_, turn_->chain())
+  // The turn's chain is listed with its session, which the first message
+  // of a conversation of its own creates: a message to another
+  // conversation leaves both unlisted.
+  const json& own = turn_->chain();
+  json chains = sessionByID(textField(own, "session_id")) && !entryByID(chains_, textField(own, "id"))
+                    ? withEntry(chains_, own)
                     : chains_;
   for (auto& chain : chains) {
     if (!chain.is_object()) continue;
