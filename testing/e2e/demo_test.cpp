@@ -1,18 +1,24 @@
 // scripts/demo as a new user runs it, in tmux, with the programs of this
 // build: a message of every turn kind, every panel opened and used once, and
 // the demo's ends (a shutdown, Ctrl+C, a closed terminal, SIGTERM), after
-// each of which nothing of the demo is left: no folder, no process.
+// each of which nothing of the demo is left: no folder, no file in the
+// temporary folder it was given, no process.
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "base/context.h"
+#include "base/process.h"
 #include "desktop/desktop_servers.h"
 #include "e2e/e2e_support.h"
 #include "e2e/tmux_client.h"
@@ -42,6 +48,31 @@ bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 
 std::string lastLine(const std::string& screen) {
   std::string trimmed = screen.substr(0, screen.find_last_not_of("\n ") + 1);
   return trimmed.substr(trimmed.rfind('\n') + 1);
+}
+
+// The sessions panel's position, "2/5"; empty where the panel is not open.
+std::string sessionsPosition(const std::string& screen) {
+  constexpr std::string_view keys = "enter attach   esc close";
+  const size_t at = screen.find(keys);
+  if (at == std::string::npos) return "";
+  const size_t start = screen.find_first_not_of(' ', at + keys.size());
+  return start == std::string::npos ? "" : screen.substr(start, screen.find(' ', start) - start);
+}
+
+// A 1 × 1 PNG image.
+constexpr std::string_view kPNG{
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00"
+    "\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x00\x05\x00\x01\xff"
+    "\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    70};
+
+// Puts the image on the X clipboard of display, as a copy in an image
+// viewer does; xclip keeps offering it until the display ends.
+void copyImage(const std::string& display) {
+  const auto ctx = base::Context::background().withTimeout(10s);
+  auto ran = base::runFeeding(ctx, {"xclip", "-display", display, "-selection", "clipboard", "-t", "image/png"}, kPNG);
+  ASSERT_TRUE(ran) << ran.error().message();
+  ASSERT_TRUE(ran->success()) << ran->text();
 }
 
 // The shell's helpers (keys, clicks, screens) on the client scripts/demo
@@ -104,9 +135,51 @@ class DemoScriptE2E : public TmuxClientTest {
     expectClean("─ Message ─");
   }
 
+  // Opens every conversation the sessions panel offers, each from the
+  // panel opened afresh; the panel offers `expected` of them.
+  void openEveryConversation(int expected) {
+    for (int row = 0;; ++row) {
+      press({"C-r"});
+      expectClean("Current project sessions are shown first");
+      auto opened = tmux->waitFor([](const std::string& s) { return sessionsPosition(s).starts_with("1/"); });
+      ASSERT_TRUE(opened) << opened.error().message();
+      const int count = std::stoi(sessionsPosition(*opened).substr(2));
+      if (row == 0) {
+        EXPECT_EQ(count, expected) << *opened;
+      }
+      if (row == count) {
+        backToMain();
+        return;
+      }
+      for (int down = 0; down < row; ++down) press({"Down"});
+      const std::string position = fmt::format("{}/{}", row + 1, count);
+      auto chosen = tmux->waitFor([&](const std::string& s) { return sessionsPosition(s) == position; });
+      ASSERT_TRUE(chosen) << chosen.error().message();
+      press({"Enter"});
+      // A resumed conversation closes the panel; a failure shows in it.
+      auto resumed = tmux->waitFor(
+          [](const std::string& s) { return shows(lastLine(s), "Resumed · ") || shows(s, "Resume failed"); });
+      ASSERT_TRUE(resumed) << resumed.error().message();
+      ASSERT_FALSE(shows(*resumed, "Resume failed")) << "row " << position << ":\n" << *chosen << *resumed;
+    }
+  }
+
+  // What the folder the demo was given as its TMPDIR holds besides tmux's
+  // own socket and configuration.
+  std::vector<std::string> leftInTemporaryFolder() {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmux->dir())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "tmux.sock" && name != "tmux.conf") left.push_back(name);
+    }
+    return left;
+  }
+
   // Nothing of the demo is left once it has ended.
   void expectNothingLeft() {
     EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(home); })) << home << " is left";
+    EXPECT_TRUE(eventually([&] { return leftInTemporaryFolder().empty(); }))
+        << fmt::format("{}", fmt::join(leftInTemporaryFolder(), ", ")) << " left in " << tmux->dir();
     for (pid_t pid : processes) EXPECT_TRUE(eventually([&] { return !processRunning(pid); })) << pid << " runs";
   }
 
@@ -398,6 +471,26 @@ TEST_F(DemoScriptE2E, TheRemainingPanelsOpenAndAct) {
   expectClean("Stopped before the soak run finished.");
 }
 
+TEST_F(DemoScriptE2E, EveryConversationTheSessionsPanelOffersOpens) {
+  startDemo();
+  // On a fresh start: this project's sessions, a sub-agent's chain and the
+  // other project's session.
+  ASSERT_NO_FATAL_FAILURE(openEveryConversation(4));
+
+  // A message in one of them creates no conversation of its own.
+  send("what does the program do?");
+  expectClean("it exits with status 0.");
+  ASSERT_NO_FATAL_FAILURE(openEveryConversation(4));
+
+  // The first message of a new session adds it.
+  send("/new");
+  expectClean(kNewSession);
+  send("what does the program do?");
+  expectStatus("Attached · c-demo");
+  expectClean("it exits with status 0.");
+  ASSERT_NO_FATAL_FAILURE(openEveryConversation(5));
+}
+
 TEST_F(DemoScriptE2E, EveryWayOfEndingLeavesNothingBehind) {
   struct Ending {
     const char* name;
@@ -407,9 +500,16 @@ TEST_F(DemoScriptE2E, EveryWayOfEndingLeavesNothingBehind) {
       {"the terminal closed", [this] { ASSERT_TRUE(tmux->closePane()); }},
       {"SIGTERM to the script", [this] { ASSERT_EQ(::kill(scriptPid, SIGTERM), 0); }},
   };
+  // Each demo pastes an image first, which the client keeps as a file in
+  // its temporary folder.
+  auto x = testdesktop::XServer::start();
+  ASSERT_TRUE(x) << x.error().message();
+  ASSERT_NO_FATAL_FAILURE(copyImage((*x)->display()));
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
-    startDemo();
+    startDemo({"DISPLAY=" + (*x)->display(), "WAYLAND_DISPLAY="});
+    press({"C-v"});
+    expectStatus("Pasted 1 clipboard attachment(s)");
     ending.end();
     expectNothingLeft();
     tmux.reset();
