@@ -16,8 +16,12 @@ namespace {
 constexpr double kMinContrast = 3.0;
 constexpr int kBlack = 0;
 constexpr int kBrightBlack = 8;
+// How far a basic colour's bright form lies from it (1 red, 9 bright red).
+constexpr int kBright = 8;
 // The widest spread between the channels of a colour that still reads as grey.
 constexpr int kGreySpread = 24;
+
+bool readsOn(int index, Rgb behind) { return contrastRatio(ansiValue(index), behind) >= kMinContrast; }
 
 bool isGrey(Rgb c) {
   const auto [low, high] = std::minmax({c.r, c.g, c.b});
@@ -74,25 +78,33 @@ std::string ScreenColors::adapt(std::string_view text) const {
 }
 
 std::string ScreenColors::sgrFor(const SgrAttributes& a) const {
+  std::string foreground, background;
+  bool bold = a.bold;
+  if (profile_ == ColorProfile::Ansi16) {
+    const int basicBack = basicBackground(a.background);
+    const Rgb behind = basicBack < 0 ? unpainted_ : ansiValue(basicBack);
+    const int basicFore = basicForeground(a.foreground, behind);
+    // Many terminals draw bold text of a basic colour in its bright form:
+    // bold stays only where that form reads as well as the basic one.
+    if (basicFore >= 0 && basicFore < kBright && !readsOn(basicFore + kBright, behind)) bold = false;
+    if (basicFore >= 0) foreground = basicColorParameters(basicFore, false);
+    if (basicBack >= 0) background = basicColorParameters(basicBack, true);
+  } else {
+    foreground = directParameters(a.foreground, false);
+    background = directParameters(a.background, true);
+  }
   std::string out = "\x1b[0";
   const auto add = [&](std::string_view params) {
     if (params.empty()) return;
     out.push_back(';');
     out.append(params);
   };
-  if (a.bold) add("1");
+  if (bold) add("1");
   if (a.italic) add("3");
   if (a.underline) add("4");
   if (a.strikethrough) add("9");
-  if (profile_ == ColorProfile::Ansi16) {
-    const int background = basicBackground(a.background);
-    const int foreground = basicForeground(a.foreground, background < 0 ? unpainted_ : ansiValue(background));
-    if (foreground >= 0) add(basicColorParameters(foreground, false));
-    if (background >= 0) add(basicColorParameters(background, true));
-  } else {
-    add(directParameters(a.foreground, false));
-    add(directParameters(a.background, true));
-  }
+  add(foreground);
+  add(background);
   out.push_back('m');
   return out;
 }
@@ -129,7 +141,7 @@ int ScreenColors::basicForeground(const SgrColor& color, Rgb behind) const {
     if (!paints_ || !ground_.foreground.isSet()) return -1;  // the terminal's own on its own
     value = ground_.foreground.value();
   }
-  const auto readable = [&](int index) { return contrastRatio(ansiValue(index), behind) >= kMinContrast; };
+  const auto readable = [&](int index) { return readsOn(index, behind); };
   const int nearest = toAnsi16(*value);
   if (readable(nearest)) return nearest;
   const bool grey = isGrey(*value);

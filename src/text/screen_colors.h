@@ -13,7 +13,9 @@
 //     behind each character is known: a background that would fall onto the
 //     colour of the ground becomes bright black (so a selection still shows),
 //     and text that would read at less than 3:1 on its background takes the
-//     nearest basic colour that reads at least that well, a grey for a grey.
+//     nearest basic colour that reads at least that well, a grey for a grey;
+//     bold text of one of the eight basic colours, which many terminals draw
+//     in its bright form, stays bold only where that form reads too.
 // On a dark or unknown background with 256 or 24-bit colours, and on a
 // terminal without colours, lines are shown as they were rendered.
 //

@@ -1,5 +1,9 @@
 #include "text/screen_colors.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "text/basic_colors.h"
@@ -100,6 +104,89 @@ TEST(ScreenColors, SixteenColoursKeepEveryBackgroundAndTextVisible) {
       if (cell.foreground == SgrColor{}) continue;  // the terminal's own text colour
       // The terminal's own background is taken as xterm's black here.
       EXPECT_GE(contrastRatio(rgbOf(cell.foreground).value_or(Rgb{}), rgbOf(cell.background).value_or(Rgb{})), 3.0) << c.what;
+    }
+  }
+}
+
+// The colour bold text of a basic colour shows in on a terminal that draws
+// such text bright (xterm's default).
+Rgb brightened(const Cell& cell, Rgb terminals) {
+  const SgrColor& fg = cell.foreground;
+  if (cell.bold && fg.kind == SgrColor::Kind::Basic && fg.index < 8) return ansiValue(fg.index + 8);
+  return rgbOf(fg).value_or(terminals);
+}
+
+std::string boldStyled(std::string_view text, Color fg, Color bg = {}) {
+  return Style().bold(true).foreground(fg).background(bg).render(text, ColorProfile::TrueColor);
+}
+
+TEST(ScreenColors, SixteenColoursKeepBoldOnlyWhereTheBrightFormReads) {
+  struct Case {
+    const char* what;
+    Color fg, bg;
+    int basicFg, basicBg;  // the same on dark and light terminals
+    bool bold;
+  } cases[] = {
+      {"a badge: dark on green", Color::hex("#1C1C1E"), Color::hex("#30D158"), 0, 2, false},
+      {"dim on a selection", Color::hex("#636366"), Color::hex("#2C2C2E"), 0, 8, false},
+      {"text on an added line", kText, Color::hex("#1F6B3A"), 0, 2, false},
+      {"green on the ground", Color::hex("#30D158"), kBlack, 2, -1, true},
+      {"text on a selection", kText, Color::hex("#2C2C2E"), 15, 8, true},
+      {"accent on the ground", Color::hex("#64D2FF"), kBlack, 14, -1, true},
+  };
+  for (const bool light : {false, true}) {
+    const ScreenColors colors(ColorProfile::Ansi16, kGround, light ? std::optional(kWhiteTerminal) : std::nullopt);
+    for (const auto& c : cases) {
+      const Cell cell = decodeCells(colors.adapt(boldStyled("x", c.fg, c.bg))).at(0, 0);
+      const std::string what = std::string(c.what) + (light ? " on light" : " on dark");
+      EXPECT_EQ(cell.foreground, SgrColor::basic(c.basicFg)) << what;
+      // The ground is painted black on a light terminal.
+      EXPECT_EQ(cell.background, c.basicBg < 0 ? (light ? SgrColor::basic(0) : SgrColor{}) : SgrColor::basic(c.basicBg))
+          << what;
+      EXPECT_EQ(cell.bold, c.bold) << what;
+    }
+  }
+  // Leaving out bold leaves the other attributes.
+  const ScreenColors sixteen(ColorProfile::Ansi16, kGround, std::nullopt);
+  const std::string badge = Style().bold(true).italic(true).underline(true).foreground(Color::hex("#1C1C1E"))
+                                .background(Color::hex("#30D158")).render(" ON ", ColorProfile::TrueColor);
+  const Cell on = decodeCells(sixteen.adapt(badge)).at(0, 1);
+  EXPECT_FALSE(on.bold);
+  EXPECT_TRUE(on.italic);
+  EXPECT_TRUE(on.underline);
+  // Deeper profiles draw the colours as given, bold included.
+  const Color green = Color::hex("#30D158");
+  for (const auto& [profile, background] : {std::pair{ColorProfile::TrueColor, SgrColor::of(green)},
+                                            std::pair{ColorProfile::Ansi256, SgrColor::indexed(toAnsi256(green.value()))}}) {
+    const Cell deep = decodeCells(ScreenColors(profile, kGround, kWhiteTerminal).adapt(badge)).at(0, 1);
+    EXPECT_TRUE(deep.bold);
+    EXPECT_EQ(deep.background, background);
+  }
+}
+
+TEST(ScreenColors, SixteenColoursKeepBoldTextReadableHoweverTheTerminalDrawsIt) {
+  std::vector<Color> samples;
+  for (int r = 0; r <= 255; r += 85) {
+    for (int g = 0; g <= 255; g += 85) {
+      for (int b = 0; b <= 255; b += 85) samples.push_back(Color::rgb(r, g, b));
+    }
+  }
+  samples.emplace_back();  // no colour of its own
+  for (const bool light : {false, true}) {
+    // The terminal's own background is taken as xterm's black on dark.
+    const Rgb terminals = light ? kWhiteTerminal : Rgb{};
+    const ScreenColors colors(ColorProfile::Ansi16, kGround, light ? std::optional(kWhiteTerminal) : std::nullopt);
+    for (const Color& bg : samples) {
+      for (const Color& fg : samples) {
+        const Cell cell = decodeCells(colors.adapt(boldStyled("x", fg, bg))).at(0, 0);
+        if (cell.foreground == SgrColor{}) continue;  // the terminal's own text colour
+        const Rgb behind = rgbOf(cell.background).value_or(terminals);
+        const double asBold = contrastRatio(brightened(cell, terminals), behind);
+        const double asGiven = contrastRatio(rgbOf(cell.foreground).value_or(terminals), behind);
+        ASSERT_GE(std::min(asBold, asGiven), 3.0)
+            << fg.toHex() << " on " << bg.toHex() << (light ? " on light" : " on dark") << ": "
+            << cell.foreground << " on " << cell.background << (cell.bold ? ", bold" : "");
+      }
     }
   }
 }
