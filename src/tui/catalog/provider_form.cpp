@@ -7,6 +7,7 @@
 #include "tui/catalog/catalog_requests.h"
 #include "tui/kit/json_text.h"
 #include "tui/kit/list_rules.h"
+#include "tui/kit/palette.h"
 
 namespace ozmira::tui {
 namespace {
@@ -23,6 +24,8 @@ widgets::TextInput formInput(std::string_view label, std::string_view value) {
   widgets::TextInput input;
   input.prompt = "";
   input.placeholder = std::string(label);
+  // The widget's own grey does not read on the focused field's background.
+  input.placeholderStyle = mutedStyle;
   input.charLimit = kProviderInputLimit;
   input.width = kProviderInputWidth;
   input.setValue(value);

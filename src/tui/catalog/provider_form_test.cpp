@@ -278,6 +278,16 @@ TEST_F(ProviderFormTest, CompactGoldenWithTheKeyMasked) {
   EXPECT_EQ(testing_cells::cellOf(grid, 8, "Acme").background, text::SgrColor::of(colorSelectionBackground));
 }
 
+TEST_F(ProviderFormTest, APlaceholderReadsOnTheFocusedField) {
+  openProviderForm(m, std::nullopt);  // compact, the empty name focused
+  const text::CellGrid grid = text::decodeCells(providerFormView(m));
+  // After the cursor on its first letter.
+  const text::Cell& placeholder = testing_cells::cellOf(grid, 8, "rovider name");
+  EXPECT_EQ(placeholder.background, text::SgrColor::of(colorBorder));
+  EXPECT_EQ(placeholder.foreground, text::SgrColor::of(colorMuted));
+  EXPECT_GE(testing_cells::leastContrast(placeholder), 3.0);
+}
+
 TEST_F(ProviderFormTest, RoomyEditGolden) {
   m.height = 40;
   openProviderForm(m, acme());

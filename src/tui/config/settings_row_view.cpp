@@ -82,11 +82,11 @@ std::string settingsSelectedValue(const Model& m, const settingsEntry& entry) {
 std::string settingsValueCell(const protocol::ConfigField& field) {
   if (field.Secret) {
     if (secretValueSet(field.Value)) return onBadge.render(" SET ");
-    return text::Style().foreground(colorDim).background(colorSelectionBackground).render(" EMPTY ");
+    return text::Style().foreground(colorMuted).background(colorSelectionBackground).render(" EMPTY ");
   }
   if (field.Type == "boolean") {
     if (configValueBool(field.Value)) return onBadge.render(" ON ");
-    return text::Style().bold(true).foreground(colorDim).background(colorSelectionBackground).render(" OFF ");
+    return text::Style().bold(true).foreground(colorMuted).background(colorSelectionBackground).render(" OFF ");
   }
   const std::string shown = rowText(formatConfigScalar(field.Value));
   if (shown.empty()) return dimStyle.render("-");

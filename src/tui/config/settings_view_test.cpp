@@ -161,16 +161,17 @@ TEST_F(SettingsViewTest, ValueBadges) {
     bool secret;
     base::json::Value value;
     const char* text;
+    text::Color foreground;
     text::Color background;  // colorDarkBackground: none
     bool bold;
   };
   const Case cases[] = {
-      {"string", true, "x", " SET ", colorGreen, true},
-      {"string", true, "  ", " EMPTY ", colorSelectionBackground, false},
-      {"boolean", false, true, " ON ", colorGreen, true},
-      {"boolean", false, "no", " OFF ", colorSelectionBackground, true},
-      {"number", false, 1e6, "1000000", colorDarkBackground, false},
-      {"string", false, nullptr, "-", colorDarkBackground, false},
+      {"string", true, "x", " SET ", colorDarkBackground, colorGreen, true},
+      {"string", true, "  ", " EMPTY ", colorMuted, colorSelectionBackground, false},
+      {"boolean", false, true, " ON ", colorDarkBackground, colorGreen, true},
+      {"boolean", false, "no", " OFF ", colorMuted, colorSelectionBackground, true},
+      {"number", false, 1e6, "1000000", colorMuted, colorDarkBackground, false},
+      {"string", false, nullptr, "-", colorDim, colorDarkBackground, false},
   };
   for (const Case& c : cases) {
     protocol::ConfigField f;
@@ -184,6 +185,9 @@ TEST_F(SettingsViewTest, ValueBadges) {
         c.background == colorDarkBackground ? text::SgrColor() : text::SgrColor::of(c.background);
     EXPECT_EQ(cells.at(0, 0).background, background) << c.text;
     EXPECT_EQ(cells.at(0, 0).bold, c.bold) << c.text;
+    const int first = c.text[0] == ' ' ? 1 : 0;
+    EXPECT_EQ(cells.at(0, first).foreground, text::SgrColor::of(c.foreground)) << c.text;
+    EXPECT_GE(testing_cells::leastContrast(cells.at(0, first)), 3.0) << c.text;
   }
 }
 

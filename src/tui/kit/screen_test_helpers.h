@@ -3,12 +3,15 @@
 // Finding a text on a rendered screen by cells, and small records, for the
 // main-screen tests.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/records.h"
+#include "text/basic_colors.h"
 #include "text/cellgrid.h"
+#include "text/contrast.h"
 
 namespace ozmira::tui::testing_cells {
 
@@ -59,6 +62,16 @@ inline std::vector<std::string> rectRows(const text::CellGrid& grid, int left, i
     rows.push_back(line);
   }
   return rows;
+}
+
+// How a cell's text reads on what stands behind it: the lower contrast of
+// its 24-bit colours and of their reduction to 256 colours. A cell without
+// a colour of its own stands on the black ground, or shows light text.
+inline double leastContrast(const text::Cell& cell) {
+  const text::Rgb text = text::rgbOf(cell.foreground).value_or(text::Rgb{255, 255, 255});
+  const text::Rgb behind = text::rgbOf(cell.background).value_or(text::Rgb{0, 0, 0});
+  const auto reduced = [](text::Rgb c) { return text::ansiValue(text::toAnsi256(c)); };
+  return std::min(text::contrastRatio(text, behind), text::contrastRatio(reduced(text), reduced(behind)));
 }
 
 inline protocol::Session session(std::string id, std::string chainID, std::string title = "") {

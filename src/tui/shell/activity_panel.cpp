@@ -82,7 +82,8 @@ std::string listLine(const activityEntry& row, int w, std::string_view spinner, 
   const activityMark mark = activityMarker(row, spinner);
   const std::string head = text::Style().bold(true).foreground(mark.color).render(
       mark.glyph + "  " + clip(sanitizeLabelText(row.Title), std::max(w / 3, 12) - 4));
-  const std::string sequence = dimStyle.render(fmt::format("#{}", row.Sequence));
+  // colorDim does not read on the selection's background.
+  const std::string sequence = (selected ? mutedStyle : dimStyle).render(fmt::format("#{}", row.Sequence));
   const int headWidth = text::stringWidth(head), sequenceWidth = text::stringWidth(sequence);
   const std::string summary = mutedStyle.render(clip(row.Summary, std::max(w - headWidth - sequenceWidth - 12, 8)));
   const int gap = std::max(w - headWidth - text::stringWidth(summary) - sequenceWidth - 10, 1);

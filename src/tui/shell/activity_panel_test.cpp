@@ -317,6 +317,10 @@ TEST_F(ActivityPanelTest, ViewOfAToolAndAReply) {
   EXPECT_EQ(cellOf(grid, 10, "Ozmira").foreground, text::SgrColor::of(colorAccent));
   EXPECT_EQ(cellOf(grid, 10, "Ozmira").background, text::SgrColor::of(colorSelectionBackground));
   EXPECT_EQ(cellOf(grid, 9, "bash").background, text::SgrColor());
+  // The sequence is dim, and muted on the selection, where dim does not read.
+  EXPECT_EQ(cellOf(grid, 9, "#1").foreground, text::SgrColor::of(colorDim));
+  EXPECT_EQ(cellOf(grid, 10, "#3").foreground, text::SgrColor::of(colorMuted));
+  EXPECT_GE(testing_cells::leastContrast(cellOf(grid, 10, "#3")), 3.0);
   EXPECT_EQ(cellOf(grid, 15, "DETAIL").foreground, text::SgrColor::of(colorDim));
 }
 

@@ -72,7 +72,7 @@ std::string attachmentView(const Model& m, int width) {
                                    std::max(width - 6, 8));
     const text::Style row = text::Style().foreground(look.color).background(colorDarkBackground);
     if (!out.empty()) out += '\n';
-    out += oneLine(row, "  " + label + dimStyle.render("   click for details"), width);
+    out += oneLine(row, "  " + label + mutedStyle.render("   click for details"), width);
   }
   const int64_t rest = static_cast<int64_t>(m.attachments.size()) - visible;
   if (static_cast<int64_t>(m.attachments.size()) > attachmentRows(m)) {

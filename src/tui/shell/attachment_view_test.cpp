@@ -6,8 +6,9 @@
 #include "text/color.h"
 #include "text/escape.h"
 #include "text/width.h"
-#include "tui/state/model_test_support.h"
 #include "tui/kit/palette.h"
+#include "tui/kit/screen_test_helpers.h"
+#include "tui/state/model_test_support.h"
 
 namespace ozmira::tui {
 namespace {
@@ -112,6 +113,11 @@ TEST_F(AttachmentViewTest, ColoursOfTheCategory) {
   EXPECT_EQ(grid.at(0, 2).foreground, text::SgrColor::of(colorRed));
   EXPECT_EQ(grid.at(0, 2).background, text::SgrColor::of(colorDarkBackground));
   EXPECT_EQ(grid.at(0, 59).background, text::SgrColor::of(colorDarkBackground));
+  // The hint is muted: dim does not read on the row's background.
+  const text::Cell& hint = testing_cells::cellOf(grid, 0, "click for details");
+  EXPECT_EQ(hint.foreground, text::SgrColor::of(colorMuted));
+  EXPECT_EQ(hint.background, text::SgrColor::of(colorDarkBackground));
+  EXPECT_GE(testing_cells::leastContrast(hint), 3.0);
 }
 
 }  // namespace

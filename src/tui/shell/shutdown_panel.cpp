@@ -26,9 +26,11 @@ std::string shutdownModalView(const Model& m) {
   // is wrapped at words, and the buttons cut, to the body's width, so every
   // line is centred whole.
   const int room = std::max(rect.width - 6, 1);
+  // Dark on red, as light text on it reads below 3:1 once reduced to 256 colours.
+  const text::Style button = text::Style().padding(0, 2);
   const std::string buttons =
-      text::Style().padding(0, 2).foreground(colorText).background(colorRed).render("Enter  Shut Down") + "   " +
-      text::Style().padding(0, 2).foreground(colorText).background(colorSelectionBackground).render("Esc  Cancel");
+      button.foreground(colorDarkBackground).background(colorRed).render("Enter  Shut Down") + "   " +
+      button.foreground(colorText).background(colorSelectionBackground).render("Esc  Cancel");
 
   std::vector<std::string> lines = {text::Style().bold(true).foreground(colorRed).render("Shut down Ozmira?"), ""};
   const std::string explanation =

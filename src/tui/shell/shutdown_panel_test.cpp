@@ -101,13 +101,16 @@ TEST_F(ShutdownPanelTest, ColoursOfTheQuestionAndTheButtons) {
 
   const int confirm = columnOf(grid, 13, "Enter  Shut Down");
   ASSERT_GE(confirm, 2);
-  EXPECT_EQ(grid.at(13, confirm).foreground, text::SgrColor::of(colorText));
+  EXPECT_EQ(grid.at(13, confirm).foreground, text::SgrColor::of(colorDarkBackground));
+  EXPECT_GE(testing_cells::leastContrast(grid.at(13, confirm)), 3.0);
   for (int col : {confirm - 2, confirm, confirm + 15 + 2}) {
     EXPECT_EQ(grid.at(13, col).background, text::SgrColor::of(colorRed)) << col;
   }
   EXPECT_EQ(grid.at(13, confirm + 18).background, text::SgrColor());  // the three blanks between
   const int cancel = columnOf(grid, 13, "Esc  Cancel");
   EXPECT_EQ(cancel, confirm + 16 + 2 + 3 + 2);
+  EXPECT_EQ(grid.at(13, cancel).foreground, text::SgrColor::of(colorText));
+  EXPECT_GE(testing_cells::leastContrast(grid.at(13, cancel)), 3.0);
   for (int col : {cancel - 2, cancel, cancel + 10 + 2}) {
     EXPECT_EQ(grid.at(13, col).background, text::SgrColor::of(colorSelectionBackground)) << col;
   }
