@@ -85,7 +85,8 @@ std::string ScreenColors::sgrFor(const SgrAttributes& a) const {
     const Rgb behind = basicBack < 0 ? unpainted_ : ansiValue(basicBack);
     const int basicFore = basicForeground(a.foreground, behind);
     // Many terminals draw bold text of a basic colour in its bright form:
-    // bold stays only where that form reads as well as the basic one.
+    // bold stays only where that form reads too, so the text reads on
+    // terminals that brighten it and on those that do not.
     if (basicFore >= 0 && basicFore < kBright && !readsOn(basicFore + kBright, behind)) bold = false;
     if (basicFore >= 0) foreground = basicColorParameters(basicFore, false);
     if (basicBack >= 0) background = basicColorParameters(basicBack, true);

@@ -19,6 +19,8 @@ inline constexpr text::Color colorGreen = text::Color::hex("#30D158");
 inline constexpr text::Color colorRed = text::Color::hex("#FF453A");
 inline constexpr text::Color colorText = text::Color::hex("#F2F2F7");
 inline constexpr text::Color colorMuted = text::Color::hex("#A1A1AA");
+// Reads at 3:1 on the ground only: on colorDarkBackground, colorSelectionBackground
+// or colorBorder quiet text takes colorMuted.
 inline constexpr text::Color colorDim = text::Color::hex("#636366");
 inline constexpr text::Color colorDarkBackground = text::Color::hex("#1C1C1E");
 inline constexpr text::Color colorSelectionBackground = text::Color::hex("#2C2C2E");
