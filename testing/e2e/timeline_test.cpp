@@ -1,10 +1,13 @@
 // Tool calls in the real ozmira binary in tmux, against the test runtime:
 // their rows, Ctrl+O opening the last one to its patch, a running tool's
 // spinner turning until its result arrives, a long chain leaving the
-// screen for a new session, and a long chain resized and scrolled through.
+// screen for a new session, a long chain resized and scrolled through, and
+// its start reached while the user reads below the top.
 #include <set>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_client.h"
@@ -17,19 +20,35 @@ using nlohmann::json;
 class TimelineE2E : public TmuxClientTest {
  protected:
   // Starts with the one session "Long talk", whose chain c-long holds
-  // `nodes`, and resumes it from the sessions panel.
-  void resumeLongTalk(const json& nodes) {
+  // `nodes`, and resumes it from the sessions panel; `methods` adds
+  // replies of the runtime.
+  void resumeLongTalk(const json& nodes, json methods = json::object()) {
     const json session{{"id", "s-long"}, {"chain_id", "c-long"}, {"cwd", "/w"}, {"title", "Long talk"}};
+    methods["session.resume"] = {{"result", {{"session", session}, {"chain_id", "c-long"}}}};
+    methods["chain.nodes"] = {{"result", nodes}};
     start({{"sessions", {session}},
            {"chains", {{{"id", "c-long"}, {"session_id", "s-long"}, {"status", "open"}, {"depth", 1}}}},
-           {"methods",
-            {{"session.resume", {{"result", {{"session", session}, {"chain_id", "c-long"}}}}},
-             {"chain.nodes", {{"result", nodes}}}}}});
+           {"methods", methods}});
     press({"C-r"});
     expectScreen("Long talk");
     press({"Enter"});
   }
+  // A wheel step down over the timeline.
+  void wheelDown() { ASSERT_TRUE(tmux->sendBytes(fmt::format("\x1b[<65;{};{}M", 60, 15))); }
 };
+
+// The rows inside the timeline's frame.
+std::vector<std::string> timelineRows(const std::string& screen) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < screen.size();) {
+    size_t end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(at, end - at);
+    if (const size_t frame = line.find("││"); frame != std::string::npos) rows.push_back(line.substr(frame));
+    at = end + 1;
+  }
+  return rows;
+}
 
 // The spinner glyph at the start of the row holding `label`, or "".
 std::string rowGlyph(const std::string& screen, const std::string& label) {
@@ -126,6 +145,31 @@ TEST_F(TimelineE2E, ALongChainResizedShowsWhateverItScrollsTo) {
   press({"C-End"});
   expectScreen("message 3000 of the long talk");
   expectScreen("Following latest activity");
+}
+
+// Read a few lines below the top while the page before the oldest stored
+// node loads, which finds that node the chain's first: the hint line above
+// it goes, and every line on screen stays on its row.
+TEST_F(TimelineE2E, TheStartReachedBelowTheTopLeavesEveryLineOnItsRow) {
+  json nodes = json::array();
+  for (int i = 102; i <= 601; ++i) nodes.push_back(messageNode("c-long", i, fmt::format("message {} of the long talk", i)));
+  resumeLongTalk(nodes, {{"chain.nodes.page",
+                          {{"result", {{"nodes", json::array()}, {"reached_start", true}}}, {"delay_ms", 3000}}}});
+  expectScreen("message 601 of the long talk");
+  press({"C-Home"});
+  expectScreen("loading earlier history...");
+  wheelDown();
+  auto reading = tmux->waitFor([](const std::string& screen) {
+    return !shows(screen, "loading earlier history...") && !shows(screen, "message 102 of") &&
+           shows(screen, "message 103 of") && !shows(screen, "Reached the beginning");
+  });
+  ASSERT_TRUE(reading) << reading.error().message();
+  const std::vector<std::string> before = timelineRows(*reading);
+
+  auto reached = tmux->waitForText("Reached the beginning of this chain");
+  ASSERT_TRUE(reached) << reached.error().message();
+  EXPECT_EQ(timelineRows(*reached), before) << *reached;
+  EXPECT_EQ(requests("chain.nodes.page").size(), 1u);
 }
 
 }  // namespace

@@ -147,12 +147,7 @@ term::Cmd handleOlderHistoryResult(Model& m, olderHistoryResultMsg&& msg) {
   recordHistoryBounds(m, chainID, msg.reachedStart);
   if (chainID != m.chainID) return {};
 
-  const int64_t lines = m.timelineLines;
-  const int offset = m.viewport.yOffset();
-  refreshViewport(m);
-  const int64_t grown = m.timelineLines - lines;
-  // The lines that were in view stay in view.
-  if (grown > 0 && !m.followTail) m.viewport.setYOffset(offset + static_cast<int>(grown));
+  refreshViewportBelowOlderNodes(m);
 
   if (msg.reachedStart) {
     m.status = "Reached the beginning of this chain";

@@ -99,15 +99,63 @@ void refreshViewport(Model& m) {
   show(m, std::move(document), std::move(hint), m.viewport.yOffset());
 }
 
-void settleTimelineView(Model& m) {
+namespace {
+
+// Whether lines in view wait to be rendered.
+bool viewWaits(const Model& m) {
   const auto& document = m.timelineHits.document();
-  if (!m.ready || !document || !document->anyPending()) return;
-  const int64_t shift = m.timelineHits.shift();
+  if (!m.ready || !document || !document->anyPending()) return false;
   const int64_t lines = static_cast<int64_t>(document->lineCount());
-  const timelineWindow window = windowOf(m, shift);
+  const timelineWindow window = windowOf(m, m.timelineHits.shift());
   const int64_t top = window.atEnd ? lines - window.height : window.top;
-  if (!document->pendingIn(static_cast<size_t>(std::max<int64_t>(top, 0)), static_cast<size_t>(window.height))
-           .empty()) {
+  return !document->pendingIn(static_cast<size_t>(std::max<int64_t>(top, 0)), static_cast<size_t>(window.height))
+              .empty();
+}
+
+// The bottom row of the view as a line of a unit, that unit counted back
+// from the document's last: older nodes put in above leave both as they
+// were, while line counts above it (and estimates below) may change.
+struct viewBottom {
+  size_t unitsFromLast = 0;
+  int64_t within = 0;  // from the unit's first line; -1 is the empty line above it
+};
+
+std::optional<viewBottom> viewBottomOf(const Model& m) {
+  const auto& document = m.timelineHits.document();
+  if (!document) return std::nullopt;
+  const auto lines = static_cast<int64_t>(document->lineCount());
+  const int64_t row = std::min<int64_t>(m.viewport.yOffset() - m.timelineHits.shift() + m.viewport.height() - 1,
+                                        lines - 1);
+  const auto unit = document->unitAtLine(static_cast<size_t>(std::max<int64_t>(row, 0)));
+  const auto last = document->unitAtLine(static_cast<size_t>(lines - 1));
+  if (!unit || !last || *unit > *last) return std::nullopt;
+  return viewBottom{*last - *unit, row - document->unitTop(*unit)};
+}
+
+void placeViewBottom(Model& m, const viewBottom& bottom) {
+  const auto& document = m.timelineHits.document();
+  const auto last = document->unitAtLine(document->lineCount() - 1);
+  if (!last) return;
+  const size_t unit = *last >= bottom.unitsFromLast ? *last - bottom.unitsFromLast : 0;
+  const int64_t row = document->unitTop(unit) + bottom.within;
+  m.viewport.setYOffset(static_cast<int>(row + m.timelineHits.shift() - (m.viewport.height() - 1)));
+}
+
+}  // namespace
+
+void settleTimelineView(Model& m) {
+  if (viewWaits(m)) refreshViewport(m);
+}
+
+void refreshViewportBelowOlderNodes(Model& m) {
+  const auto bottom = m.ready && !m.followTail ? viewBottomOf(m) : std::nullopt;
+  refreshViewport(m);
+  if (!bottom) return;
+  // What comes into view above the bottom row is rendered, which may
+  // change the line counts above it: the row is placed again each time.
+  for (;;) {
+    placeViewBottom(m, *bottom);
+    if (!viewWaits(m)) return;
     refreshViewport(m);
   }
 }

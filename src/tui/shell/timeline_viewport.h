@@ -21,6 +21,12 @@ void resize(Model& m);
 // may wait for renderTimelineSlice.
 void refreshViewport(Model& m);
 
+// refreshViewport after older nodes were put in above the nodes in view:
+// unless following, every line that was on screen stays on its row, the
+// hint line's row taken by what now stands above them, whatever the hint
+// line became and whatever the lines above and below still wait for.
+void refreshViewportBelowOlderNodes(Model& m);
+
 // Renders what waits to be rendered in view, after anything moved the view
 // (a scroll, a jump); nothing when all there is rendered.
 void settleTimelineView(Model& m);
