@@ -16,11 +16,12 @@
 #include "tui/kit/panel_frame.h"
 #include "tui/shell/activity_panel.h"
 #include "tui/shell/attachments_panel.h"
+#include "tui/shell/footer.h"
 #include "tui/shell/help_panel.h"
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/shutdown_panel.h"
 #include "tui/state/model.h"
-#include "tui/state/panel_failure.h"
+#include "tui/state/panel_notice.h"
 
 namespace ozmira::tui {
 namespace {
@@ -101,9 +102,9 @@ modalRect panelRect(const Model& m) {
 
 std::string modalView(const Model& m) {
   std::string screen = panelScreen(m);
-  const std::string_view failure = openPanelFailure(m);
-  if (failure.empty()) return screen;
-  return withSubtitleFailure(screen, panelRect(m), failure);
+  const std::string_view notice = openPanelNotice(m);
+  if (notice.empty()) return screen;
+  return withSubtitleNotice(screen, panelRect(m), notice, statusIndicatesFailure(notice));
 }
 
 }  // namespace ozmira::tui

@@ -11,8 +11,9 @@ namespace ozmira::tui {
 class Model;
 
 // The panel view for m.mode; a mode without a panel of its own shows the
-// help panel. The failure of the panel's own action stands on its
-// subtitle row (panel_failure.h).
+// help panel. The status text of the panel's own keys and actions stands
+// on its subtitle row (panel_notice.h), marked as the status line marks a
+// failure.
 std::string modalView(const Model& m);
 
 // The rectangle the open panel lays itself out in.

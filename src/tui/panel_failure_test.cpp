@@ -1,6 +1,6 @@
 // The failure of a panel's own action, drawn inside the open panel: every
-// panel whose action can fail shows it on its frame's subtitle row in red,
-// and the status line gets it as before.
+// panel whose action can fail shows it on its frame's subtitle row, red
+// after "✗", and the status line gets it as before.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,7 +22,7 @@
 #include "tui/kit/screen_test_helpers.h"
 #include "tui/modal_view.h"
 #include "tui/state/model_test_support.h"
-#include "tui/state/panel_failure.h"
+#include "tui/state/panel_notice.h"
 #include "tui/state/result_messages.h"
 #include "tui/update.h"
 
@@ -93,16 +93,17 @@ TEST_F(PanelFailureTest, EveryPanelShowsItsOwnActionsFailureOnItsSubtitleRow) {
     const text::CellGrid grid = text::decodeCells(modalView(m));
     EXPECT_EQ(rowOf(grid, c.failure), subtitleRow()) << grid.text(subtitleRow());
     EXPECT_EQ(cellOf(grid, c.failure).foreground, text::SgrColor::of(colorRed));
+    EXPECT_NE(grid.text(subtitleRow()).find("✗ " + c.failure), std::string::npos) << grid.text(subtitleRow());
     m.status.clear();  // the next case starts from a clean state line
     m.mode = modeMain;
     m.Update(term::WindowSizeMsg{120, 40});
   }
 }
 
-// The failure stays while the panel is open and the status still holds
-// it: a retry or any later text replaces it, and another panel, or the
-// same one opened again, starts clean.
-TEST_F(PanelFailureTest, TheFailureLastsWhileItsPanelIsOpenAndItIsTheLatestText) {
+// The failure stays while the panel is open, handles no key and the
+// status still holds it: the next key, a retry or any later text replaces
+// it, and another panel, or the same one opened again, starts clean.
+TEST_F(PanelFailureTest, TheFailureLastsUntilThePanelsNextKeyWhileItIsTheLatestText) {
   const auto t = peer.transport();
   const base::Error err("no such model");
   const std::string failure = "Model selection failed: no such model";
@@ -111,7 +112,8 @@ TEST_F(PanelFailureTest, TheFailureLastsWhileItsPanelIsOpenAndItIsTheLatestText)
     std::function<void(Model&)> then;
     bool shown;
   } cases[] = {
-      {"a key that changes nothing", [](Model& m) { m.Update(term::makeKey("x")); }, true},
+      {"a resize", [](Model& m) { m.Update(term::WindowSizeMsg{100, 30}); }, true},
+      {"a key that changes nothing else", [](Model& m) { m.Update(term::makeKey("x")); }, false},
       {"a new status", [](Model& m) { m.status = "Saving..."; }, false},
       {"closed and opened again",
        [](Model& m) {
@@ -130,12 +132,13 @@ TEST_F(PanelFailureTest, TheFailureLastsWhileItsPanelIsOpenAndItIsTheLatestText)
     SCOPED_TRACE(c.name);
     m.mode = modeModel;
     m.Update(modelSelectResultMsg{{}, err, t});
-    ASSERT_EQ(openPanelFailure(m), failure);
+    ASSERT_EQ(openPanelNotice(m), failure);
     c.then(m);
-    EXPECT_EQ(openPanelFailure(m).empty(), !c.shown);
+    EXPECT_EQ(openPanelNotice(m).empty(), !c.shown);
     EXPECT_EQ(rowOf(text::decodeCells(modalView(m)), failure) >= 0, c.shown);
     m.mode = modeMain;
     m.status.clear();
+    m.Update(term::WindowSizeMsg{120, 40});
   }
 }
 
@@ -146,12 +149,12 @@ TEST_F(PanelFailureTest, AFailureOfAnotherPanelsActionIsNotShownInTheOpenOne) {
   m.mode = modeSettings;
   m.Update(modelSelectResultMsg{{}, base::Error("gone"), t});
   EXPECT_EQ(m.status, "Model selection failed: gone");
-  EXPECT_EQ(openPanelFailure(m), "");
+  EXPECT_EQ(openPanelNotice(m), "");
   EXPECT_EQ(rowOf(text::decodeCells(modalView(m)), "Model selection failed"), -1);
 
   m.mode = modeMain;
   m.Update(shutdownResultMsg{base::Error("gone"), t});
-  EXPECT_EQ(m.panelFailure, "");
+  EXPECT_EQ(m.notice.text, "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tui/config/settings_results.h"
 #include "tui/main_keys.h"
 #include "tui/mouse.h"
+#include "tui/panel_answers.h"
 #include "tui/runtime_switch_apply.h"
 #include "tui/shell/command_palette.h"
 #include "tui/shell/marquee.h"
@@ -24,7 +25,7 @@
 #include "tui/shell/request_commands.h"
 #include "tui/shell/result_handlers.h"
 #include "tui/shell/timeline_viewport.h"
-#include "tui/state/panel_failure.h"
+#include "tui/state/panel_notice.h"
 #include "tui/state/result_messages.h"
 #include "tui/timeline/timeline.h"
 
@@ -156,8 +157,16 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 }  // namespace
 
 term::Cmd Model::Update(term::Msg msg) {
+  const bool input = isPanelInput(msg);
+  const std::span<const tui::mode> answered = panelsAnswered(msg);
+  const statusMark before = markStatus(*this);
   term::Cmd cmd = updateInner(*this, std::move(msg));
-  forgetClosedPanelFailure(*this);
+  if (input) {
+    followPanelInput(*this, before, static_cast<bool>(cmd));
+  } else if (!answered.empty()) {
+    followPanelAnswer(*this, before, answered);
+  }
+  forgetClosedPanelNotice(*this);
   term::Cmd listing = refreshCommandPaletteListing(*this);
   term::Cmd tick = ensureSpinner(*this);
   term::Cmd slice = continueTimelineRender(*this);

@@ -54,15 +54,18 @@ std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect
   return text::place(screenWidth, screenHeight, frame);
 }
 
-std::string withSubtitleFailure(std::string_view screen, const modalRect& rect, std::string_view failure) {
+std::string withSubtitleNotice(std::string_view screen, const modalRect& rect, std::string_view notice,
+                               bool failure) {
   const modalRect frame = drawnModalFrame(screen, rect);
   std::vector<std::string_view> lines = text::splitLines(screen);
   const auto row = static_cast<size_t>(frame.top + 3);
   if (row >= lines.size()) return std::string(screen);
   const int left = frame.left + 3, width = frame.width - 6;
   const std::string_view line = lines[row];
-  const std::string shown = padRight(clip(sanitizeLabelText(failure), width), width);
-  const std::string text = text::Style().foreground(colorRed).render(shown);
+  const std::string oneRow = sanitizeLabelText(notice);
+  const std::string text =
+      failure ? text::Style().foreground(colorRed).render(padRight("✗ " + clip(oneRow, width - 2), width))
+              : mutedStyle.render(padRight(clip(oneRow, width), width));
   const std::string replaced =
       text::cut(line, 0, left) + text + text::cut(line, left + width, text::stringWidth(line));
   std::string out;

@@ -55,10 +55,12 @@ std::string renderModal(int screenWidth, int screenHeight, const modalRect& rect
                         std::string_view subtitle, std::string_view body, std::string_view footer);
 
 // `screen` with the subtitle row of the frame drawn for `rect` (found as
-// drawnModalFrame finds it) showing `failure` instead: sanitised onto one
-// row, cut to the content width and drawn in colorRed. The border and the
-// rest of the screen stay as they were.
-std::string withSubtitleFailure(std::string_view screen, const modalRect& rect, std::string_view failure);
+// drawnModalFrame finds it) showing `notice` instead: sanitised onto one
+// row and cut to the content width; a failure in colorRed after "✗ ", any
+// other text in the subtitle's own mutedStyle. The border and the rest of
+// the screen stay as they were.
+std::string withSubtitleNotice(std::string_view screen, const modalRect& rect, std::string_view notice,
+                               bool failure);
 
 // max(height, 1) lines of " │ " in dimStyle: the rule between panel columns.
 std::string verticalDivider(int height);

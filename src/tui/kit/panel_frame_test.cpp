@@ -169,29 +169,34 @@ TEST(DrawnModalFrame, FoundOnTheScreenAsDrawn) {
 }
 
 // The subtitle row of the frame as drawn (a tall body moves it) takes the
-// failure in red, on one row and cut to the content; nothing else changes.
-TEST_F(RenderModal, AFailureTakesTheSubtitleRowInRed) {
+// notice on one row, cut to the content: a failure red after "✗", any
+// other text muted as the subtitle is; nothing else changes.
+TEST_F(RenderModal, ANoticeTakesTheSubtitleRow) {
   const modalRect rect = modalGeometryFor(100, 40);  // 82 wide at (9, 5): 76 content cells
   struct Case {
     const char* name;
     int bodyLines;
-    std::string failure;
+    std::string notice;
+    bool failure;
     int row;
     std::string shown;
   };
   std::string tall;
   for (int i = 0; i < 30; ++i) tall += (i ? "\n" : "") + std::to_string(i);
   const Case cases[] = {
-      {"short", 1, "Save failed: broken pipe", 8, "Save failed: broken pipe" + std::string(52, ' ')},
-      {"tall body", 30, "Save failed: broken pipe", 4, "Save failed: broken pipe" + std::string(52, ' ')},
-      {"long", 1, std::string(100, 'e'), 8, std::string(73, 'e') + "..."},
-      {"outside text", 1, "bad\nline \x1b[2Jend", 8, "bad line end" + std::string(64, ' ')},
+      {"a failure", 1, "Save failed: broken pipe", true, 8, "✗ Save failed: broken pipe" + std::string(50, ' ')},
+      {"a failure over a tall body", 30, "Save failed: broken pipe", true, 4,
+       "✗ Save failed: broken pipe" + std::string(50, ' ')},
+      {"a long failure", 1, std::string(100, 'e'), true, 8, "✗ " + std::string(71, 'e') + "..."},
+      {"a progress text", 1, "Refreshing plugins...", false, 8, "Refreshing plugins..." + std::string(55, ' ')},
+      {"a long text", 1, std::string(100, 'p'), false, 8, std::string(73, 'p') + "..."},
+      {"outside text", 1, "bad\nline \x1b[2Jend", false, 8, "bad line end" + std::string(64, ' ')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string body = c.bodyLines == 1 ? std::string("body") : tall;
     const std::string screen = renderModal(100, 40, rect, "Title", "Subtitle", body, "footer");
-    const std::string marked = withSubtitleFailure(screen, rect, c.failure);
+    const std::string marked = withSubtitleNotice(screen, rect, c.notice, c.failure);
     const std::vector<std::string> before = strippedLines(screen), after = strippedLines(marked);
     ASSERT_EQ(after.size(), before.size());
     for (size_t row = 0; row < after.size(); ++row) {
@@ -202,7 +207,9 @@ TEST_F(RenderModal, AFailureTakesTheSubtitleRowInRed) {
     std::string shown;
     for (int col = 12; col < 88; ++col) shown += grid.at(c.row, col).glyph;
     EXPECT_EQ(shown, c.shown);
-    EXPECT_EQ(grid.at(c.row, 12).foreground, text::SgrColor::of(colorRed));
+    for (int col : {12, 87}) {
+      EXPECT_EQ(grid.at(c.row, col).foreground, text::SgrColor::of(c.failure ? colorRed : colorMuted)) << col;
+    }
     EXPECT_EQ(grid.at(c.row, 9).glyph, "│");
     EXPECT_EQ(grid.at(c.row, 9).foreground, text::SgrColor::of(colorBorder));
     EXPECT_EQ(grid.at(c.row, 90).foreground, text::SgrColor::of(colorBorder));

@@ -48,7 +48,8 @@ std::string footerView(const Model& m) {
   const std::string hints = keyHints(m);
   const int64_t unread = unreadCount(m, m.chainID);
   const std::string status =
-      unread > 0 && !m.followTail ? fmt::format("{} new update(s) · Ctrl+End follows latest", unread) : m.status;
+      unread > 0 && !m.followTail ? fmt::format("{} new update(s) · Ctrl+End follows latest", unread)
+                                  : std::string(m.status);
   const int room = std::max(width - text::stringWidth(hints) - 4, 12);
   const std::string cut = clip(status, room);
 

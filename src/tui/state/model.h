@@ -41,6 +41,7 @@
 #include "tui/state/folder_listing.h"
 #include "tui/state/node_list.h"
 #include "tui/state/revisioned_list.h"
+#include "tui/state/status_text.h"
 #include "tui/timeline/activity_rows.h"
 #include "tui/timeline/timeline_cache.h"
 #include "tui/timeline/view_mode.h"
@@ -99,6 +100,15 @@ struct disconnectedMsg {
   std::shared_ptr<client::Transport> source;
 };
 
+// The status text the open panel shows on its subtitle row, the panel it
+// was set in, and the panel whose own actions' answers are awaited: one of
+// its keys or clicks started a command (panel_notice.h).
+struct panelNotice {
+  std::string text;
+  tui::mode shownIn = modeMain;
+  tui::mode awaiting = modeMain;
+};
+
 // The 150 ms animation tick.
 struct spinnerTickMsg {};
 
@@ -126,11 +136,9 @@ class Model final : public term::Model {
   widgets::TextArea input;
   widgets::Viewport viewport;
   tui::mode mode = modeMain;
-  std::string status;
-  // The failure of the open panel's own action and the panel it belongs
-  // to (panel_failure.h).
-  std::string panelFailure;
-  tui::mode panelFailureMode = modeMain;
+  statusText status;
+  // What the open panel shows of the status line (panel_notice.h).
+  panelNotice notice;
   bool busy = false;
   // The actions holding `busy` (busy.h); meaningless while it is clear.
   std::set<busyAction> busyHolders;

@@ -1,13 +1,12 @@
 #pragma once
 
 // The failure of an open panel's own action. The panel covers the status
-// line, so the failure is drawn inside the panel's frame as well: on its
-// subtitle row, for as long as the panel stays open and the failure is
-// still the status line's latest text (a retry or a success replaces it).
+// line, so the failure is drawn inside the panel's frame as well
+// (panel_notice.h), even when none of the panel's keys asked: a list the
+// panel loads on opening fails there too.
 
 #include <initializer_list>
 #include <string>
-#include <string_view>
 
 #include "tui/state/model.h"
 
@@ -16,12 +15,5 @@ namespace ozmira::tui {
 // The status becomes `text`; when one of `panels` (those the failed action
 // belongs to) is open, that panel shows it too.
 void reportFailure(Model& m, std::string text, std::initializer_list<mode> panels);
-
-// The failure the open panel shows; empty for none.
-std::string_view openPanelFailure(const Model& m);
-
-// Forgets a failure whose panel is no longer the open one, so opening it
-// again starts clean.
-void forgetClosedPanelFailure(Model& m);
 
 }  // namespace ozmira::tui
