@@ -1,8 +1,9 @@
 // The API token row of the settings panel in the real ozmira binary in
 // tmux: its status, a copy through a stand-in clipboard program (the bytes
-// it gets are the token), a confirmed regeneration written into the
-// profile the connection came from, and a profile file that cannot be
-// written. The token itself never reaches the screen.
+// it gets are the token) and one without any, each answered inside the
+// panel, a confirmed regeneration written into the profile the connection
+// came from, and a profile file that cannot be written. The token itself
+// never reaches the screen.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,7 +46,10 @@ class AuthTokenE2E : public TmuxClientTest {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  void startClient() {
+  // The client with `path` as its search path; by default the stand-in
+  // clipboard's folder before ours.
+  void startClient(std::string path = "") {
+    if (path.empty()) path = dir_ + "/bin:" + std::getenv("PATH");
     const json status = {{"configured", true}, {"required", false}, {"token_preview", "tok-…c3"},
                          {"token", kToken},    {"source", "env"},   {"persist_available", false}};
     const json rotated = {{"ok", true},  {"token", kRotated}, {"token_preview", "tok-…f6"},
@@ -54,7 +58,7 @@ class AuthTokenE2E : public TmuxClientTest {
             {{"config.schema", {{"result", {{"modules", json::array()}}}}},
              {"auth.token.status", {{"result", status}}},
              {"auth.token.regenerate", {{"result", rotated}}}}}},
-          {"HOME=" + dir_ + "/home", "PATH=" + dir_ + "/bin:" + std::getenv("PATH")});
+          {"HOME=" + dir_ + "/home", "PATH=" + path});
   }
 
   std::string profileFile() const { return dir_ + "/home/.ozmira/code/runtimes.json"; }
@@ -90,6 +94,33 @@ TEST_F(AuthTokenE2E, TheRowShowsItsStateAndCCopiesTheToken) {
   expectNoToken();
 }
 
+// The settings panel covers the status line, so a copy's answer shows on
+// its subtitle row: the clipboard program that took the token, or, with no
+// clipboard program to be found, why nothing was copied, red after "✗" as
+// on the status line, which keeps it.
+TEST_F(AuthTokenE2E, ACopyAnswersInsideThePanel) {
+  startClient();
+  press({"C-g"});
+  expectScreen("SET · tok-…c3");
+  expectScreen("API auth token ready · press c/enter to copy · g regenerates");
+  press({"c"});
+  expectSubtitle("Ozmira Settings", "Copied API auth token · wl-copy");
+  press({"Down"});  // the panel's next key gives the row back to the panel
+  expectSubtitle("Ozmira Settings", "API auth token ready · press c/enter to copy · g regenerates");
+}
+
+TEST_F(AuthTokenE2E, ACopyWithoutAClipboardSaysWhyInsideThePanel) {
+  std::filesystem::create_directories(dir_ + "/nothing");
+  startClient(dir_ + "/nothing");
+  press({"C-g"});
+  expectScreen("SET · tok-…c3");
+  expectScreen("API auth token ready · press c/enter to copy · g regenerates");
+  press({"c"});
+  const std::string failed = expectSubtitle("Ozmira Settings", "✗ Copy failed: clipboard unavailable: wl-copy: ");
+  expectNoToken();
+  expectStatusLineAsInPanel(failed, "✗ Copy failed: clipboard unavailable: ");
+}
+
 TEST_F(AuthTokenE2E, GThenGRegeneratesIntoTheConnectedProfile) {
   // The client starts from the active profile "alpha" (the default API
   // base, no token); "beta" is another runtime's.
@@ -100,7 +131,7 @@ TEST_F(AuthTokenE2E, GThenGRegeneratesIntoTheConnectedProfile) {
   press({"C-g"});
   expectScreen("SET · tok-…c3");
   press({"g"});
-  expectScreen("Confirm regenerate API auth token · Enter confirms · esc cancels");
+  expectScreen("Regenerate API auth token? g/enter confirms · esc cancels");  // the key's own text, in the panel
   EXPECT_TRUE(requests("auth.token.regenerate").empty());
   press({"g"});
   auto written = tmux->waitFor([&](const std::string&) { return shows(fileText(profileFile()), kRotated); });

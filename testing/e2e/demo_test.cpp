@@ -307,9 +307,9 @@ TEST_F(DemoScriptE2E, EveryPanelAnswersAndActsUntilTheRuntimeShutsDown) {
   press({"G"});
   expectClean("security.api_auth_token");  // the token row, selected
   press({"Enter"});
-  expectClean("Confirm regenerate API auth token");
+  expectClean("Regenerate API auth token? Enter confirms");  // the key's own text, in the panel
   press({"Enter"});
-  expectClean("API auth token ready · press c/enter to copy");
+  expectClean("API auth token regenerated · synced local attach token · press c to copy");
   press({"c"});
   backToMain();
   expectStatus("Copied API auth token · xclip");

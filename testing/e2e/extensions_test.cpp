@@ -2,8 +2,9 @@
 // tmux, against the test runtime: each lists, acts on the selected row and
 // reloads its list, as the runtime's request log shows; "/apps install"
 // sends the path as typed; a failed action shows its prefix and message.
-// The panels cover the status line: it is read on the main screen once the
-// panel is closed.
+// The panels cover the status line: what their keys set there is read on
+// their subtitle row, and the rest on the main screen once the panel is
+// closed.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,32 @@ TEST_F(ExtensionsE2E, PluginsListToggleAndReload) {
   press({"q"});
   expectScreen("Plugin action failed: plugin is locked");
   EXPECT_EQ(requests("plugins.list").size(), 3u);  // a failed action reloads nothing
+}
+
+// The panel covers the status line, so what its keys start and what the
+// answers bring show on its subtitle row: a slow refresh while it runs and
+// once it is done, a reload and the list after it, and a refused action,
+// red after "✗" as on the status line, which keeps it.
+TEST_F(ExtensionsE2E, PluginActionsAnswerInsideThePanel) {
+  start({{"methods",
+          {{"plugins.list", {{"result", plugins()}, {"delay_ms", 1000}}},
+           {"plugins.reload", {{"result", {{"status", "reloaded"}, {"id", "git"}}}}},
+           {"plugins.enable", {{"error", {{"code", "locked"}, {"message", "plugin is locked"}}}}}}}});
+  send("/plugins");
+  expectScreen("2 plugin(s) · 1 enabled");
+  expectSubtitle("Plugins", "Enable, disable, or reload installed plugins");
+  press({"r"});
+  expectSubtitle("Plugins", "Refreshing plugins...");
+  expectSubtitle("Plugins", "Plugins · 2 installed");
+  press({"R"});
+  expectSubtitle("Plugins", "Plugin reloaded · git");
+  expectSubtitle("Plugins", "Plugins · 2 installed");  // the reload the action asked for
+  EXPECT_EQ(requests("plugins.reload").size(), 1u);
+  press({"j"});
+  expectSubtitle("Plugins", "Enable, disable, or reload installed plugins");
+  press({"e"});
+  const std::string refused = expectSubtitle("Plugins", "✗ Plugin action failed: plugin is locked");
+  expectStatusLineAsInPanel(refused, "✗ Plugin action failed: plugin is locked");
 }
 
 TEST_F(ExtensionsE2E, SkillsActivateForTheMainChain) {

@@ -1,8 +1,9 @@
 // The provider panel and the provider form in the real ozmira binary in
 // tmux, against the test runtime: listing with details, a model sync and
 // the reload after it, creating a provider (and a creation the runtime
-// refuses), editing one with and without a new key, and the typed key
-// never on screen.
+// refuses, or the form refuses), each answer read inside the panel or the
+// form, editing one with and without a new key, and the typed key never on
+// screen.
 #include <chrono>
 #include <string>
 
@@ -127,6 +128,43 @@ TEST_F(ProviderFormE2E, ARefusedCreationKeepsTheFormAndWhatWasTyped) {
   expectScreen("Model Providers");
   press({"Escape"});
   expectScreen("Provider setup failed: upstream rejected the key");
+}
+
+// The form covers the status line, so why it will not save shows on its
+// subtitle row, where the form stays; a creation's answer shows in the
+// panel the form returns to, and a refused one in the form, red after "✗"
+// as on the status line, which keeps it.
+TEST_F(ProviderFormE2E, ASaveAnswersInsideTheFormOrThePanel) {
+  const json created = {{"id", 9},         {"channel_id", 6},         {"channel_name", "NewCo"},
+                        {"display_name", "gpt-4o"}, {"enabled", true}};
+  start(providerScenario({{"provider.add", {{"result", created}}}}));
+  press({"C-p"});
+  expectScreen("Model Providers");
+  press({"n"});
+  expectScreen("New Provider");
+  press({"Enter", "Enter", "Enter", "Enter", "Enter", "Enter", "Enter"});  // through the empty form, then save
+  expectSubtitle("New Provider", "Provider name and API base are required");
+  EXPECT_TRUE(requests("provider.add").empty());
+  press({"Escape"});
+  expectScreen("Maintain upstream endpoints and credentials");
+  press({"Escape"});
+  expectGone("Model Providers");
+
+  fillNewProvider("NewCo", "sk-typed-secret", "gpt-4o");
+  press({"Tab", "Tab", "Enter"});
+  expectSubtitle("Model Providers", "Provider created · NewCo / gpt-4o");
+  waitForRequests("provider.add", 1);
+}
+
+TEST_F(ProviderFormE2E, ARefusedCreationAnswersInsideTheForm) {
+  start(providerScenario(
+      {{"provider.add", {{"error", {{"code", "invalid"}, {"message", "upstream rejected the key"}}}}}}));
+  fillNewProvider("NewCo", "sk-bad", "gpt-4o");
+  press({"Tab", "Tab", "Enter"});
+  const std::string refused = expectSubtitle("New Provider", "✗ Provider setup failed: upstream rejected the key");
+  press({"Escape"});  // back to the panel, where the failure is not the panel's
+  expectSubtitle("Model Providers", "Maintain upstream endpoints and credentials");
+  expectStatusLineAsInPanel(refused, "✗ Provider setup failed: upstream rejected the key");
 }
 
 TEST_F(ProviderFormE2E, AnEditWithoutAKeyKeepsTheStoredOne) {

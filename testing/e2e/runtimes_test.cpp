@@ -1,9 +1,9 @@
 // Runtime profiles in the real ozmira binary in tmux: the runtimes panel
-// over a missing profile file, a health test, a live switch to a second
-// test runtime (its sessions load, messages go to it, the old connection's
-// end is not reported), a switch that cannot connect, which keeps the
-// first connection, and an SSH profile reached through a real sshd on
-// loopback.
+// over a missing profile file, a health test and its answer inside the
+// panel, a live switch to a second test runtime (its sessions load,
+// messages go to it, the old connection's end is not reported), a switch
+// that cannot connect, which keeps the first connection, and an SSH profile
+// reached through a real sshd on loopback.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -137,6 +137,29 @@ TEST_F(RuntimesE2E, ASwitchThatCannotConnectKeepsTheFirstConnection) {
   send("still here");
   expectScreen("first got it");
   EXPECT_EQ(requests("message.send").size(), 1u);
+}
+
+// The panel covers the status line, so a test's answer shows on the
+// panel's subtitle row, a failure red after "✗" as on the status line,
+// which keeps it for the main screen; the panel's next key gives the row
+// back to the panel.
+TEST_F(RuntimesE2E, ATestAnswersInsideThePanel) {
+  startSecond();
+  start(json::object());
+  send("/runtime add second " + second_->apiBase() + " --socket " + secondSocket());
+  expectScreen("2 runtime(s)");
+  press({"t"});
+  expectSubtitle("Runtimes", "Runtime second healthy · " + second_->apiBase() + " · healthy");
+  press({"k"});
+  expectSubtitle("Runtimes", "Local and remote Ozmira attach targets");
+  press({"Escape"});
+  expectScreen("Runtime second healthy · " + second_->apiBase() + " · healthy");
+
+  send("/runtime add lab http://127.0.0.1:" + std::to_string(freePort()) + " -s " + dir_ + "/lab.sock");
+  expectScreen("3 runtime(s)");
+  press({"t"});
+  const std::string failed = expectSubtitle("Runtimes", "✗ Runtime check failed: ");
+  expectStatusLineAsInPanel(failed, "✗ Runtime check failed: ");
 }
 
 // A profile added without a socket path is never reported active: the

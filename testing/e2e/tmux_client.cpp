@@ -127,6 +127,34 @@ int TmuxClientTest::rowOf(const std::string& needle) {
   return -1;
 }
 
+std::string TmuxClientTest::expectSubtitle(const std::string& title, const std::string& text) {
+  auto screen = tmux->waitFor(
+      [&](const std::string& captured) {
+        const text::CellGrid grid = text::decodeCells(captured);
+        for (int row = 0; row + 1 < grid.height(); ++row) {
+          if (shows(grid.text(row), "│  " + title + " ") && shows(grid.text(row + 1), "│  " + text)) return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(20), true);
+  EXPECT_TRUE(screen) << "subtitle " << text << ": " << screen.error().message();
+  return screen ? *screen : "";
+}
+
+void TmuxClientTest::expectStatusLineAsInPanel(const std::string& panel, const std::string& text) {
+  press({"Escape"});
+  auto screen = tmux->waitFor(
+      [&](const std::string& captured) {
+        const text::CellGrid grid = text::decodeCells(captured);
+        int last = grid.height() - 1;
+        while (last > 0 && grid.text(last).find_first_not_of(' ') == std::string::npos) --last;
+        return shows(grid.text(), "─ Message ─") && shows(grid.text(last), text);
+      },
+      std::chrono::seconds(20), true);
+  ASSERT_TRUE(screen) << "status line " << text << ": " << screen.error().message();
+  EXPECT_EQ(cellOf(*screen, text).foreground, cellOf(panel, text).foreground);
+}
+
 std::vector<nlohmann::json> TmuxClientTest::requests(const std::string& method) {
   std::vector<nlohmann::json> out;
   for (auto& entry : runtime->requests()) {

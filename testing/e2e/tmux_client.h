@@ -74,6 +74,13 @@ class TmuxClientTest : public ::testing::Test {
   void click(int x, int y);
   // The screen row holding the text once it shows, or -1.
   int rowOf(const std::string& needle);
+  // The screen, with its colours, once the open panel titled `title` shows
+  // `text` at the start of its subtitle row, the row under the title.
+  std::string expectSubtitle(const std::string& title, const std::string& text);
+  // Closes the open panel with Escape and waits for the main screen's
+  // status line to show `text` as well, in the colour that `panel` (a
+  // screen captured with its colours) shows it in.
+  void expectStatusLineAsInPanel(const std::string& panel, const std::string& text);
   // The shell's report that the client ended with this status.
   void expectExit(int status);
 

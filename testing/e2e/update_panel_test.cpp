@@ -1,7 +1,8 @@
 // The version and update panel in the real ozmira binary in tmux, against
 // the test runtime and a loopback update registry: a check and its report,
-// an apply running the registry's installer, a registry that fails, and a
-// check that finishes while another panel is open.
+// an apply running the registry's installer, its progress and answer on the
+// panel's subtitle row, a registry that fails, and a check that finishes
+// while another panel is open.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,28 @@ TEST_F(UpdatePanelE2E, UpdateShowsTheCheckReportAndAAppliesWithTheInstallersOutp
   expectScreen("from " + registry.base());
   press({"q"});
   expectScreen("Update applied · restart required");
+}
+
+// The panel covers the status line, so an apply's progress and its answer
+// take the subtitle's place, where "Updates available · press a to apply"
+// stood: a failed one red after "✗" as on the status line, which keeps it.
+TEST_F(UpdatePanelE2E, AnApplyAnswersOnTheSubtitleRow) {
+  serveCatalogue();
+  Answer installer{200, "echo \"installer got $*\"\n", "text/x-shellscript"};
+  installer.delay = 1000ms;  // a slow download: the apply is seen under way
+  registry.answer("/install.sh", installer);
+  startWithRegistry();
+  writeInstallRecord();
+  send("/update");
+  expectSubtitle("Version / Update", "Updates available · press a to apply");
+  press({"a"});
+  expectSubtitle("Version / Update", "Applying update…");
+  expectSubtitle("Version / Update", "Update applied · restart required");
+
+  registry.answer("/install.sh", {200, "echo \"installer broke\"\nexit 3\n", "text/x-shellscript"});
+  press({"a"});
+  const std::string failed = expectSubtitle("Version / Update", "✗ Update apply failed");
+  expectStatusLineAsInPanel(failed, "✗ Update apply failed");
 }
 
 TEST_F(UpdatePanelE2E, ARegistryThatFailsShowsItsErrorInTheReport) {
