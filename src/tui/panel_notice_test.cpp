@@ -181,6 +181,34 @@ TEST_F(PanelNoticeTest, SkillAndApplicationActionsShowInTheirPanels) {
       });
 }
 
+// A command typed on the main screen that opens a panel and starts one of
+// its actions there is the panel's own: its progress and its answer show.
+// One that only opens the panel leaves the loaded list's count to the
+// status line.
+TEST_F(PanelNoticeTest, AnInstallTypedOnTheMainScreenShowsInTheApplicationsPanel) {
+  const auto typed = [this](const char* command) {
+    m.input.setValue(command);
+    m.Update(key("enter"));
+  };
+  typed("/apps install /opt/calc");
+  ASSERT_EQ(m.mode, modeApps);
+  EXPECT_EQ(subtitleOf(m).text, "Installing application...");
+  m.Update(applicationActionResultMsg{"Installed application calc", std::nullopt, t()});
+  EXPECT_EQ(subtitleOf(m).text, "Installed application calc");
+  m.Update(key("esc"));
+
+  typed("/apps install /opt/none");
+  m.Update(applicationActionResultMsg{"", err("no application manifest at /opt/none"), t()});
+  EXPECT_EQ(subtitleOf(m).text, "✗ Application action failed: no application manifest at /opt/none");
+  m.Update(key("esc"));
+
+  typed("/plugins");
+  ASSERT_EQ(m.mode, modePlugins);
+  m.Update(pluginsResultMsg{{plugin("git", true)}, std::nullopt, t()});
+  EXPECT_EQ(m.status, "Plugins · 1 installed");
+  EXPECT_EQ(subtitleOf(m).text, "Enable, disable, or reload installed plugins");
+}
+
 // The form stays open on a refusal, and a second Enter refuses again with
 // the same words: both show, so the form never looks as if it ignored the
 // key.

@@ -27,6 +27,7 @@
 #include "tui/shell/sessions_panel.h"
 #include "tui/shell/stop_confirm.h"
 #include "tui/shell/timeline_viewport.h"
+#include "tui/state/panel_notice.h"
 
 namespace ozmira::tui {
 namespace {
@@ -87,6 +88,7 @@ term::Cmd apps(Model& m, const std::string& argument) {
   openApps(m);
   claimBusy(m, busyAction::applicationAction);  // not refused while busy
   m.status = "Installing application...";
+  awaitOpenedPanelAnswers(m);
   return installApplicationCmd(m.transport, path);
 }
 

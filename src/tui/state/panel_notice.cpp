@@ -36,6 +36,11 @@ void followPanelAnswer(Model& m, const statusMark& before, std::span<const tui::
   if (statusSetSince(m, before)) showStatus(m);
 }
 
+void awaitOpenedPanelAnswers(Model& m) {
+  showStatus(m);
+  m.notice.awaiting = m.mode;
+}
+
 std::string_view openPanelNotice(const Model& m) {
   if (m.notice.text.empty() || m.mode != m.notice.shownIn || m.status != m.notice.text) return {};
   return m.notice.text;

@@ -37,6 +37,11 @@ void followPanelInput(Model& m, const statusMark& before, bool startedCommand);
 // now (a form's answer may return to the form's panel).
 void followPanelAnswer(Model& m, const statusMark& before, std::span<const tui::mode> panels);
 
+// An action started as its panel opened ("/apps install <path>" typed on
+// the main screen): the status it set shows in that panel, which awaits
+// the answers as if one of its own keys had started it.
+void awaitOpenedPanelAnswers(Model& m);
+
 // The text the open panel shows; empty for none.
 std::string_view openPanelNotice(const Model& m);
 
