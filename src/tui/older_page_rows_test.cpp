@@ -10,6 +10,7 @@
 #include "term/key.h"
 #include "text/escape.h"
 #include "text/lines.h"
+#include "tui/fresh_timeline_test_support.h"
 #include "tui/shell/timeline_follow.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/model_test_support.h"
@@ -79,18 +80,7 @@ class OlderPageRowsTest : public ::testing::Test {
 
   // The screen of a client that renders the same chain from nothing at
   // the same size and offset.
-  std::string freshView() {
-    Model fresh = testing_model::newModel(peer.transport());
-    fresh.Update(term::WindowSizeMsg{static_cast<int>(m.width), static_cast<int>(m.height)});
-    fresh.chainID = m.chainID;
-    fresh.historyComplete = m.historyComplete;
-    fresh.nodes = m.nodes;
-    fresh.followTail = false;
-    refreshViewport(fresh);
-    while (fresh.timelineCache.pending()) renderTimelineSlice(fresh, std::chrono::steady_clock::time_point::max());
-    fresh.viewport.setYOffset(m.viewport.yOffset());
-    return fresh.viewport.view();
-  }
+  std::string freshView() const { return testing_timeline::freshTimelineView(m, peer.transport()); }
 };
 
 TEST_F(OlderPageRowsTest, EveryLineOnScreenStaysOnItsRow) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "term/key.h"
+#include "tui/fresh_timeline_test_support.h"
 #include "tui/shell/composer.h"
 #include "tui/shell/timeline_viewport.h"
 #include "tui/state/model_test_support.h"
@@ -50,19 +51,7 @@ class TimelineProgressTest : public ::testing::Test {
 
   // The screen of a client that renders the same chain from nothing at
   // the same size and offset.
-  std::string freshView() {
-    Model fresh = testing_model::newModel(peer.transport());
-    fresh.Update(term::WindowSizeMsg{static_cast<int>(m.width), static_cast<int>(m.height)});
-    fresh.chainID = m.chainID;
-    fresh.historyComplete = m.historyComplete;
-    fresh.nodes = m.nodes;
-    fresh.followTail = m.followTail;
-    fresh.timelineView = m.timelineView;
-    refreshViewport(fresh);
-    while (fresh.timelineCache.pending()) renderTimelineSlice(fresh, std::chrono::steady_clock::time_point::max());
-    fresh.viewport.setYOffset(m.viewport.yOffset());
-    return fresh.viewport.view();
-  }
+  std::string freshView() const { return testing_timeline::freshTimelineView(m, peer.transport()); }
 };
 
 TEST_F(TimelineProgressTest, AWidthChangeDrawsTheEndAndAsksForTheRest) {
