@@ -1,7 +1,10 @@
 // One huge item arriving in a client that follows the end: a message of
 // 1,000,000 short lines, a table of 1,000 x 1,000 cells, a table of
-// 1,000,000 rows, one line of 5 MB, an edit of 100,000 hunks and its
-// result, and the edit's patch opened with Ctrl+O. Each draws its first
+// 1,000,000 rows, one line of 5 MB, a code block of 150,000 lines, a 5 MB
+// paragraph of inline markup, an edit of 100,000 hunks and its result, and
+// the edit's patch opened with Ctrl+O; the code block and the paragraph
+// also toggled with Ctrl+T and, the view scrolled away from them, drawn at
+// another width. Each draws its first
 // frame (the Update, then View) within 16 ms, and the rest of it renders
 // in slices between messages, none longer than 8 ms. The frame once
 // everything is rendered must equal the one a client that renders the
@@ -66,6 +69,42 @@ std::string longLine(size_t bytes) {
   return out;
 }
 
+// 150,000 lines of C++ in a fence, about 5 MB: block comments, strings
+// and raw strings that span lines among plain statements. `run` tells the
+// texts of two runs apart, so neither finds the other's highlighting kept.
+std::string codeBlockText(int run) {
+  std::string out = "```cpp\n// run " + std::to_string(run) + "\n";
+  for (int i = 1; i < 150000; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 10) {
+      case 0: out += "/* block " + n + " of the generated table,\n"; break;
+      case 1: out += "   still inside the comment */\n"; break;
+      case 2: out += "static const char* name" + n + " = \"entry " + n + "\";\n"; break;
+      case 3: out += "int value" + n + " = compute(" + n + ", 0x" + n + ");\n"; break;
+      case 4: out += "const char* raw" + n + " = R\"(first line\n"; break;
+      case 5: out += "second line of the raw string)\";\n"; break;
+      case 6: out += "if (value" + n + " > 10) { return value" + n + "; }\n"; break;
+      case 7: out += "// a line comment " + n + "\n"; break;
+      case 8: out += "for (int k = 0; k < " + n + "; ++k) total += k;\n"; break;
+      default: out += "#define LIMIT_" + n + " " + n + "\n"; break;
+    }
+  }
+  return out + "```";
+}
+
+// One line of 5 MB with code spans, links, bold and italics all along it.
+const std::string& markupParagraph() {
+  static const std::string text = [] {
+    static constexpr std::string_view kWords =
+        "the **build step** reads `every source` file *once* and [writes](https://example.com/objects) its ";
+    std::string out;
+    out.reserve((5u << 20) + kWords.size());
+    while (out.size() < (5u << 20)) out += kWords;
+    return out;
+  }();
+  return text;
+}
+
 protocol::Node messageNode(int64_t sequence, std::string text) {
   protocol::Node n = bench::conversationNode(sequence);
   n.NodeType = "transmission";
@@ -107,6 +146,8 @@ std::vector<protocol::Node> withNodes(std::vector<protocol::Node> extra) {
 
 bool sameAsFresh(tui::Model& m) {
   auto fresh = bench::clientWith(m.nodes["c"].list());
+  fresh->Update(term::WindowSizeMsg{static_cast<int>(m.width), static_cast<int>(m.height)});
+  fresh->timelineView = m.timelineView;
   fresh->toolExpanded = m.toolExpanded;
   fresh->toolFocusKey = m.toolFocusKey;
   fresh->working = m.working;
@@ -118,15 +159,19 @@ bool sameAsFresh(tui::Model& m) {
   return m.View() == fresh->View();
 }
 
-// A client holding `before`, then `change` applied to it as the measured
-// first frame, then the rest rendered in slices.
+// A client holding `before`, settled and then `prepare`d, then `change`
+// applied to it as the measured first frame, then the rest rendered in
+// slices.
 void firstFrame(benchmark::State& state, const std::function<std::vector<protocol::Node>()>& before,
-                const std::function<term::Msg()>& change) {
+                const std::function<term::Msg()>& change,
+                const std::function<void(tui::Model&)>& prepare = [](tui::Model&) {}) {
   double longestSlice = 0;
   bool equal = true;
   for (auto _ : state) {
     state.PauseTiming();
     auto m = bench::clientWith(before());
+    while (m->timelineCache.pending()) m->Update(tui::timelineSliceMsg{});
+    prepare(*m);
     while (m->timelineCache.pending()) m->Update(tui::timelineSliceMsg{});
     term::Msg msg = change();
     state.ResumeTiming();
@@ -173,6 +218,49 @@ void BM_LongLineArrives(benchmark::State& state) {
   arrives(state, [] { return messageNode(kBefore + 1, line); });
 }
 
+void BM_CodeBlockArrives(benchmark::State& state) {
+  static int run = 0;
+  arrives(state, [&] { return messageNode(kBefore + 1, codeBlockText(++run)); });
+}
+
+void BM_MarkupParagraphArrives(benchmark::State& state) {
+  arrives(state, [] { return messageNode(kBefore + 1, markupParagraph()); });
+}
+
+// The view toggled to compact with `text` the last message.
+void toggled(benchmark::State& state, const std::function<std::string()>& text) {
+  firstFrame(
+      state, [&] { return withNodes({messageNode(kBefore + 1, text())}); },
+      [] { return term::Msg(term::makeKey("ctrl+t")); });
+}
+
+void BM_CodeBlockToggled(benchmark::State& state) {
+  static int run = 0;
+  toggled(state, [&] { return codeBlockText(++run); });
+}
+
+void BM_MarkupParagraphToggled(benchmark::State& state) {
+  toggled(state, [] { return markupParagraph(); });
+}
+
+// The terminal made narrower with `text` the last message and the view
+// at the top of the conversation.
+void resizedAway(benchmark::State& state, const std::function<std::string()>& text) {
+  firstFrame(
+      state, [&] { return withNodes({messageNode(kBefore + 1, text())}); },
+      [] { return term::Msg(term::WindowSizeMsg{110, 40}); },
+      [](tui::Model& m) { m.Update(term::Msg(term::makeKey("ctrl+home"))); });
+}
+
+void BM_CodeBlockResizedAway(benchmark::State& state) {
+  static int run = 0;
+  resizedAway(state, [&] { return codeBlockText(++run); });
+}
+
+void BM_MarkupParagraphResizedAway(benchmark::State& state) {
+  resizedAway(state, [] { return markupParagraph(); });
+}
+
 void BM_HugeEditArrives(benchmark::State& state) {
   arrives(state, [] { return hugeEditCall(kBefore + 1); });
 }
@@ -197,6 +285,12 @@ BENCHMARK(BM_MillionLineMessageArrives)->UseManualTime()->Iterations(3)->Repetit
 BENCHMARK(BM_WideTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBlockArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkupParagraphArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBlockToggled)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkupParagraphToggled)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodeBlockResizedAway)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkupParagraphResizedAway)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEditArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEditResultArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeEditOpened)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
@@ -209,6 +303,12 @@ void ozmira::bench::checkGoals(Goals& goals) {
                                    std::pair{"a table of 1,000 x 1,000 cells", "BM_WideTableArrives"},
                                    std::pair{"a table of 1,000,000 rows", "BM_LongTableArrives"},
                                    std::pair{"one line of 5 MB", "BM_LongLineArrives"},
+                                   std::pair{"a code block of 150,000 lines", "BM_CodeBlockArrives"},
+                                   std::pair{"a 5 MB paragraph of inline markup", "BM_MarkupParagraphArrives"},
+                                   std::pair{"that code block, the view toggled", "BM_CodeBlockToggled"},
+                                   std::pair{"that paragraph, the view toggled", "BM_MarkupParagraphToggled"},
+                                   std::pair{"that code block, resized scrolled away", "BM_CodeBlockResizedAway"},
+                                   std::pair{"that paragraph, resized scrolled away", "BM_MarkupParagraphResizedAway"},
                                    std::pair{"an edit of 100,000 hunks", "BM_HugeEditArrives"},
                                    std::pair{"the result of that edit", "BM_HugeEditResultArrives"},
                                    std::pair{"that edit opened with Ctrl+O", "BM_HugeEditOpened"}}) {
