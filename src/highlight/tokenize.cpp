@@ -10,6 +10,11 @@
 #include "highlight/utf16_text.h"
 
 namespace ozmira::highlight {
+
+struct LineState::data {
+  KSyntaxHighlighting::State state;
+};
+
 namespace {
 
 // Collects the formats the highlighter applies to each line as merged
@@ -22,9 +27,10 @@ class TokenCollector final : public KSyntaxHighlighting::AbstractHighlighter {
     setDefinition(entry.definition);
   }
 
-  void run() {
+  // Highlights every line from `state`, leaving there the state after the
+  // last.
+  void run(KSyntaxHighlighting::State& state) {
     const QString& text = text_.text();
-    KSyntaxHighlighting::State state;
     for (int start = 0;;) {
       int end = text.indexOf(QLatin1Char('\n'), start);
       const bool last = end < 0;
@@ -79,18 +85,27 @@ class TokenCollector final : public KSyntaxHighlighting::AbstractHighlighter {
 base::Result<void> tokenize(const Lexer& lexer, std::string_view code,
                             const std::function<void(const Token&)>& onToken) {
   if (code.empty()) return {};
+  auto done = tokenizeFrom(lexer, code, LineState(), onToken);
+  if (!done) return base::fail(done.error());
+  return {};
+}
+
+base::Result<LineState> tokenizeFrom(const Lexer& lexer, std::string_view code, const LineState& from,
+                                     const std::function<void(const Token&)>& onToken) {
   if (!lexer.entry().definition.isValid()) {
-    onToken({TokenType::Text, code});
-    return {};
+    if (!code.empty()) onToken({TokenType::Text, code});
+    return from;
   }
   // The highlighter counts in int; a text past that is not highlighted.
   if (code.size() > static_cast<std::size_t>(INT_MAX) / 2) return base::fail("highlight: text too large");
   Registry& registry = Registry::instance();
   try {
     std::lock_guard lock(registry.mutex);
+    auto after = std::make_shared<LineState::data>();
+    if (from.get() != nullptr) after->state = from.get()->state;
     TokenCollector collector(registry, lexer.entry(), code, onToken);
-    collector.run();
-    return {};
+    collector.run(after->state);
+    return LineState(std::move(after));
   } catch (const std::exception& e) {
     return base::fail(std::string("highlight: ") + e.what());
   }

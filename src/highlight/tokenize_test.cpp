@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,64 @@ TEST(Tokenize, MarkupTagsAndAttributes) {
   EXPECT_EQ(typeOf(tokens, "key"), TokenType::NameAttribute);
   EXPECT_EQ(typeOf(tokens, "\"v\""), TokenType::String);
 }
+
+// Each line's tokens, split at its line feeds: what a drawn line shows.
+using LineTokens = std::vector<std::vector<Token>>;
+void addLines(LineTokens& lines, const Token& token) {
+  for (std::string_view rest = token.text;;) {
+    const std::size_t feed = rest.find('\n');
+    if (feed != 0 && !rest.empty()) lines.back().push_back({token.type, rest.substr(0, feed)});
+    if (feed == std::string_view::npos) return;
+    lines.emplace_back();
+    rest.remove_prefix(feed + 1);
+  }
+}
+
+struct Stretched {
+  std::string lexer, code;
+};
+void PrintTo(const Stretched& stretched, std::ostream* out) { *out << stretched.lexer; }
+
+class TokenizeInStretches : public ::testing::TestWithParam<Stretched> {};
+
+// Tokenised a few lines at a time, each stretch from the state the last
+// left, every line has the tokens it has in the whole text: a comment or a
+// string that runs over the place a stretch ends goes on in the next.
+TEST_P(TokenizeInStretches, EveryLineHasTheTokensOfTheWholeText) {
+  const std::string& code = GetParam().code;
+  const Lexer lexer = *lexerForName(GetParam().lexer);
+  LineTokens whole(1);
+  ASSERT_TRUE(tokenize(lexer, code, [&](const Token& token) { addLines(whole, token); }));
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = code.find('\n', start);
+    lines.push_back(std::string_view(code).substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  for (std::size_t size : {1, 2, 3}) {
+    LineTokens stretched;
+    LineState state;
+    for (std::size_t first = 0; first < lines.size(); first += size) {
+      const std::size_t last = std::min(first + size, lines.size()) - 1;
+      const std::string_view stretch(lines[first].data(),
+                                     static_cast<std::size_t>(lines[last].data() + lines[last].size() - lines[first].data()));
+      stretched.emplace_back();
+      auto after = tokenizeFrom(lexer, stretch, state, [&](const Token& token) { addLines(stretched, token); });
+      ASSERT_TRUE(after) << after.error().message();
+      state = *after;
+    }
+    EXPECT_EQ(stretched, whole) << "stretches of " << size << " lines";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TokenizeInStretches,
+    ::testing::Values(Stretched{"cpp", "int a; /* one\ntwo\n\nthree */ int b;\nauto s = R\"(raw\nstill raw)\";\nint c;"},
+                      Stretched{"python", "x = '''doc\nstring\n'''\ndef f():\n    return \"\"\"a\n\nb\"\"\"\n# done"},
+                      Stretched{"javascript", "const t = `line\n${x}\nend`;\n/*\n * note\n */\nlet y = 2;"},
+                      Stretched{"markdown", "# Title\n\n```\ncode\n```\n- item"},
+                      Stretched{"text", "plain\n\nlines"}));
 
 TEST(Tokenize, MarkdownHeadingsAreHeadings) {
   const auto tokens = tokensOf("markdown", "## Setup\ntext\n");
