@@ -15,31 +15,47 @@
 #include "tui/timeline/highlight_cache.h"
 
 namespace ozmira::tui {
+namespace {
+
+text::Style borderStyle() { return text::Style().foreground(colorBorder); }
+
+}  // namespace
 
 std::vector<std::string> renderMarkdownCodeBlock(const std::vector<std::string>& body, std::string_view language,
                                                  int w) {
-  w = std::max(w, 8);
-  const int inner = std::max(w - 4, 4);
-  const text::Style border = text::Style().foreground(colorBorder);
-  const text::Style labelStyle = text::Style().bold(true).foreground(colorPurple);
+  const markdownCodeFrame frame(w);
+  std::vector<std::string> lines;
+  lines.push_back(frame.top(language));
+  for (const std::string& code : *highlightMarkdownCode(text::joinLines(body), language)) lines.push_back(frame.row(code));
+  lines.push_back(frame.bottom());
+  return lines;
+}
 
+markdownCodeFrame::markdownCodeFrame(int w)
+    : w_(std::max(w, 8)),
+      inner_(std::max(w_ - 4, 4)),
+      left_(borderStyle().render("│ ")),
+      right_(borderStyle().render(" │")) {}
+
+std::string markdownCodeFrame::top(std::string_view language) const {
+  const text::Style labelStyle = text::Style().bold(true).foreground(colorPurple);
   // The top edge needs "╭─ ", the label, " " and "╮": at most w - 5 cells
   // of label, which only the narrowest box makes smaller than inner - 4.
   const std::string label = base::toLower(firstNonEmpty({language, "code"}));
-  const int labelRoom = std::min(std::max(inner - 4, 4), w - 5);
-  const std::string head = border.render("╭─ ") + labelStyle.render(clip(label, labelRoom));
-  const int fill = std::max(w - text::stringWidth(text::strip(head)) - 2, 0);
+  const int labelRoom = std::min(std::max(inner_ - 4, 4), w_ - 5);
+  const std::string head = borderStyle().render("╭─ ") + labelStyle.render(clip(label, labelRoom));
+  const int fill = std::max(w_ - text::stringWidth(text::strip(head)) - 2, 0);
+  return head + borderStyle().render(" " + text::repeat("─", fill) + "╮");
+}
 
-  std::vector<std::string> lines;
-  lines.push_back(head + border.render(" " + text::repeat("─", fill) + "╮"));
-  const std::string left = border.render("│ "), right = border.render(" │");
-  for (const std::string& code : *highlightMarkdownCode(text::joinLines(body), language)) {
-    const std::string cut = text::truncate(code, inner, "...");
-    const int pad = std::max(inner - text::stringWidth(cut), 0);
-    lines.push_back(left + cut + std::string(static_cast<std::size_t>(pad), ' ') + right);
-  }
-  lines.push_back(border.render("╰" + text::repeat("─", std::max(w - 2, 1)) + "╯"));
-  return lines;
+std::string markdownCodeFrame::row(std::string_view highlighted) const {
+  const std::string cut = text::truncate(highlighted, inner_, "...");
+  const int pad = std::max(inner_ - text::stringWidth(cut), 0);
+  return left_ + cut + std::string(static_cast<std::size_t>(pad), ' ') + right_;
+}
+
+std::string markdownCodeFrame::bottom() const {
+  return borderStyle().render("╰" + text::repeat("─", std::max(w_ - 2, 1)) + "╯");
 }
 
 }  // namespace ozmira::tui

@@ -19,4 +19,21 @@ namespace ozmira::tui {
 std::vector<std::string> renderMarkdownCodeBlock(const std::vector<std::string>& body, std::string_view language,
                                                  int w);
 
+// The box's edges and rows one at a time, as renderMarkdownCodeBlock draws
+// them: for a block drawn a stretch of its rows at a time.
+class markdownCodeFrame {
+ public:
+  explicit markdownCodeFrame(int w);
+
+  std::string top(std::string_view language) const;
+  // The row of a code line as the highlighter coloured it.
+  std::string row(std::string_view highlighted) const;
+  std::string bottom() const;
+
+ private:
+  int w_;
+  int inner_;
+  std::string left_, right_;
+};
+
 }  // namespace ozmira::tui

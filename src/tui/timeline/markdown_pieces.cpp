@@ -257,6 +257,8 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
   if (text.empty()) return;
   const size_t step = std::max<size_t>(linesPerPiece, 1);
   const size_t bytes = std::max<size_t>(bytesPerPiece, 1);
+  const size_t codeStep = std::max<size_t>(linesPerPiece / kCodeShare, 1);
+  const size_t codeBytes = std::max<size_t>(bytesPerPiece / kCodeShare, 1);
   const size_t offset = static_cast<size_t>(text.data() - whole.data());
   openerScan openers(text, check, offset);
   lineWindow window(text);
@@ -329,14 +331,33 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
     }
     window.load(pos, 2);
     blockSpan block;
-    if (markdownBlockAt(window.lines(), 0).table) {
+    const markdownBlock opened = markdownBlockAt(window.lines(), 0);
+    if (opened.table) {
       tableWalk walk = walkTable(text, pos, step, bytes, check, offset);
       block = walk.block;
       if (block.lines > step || walk.pieces.size() > 1) {
         if (pieceLines > 0) endPiece(pos - 1);
         const auto table = static_cast<int32_t>(tables_.size());
-        for (const tableWalk::piece& p : walk.pieces) spans_.push_back({p.end, p.lines, table, &p == &walk.pieces[0]});
+        for (const tableWalk::piece& p : walk.pieces) {
+          spans_.push_back({p.end, p.lines, span::tableRows, table, 0, &p == &walk.pieces[0]});
+        }
         tables_.push_back(std::move(walk.table));
+        if (block.next == kNone) return;
+        pos = pieceStart = block.next;
+        continue;
+      }
+    } else if (opened.fence) {
+      const codeBlockPieces::walk walk = codeBlockPieces::walkFence(text, pos, codeStep, codeBytes);
+      block = {walk.lines, walk.next};
+      if (!walk.blank && walk.pieces.size() > 1) {
+        if (pieceLines > 0) endPiece(pos - 1);
+        const auto code = static_cast<int32_t>(codes_.size());
+        std::vector<size_t> ends;
+        for (const auto& p : walk.pieces) {
+          spans_.push_back({p.end, p.lines, span::code, code, static_cast<uint32_t>(ends.size())});
+          ends.push_back(p.end - pos);
+        }
+        codes_.emplace_back(text.substr(pos, walk.pieces.back().end - pos), std::move(ends));
         if (block.next == kNone) return;
         pos = pieceStart = block.next;
         continue;
@@ -361,14 +382,29 @@ std::string_view markdownPieces::piece(size_t i) const {
 
 std::vector<std::string> markdownPieces::render(size_t i, int width, text::Color bodyColor) const {
   const span& s = spans_[i];
-  if (s.table < 0) return renderMarkdownSource(piece(i), width, bodyColor);
-  const markdownTableLayout layout(tables_[static_cast<size_t>(s.table)], std::max(width, 8), bodyColor);
+  if (s.of == span::blocks) return renderMarkdownSource(piece(i), width, bodyColor);
+  if (s.of == span::code) return codes_[static_cast<size_t>(s.block)].render(s.within, std::max(width, 8));
+  const markdownTableLayout layout(tables_[static_cast<size_t>(s.block)], std::max(width, 8), bodyColor);
   std::vector<std::string> out;
   out.reserve(s.lines);
   const std::vector<std::string_view> rows = text::splitLines(piece(i));
   if (s.head) layout.appendHead(out);
   for (size_t k = s.head ? 2 : 0; k < rows.size(); ++k) layout.appendRow(rows[k], out);
   return out;
+}
+
+bool markdownPieces::ready(size_t i, int) const {
+  const span& s = spans_[i];
+  return s.of != span::code || codes_[static_cast<size_t>(s.block)].ready(s.within);
+}
+
+void markdownPieces::prepare(size_t i, int width, clock::time_point until) const {
+  const span& s = spans_[i];
+  if (ready(i, width)) return;
+  codeBlockPieces& code = codes_[static_cast<size_t>(s.block)];
+  do {
+    code.highlightNext();
+  } while (!ready(i, width) && clock::now() < until);
 }
 
 }  // namespace ozmira::tui

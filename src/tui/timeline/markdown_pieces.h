@@ -1,13 +1,22 @@
 #pragma once
 
 // A long markdown text cut into pieces that render one at a time. Each
-// piece starts where a block starts (never inside a fenced code block), or
-// holds rows of a table longer than a piece, measured once for all its
-// pieces; so the lines of its render are exactly those a render of the
-// whole text draws for it, and the renders of all pieces in order are the
-// whole render. A piece ends after the block that brings it to its lines
-// or to its bytes, so a text of few but long lines is cut too.
+// piece starts where a block starts, or holds rows of a table longer than
+// a piece, measured once for all its pieces, or lines of a fenced code
+// block longer than a piece, highlighted from where the piece before it
+// left the highlighter (code_block_pieces.h); so the lines of its render
+// are exactly those a render of the whole text draws for it, and the
+// renders of all pieces in order are the whole render. A piece ends after
+// the block that brings it to its lines or to its bytes, so a text of few
+// but long lines is cut too.
+//
+// A piece of a code block can be drawn only once the pieces before it in
+// its block have been highlighted: ready tells, and prepare does that work
+// a piece at a time. A render of a piece that is not ready does it all
+// first. The pieces keep what they worked out for the next render; they
+// are read and rendered on one thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +26,7 @@
 
 #include "base/json_packed.h"
 #include "text/color.h"
+#include "tui/timeline/code_block_pieces.h"
 #include "tui/timeline/markdown_table.h"
 
 namespace ozmira::tui {
@@ -26,6 +36,8 @@ class markdownCleanWalk;
 class markdownPieces {
  public:
   static constexpr size_t kBytesPerPiece = 64 * 1024;
+  static constexpr size_t kCodeShare = 8;
+  using clock = std::chrono::steady_clock;
 
   // The text sanitised and trimmed as renderMarkdownLines does, cut into
   // pieces of at least `linesPerPiece` source lines or `bytesPerPiece`
@@ -33,7 +45,11 @@ class markdownPieces {
   // longer); none for a blank text. A table of more lines, or that makes
   // more than one piece, has pieces of its own, the first its header,
   // separator and rows, the others rows, each of that many lines (at least
-  // 2 for the first) or, at a row's end, bytes, but the last.
+  // 2 for the first) or, at a row's end, bytes, but the last. A fenced
+  // block whose code is not blank and makes more than one piece of
+  // linesPerPiece / kCodeShare lines or bytesPerPiece / kCodeShare bytes
+  // (at least 1) has pieces of its own of that size, the last ending where
+  // the block does: highlighting is slower than the rest of a render.
   static std::shared_ptr<const markdownPieces> cut(std::string_view text, size_t linesPerPiece,
                                                    size_t bytesPerPiece = kBytesPerPiece);
   // cut of a text sanitizeDisplayText gave, without sanitising it again.
@@ -52,11 +68,21 @@ class markdownPieces {
   // renderMarkdownLines' lines for piece i.
   std::vector<std::string> render(size_t i, int width, text::Color bodyColor) const;
 
+  // Whether piece i renders at `width` without first working through the
+  // pieces before it.
+  bool ready(size_t i, int width) const;
+  // Works through the pieces before piece i, a step at a time and at least
+  // one, until piece i is ready or `until` has passed.
+  void prepare(size_t i, int width, clock::time_point until) const;
+
  private:
   struct span {
+    enum kind : uint8_t { blocks, tableRows, code };
     size_t end;    // in text_; the next piece starts one past it
     size_t lines;  // source lines
-    int32_t table = -1;  // in tables_, for rows of a table cut into pieces
+    kind of = blocks;
+    int32_t block = -1;  // in tables_ or codes_
+    uint32_t within = 0;  // which of the code block's pieces
     bool head = false;   // the table's header and separator lead the rows
   };
 
@@ -70,6 +96,7 @@ class markdownPieces {
   std::string_view text_;
   std::vector<span> spans_;
   std::vector<markdownTable> tables_;
+  mutable std::vector<codeBlockPieces> codes_;
 };
 
 }  // namespace ozmira::tui

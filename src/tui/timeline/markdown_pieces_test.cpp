@@ -117,22 +117,42 @@ TEST_F(MarkdownPieces, ACleanTextCutInPlaceGivesThePiecesOfACopy) {
 }
 
 TEST_F(MarkdownPieces, PiecesHoldAtLeastTheirLinesAndCoverTheText) {
-  const std::string text = "1\n2\n3\n```\n4\n5\n6\n7\n```\n8\n9\n10\n11";
+  const std::string text = "1\n2\n3\n> a\n- b\n8\n9\n10\n11";
   const auto pieces = markdownPieces::cut(text, 3);
-  ASSERT_EQ(pieces->size(), 4u);
-  // The fence from line 4 to 9 is one block: its piece runs on to its end.
+  ASSERT_EQ(pieces->size(), 3u);
   EXPECT_EQ(pieces->piece(0), "1\n2\n3");
-  EXPECT_EQ(pieces->piece(1), "```\n4\n5\n6\n7\n```");
-  EXPECT_EQ(pieces->piece(2), "8\n9\n10");
-  EXPECT_EQ(pieces->piece(3), "11");
+  EXPECT_EQ(pieces->piece(1), "> a\n- b\n8");
+  EXPECT_EQ(pieces->piece(2), "9\n10\n11");
   size_t lines = 0;
   for (size_t i = 0; i < pieces->size(); ++i) lines += pieces->sourceLines(i);
-  EXPECT_EQ(lines, 13u);
+  EXPECT_EQ(lines, 9u);
+}
+
+// A fence is one block: a piece runs on to its end, unless its code makes
+// pieces of its own, of an eighth of a piece's lines or bytes.
+TEST_F(MarkdownPieces, AFenceLongerThanACodePieceHasPiecesOfItsOwn) {
+  const std::string fence = "```\n4\n5\n6\n7\n```";
+  const auto whole = markdownPieces::cut(numbered("p", 60) + fence + "\n9\n10", 64);
+  ASSERT_EQ(whole->size(), 2u);
+  EXPECT_TRUE(whole->piece(0).ends_with("p 60\n" + fence));
+  EXPECT_EQ(whole->piece(1), "9\n10");
+  const std::string text = "1\n2\n" + fence + "\n9\n10";
+  const auto cut = markdownPieces::cut(text, 16);
+  ASSERT_EQ(cut->size(), 5u);
+  EXPECT_EQ(cut->piece(0), "1\n2");
+  EXPECT_EQ(cut->piece(1), "```\n4");
+  EXPECT_EQ(cut->piece(2), "5\n6");
+  EXPECT_EQ(cut->piece(3), "7\n```");
+  EXPECT_EQ(cut->piece(4), "9\n10");
+  const auto blank = markdownPieces::cut("```\n\n \n\t\n```\nafter", 8);
+  ASSERT_EQ(blank->size(), 1u);
 }
 
 // The cut as the renderer steps, block by block over all the text's lines,
 // a piece ending once it holds `step` lines or `bytes` bytes; a table
-// longer than a piece, or that makes more than one, in pieces of its own.
+// longer than a piece, or that makes more than one, in pieces of its own,
+// and a fence whose code is not blank and makes more than one piece of an
+// eighth of that.
 std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step,
                                            size_t bytes = markdownPieces::kBytesPerPiece) {
   const std::string safe = sanitizeDisplayText(text);
@@ -148,8 +168,29 @@ std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step,
     for (size_t k = first; k < end; ++k) piece.append(k > first ? "\n" : "").append(source[k]);
     out.push_back(std::move(piece));
   };
+  const size_t codeStep = std::max<size_t>(step / markdownPieces::kCodeShare, 1);
+  const size_t codeBytes = std::max<size_t>(bytes / markdownPieces::kCodeShare, 1);
   for (size_t first = 0, i = 0; i < source.size();) {
     const markdownBlock block = markdownBlockAt(source, i);
+    if (block.fence) {
+      const bool closed =
+          block.next > i + 1 && base::trimSpace(source[block.next - 1]).starts_with(block.fence->marker);
+      bool blank = true;
+      for (size_t k = i + 1; k < block.next - (closed ? 1 : 0); ++k) blank = blank && base::trimSpace(source[k]).empty();
+      std::vector<std::pair<size_t, size_t>> own;
+      for (size_t k = i, start = i; k < block.next; ++k) {
+        if (k + 1 - start >= codeStep || size(start, k + 1) >= codeBytes || k + 1 == block.next) {
+          own.emplace_back(start, k + 1);
+          start = k + 1;
+        }
+      }
+      if (!blank && own.size() > 1) {
+        if (i > first) emit(first, i);
+        for (const auto& [from, to] : own) emit(from, to);
+        first = i = block.next;
+        continue;
+      }
+    }
     if (block.table) {
       std::vector<std::pair<size_t, size_t>> own;
       for (size_t k = i, start = i, quota = std::max<size_t>(step, 2), least = 2; k < block.next; ++k) {

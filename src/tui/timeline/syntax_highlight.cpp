@@ -1,8 +1,9 @@
 #include "tui/timeline/syntax_highlight.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
-#include "highlight/tokenize.h"
 #include "text/escape.h"
 #include "text/lines.h"
 #include "tui/kit/palette.h"
@@ -79,13 +80,13 @@ class TokenPainter {
   std::array<Frame, highlight::kTokenTypes> frames_;
 };
 
-}  // namespace
-
-std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string_view language) {
-  const std::vector<std::string_view> plain = text::splitLines(code);
+// The code's lines coloured by the tokens `lexer` gives them from `from`;
+// nothing when the highlighter fails.
+std::optional<highlightedStretch> paintedLines(std::string_view code, const highlight::Lexer& lexer,
+                                               const highlight::LineState& from) {
   TokenPainter painter;
   std::vector<std::string> lines(1);
-  const auto done = highlight::tokenize(markdownLexer(code, language), code, [&](const highlight::Token& token) {
+  auto after = highlight::tokenizeFrom(lexer, code, from, [&](const highlight::Token& token) {
     // Each line feed in the token starts the next line.
     for (std::string_view rest = token.text;;) {
       const std::size_t feed = rest.find('\n');
@@ -96,9 +97,32 @@ std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string
       rest.remove_prefix(feed + 1);
     }
   });
-  if (!done) return {plain.begin(), plain.end()};
-  if (lines.size() > plain.size()) lines.resize(plain.size());
-  return lines;
+  if (!after) return std::nullopt;
+  // Never more lines than the code has, so a lexer's own final line feed
+  // adds none.
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1));
+  return highlightedStretch{std::move(lines), std::move(*after)};
+}
+
+std::vector<std::string> plainLines(std::string_view code) {
+  const std::vector<std::string_view> plain = text::splitLines(code);
+  return {plain.begin(), plain.end()};
+}
+
+}  // namespace
+
+std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string_view language) {
+  if (code.empty()) return {""};
+  auto painted = paintedLines(code, markdownLexer(code, language), highlight::LineState());
+  if (!painted) return plainLines(code);
+  return std::move(painted->lines);
+}
+
+highlightedStretch syntaxHighlightStretch(std::string_view code, const highlight::Lexer& lexer,
+                                          const highlight::LineState& from) {
+  auto painted = paintedLines(code, lexer, from);
+  if (!painted) return {plainLines(code), from};
+  return std::move(*painted);
 }
 
 }  // namespace ozmira::tui

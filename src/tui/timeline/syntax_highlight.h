@@ -8,6 +8,7 @@
 
 #include "highlight/lexer.h"
 #include "highlight/token.h"
+#include "highlight/tokenize.h"
 #include "text/style.h"
 
 namespace ozmira::tui {
@@ -28,5 +29,18 @@ highlight::Lexer markdownLexer(std::string_view code, std::string_view language)
 // has, so a lexer's own final line feed adds none. The plain lines when
 // the highlighter fails. The code is drawn as given: sanitise it first.
 std::vector<std::string> syntaxHighlightLines(std::string_view code, std::string_view language);
+
+// The lines of a stretch of code, coloured as syntaxHighlightLines colours
+// them in the whole text, and the state its last line leaves.
+struct highlightedStretch {
+  std::vector<std::string> lines;
+  highlight::LineState state;
+};
+// The lines `code` holds read with `lexer` as those that follow the lines
+// which left `from`: a code text highlighted a stretch at a time, each from
+// the state the last left, gives the lines syntaxHighlightLines gives. The
+// plain lines, and `from`, when the highlighter fails.
+highlightedStretch syntaxHighlightStretch(std::string_view code, const highlight::Lexer& lexer,
+                                          const highlight::LineState& from);
 
 }  // namespace ozmira::tui
