@@ -176,6 +176,12 @@ void timelineRenderCache::signatureOf(const timelineUnitPlan::unit& unit, std::v
   for (int32_t i = unit.systemBegin; i < unit.systemEnd; ++i) out.push_back(stamp(plan_.systems[static_cast<size_t>(i)]));
 }
 
+bool timelineRenderCache::blocked(size_t i) const {
+  const timelineUnitPlan::unit& unit = plan_.units[i];
+  const markdownPieces* pieces = piecesOfNode(unit.node);
+  return pieces != nullptr && !regularTimelinePieceReady(width_, *pieces, static_cast<size_t>(unit.piece));
+}
+
 bool timelineRenderCache::unitRunning(const timelineUnitPlan::unit& unit) const {
   for (int32_t i = unit.toolBegin; i < unit.toolEnd; ++i) {
     if (plan_.tools[static_cast<size_t>(i)].result < 0) return true;
@@ -245,17 +251,17 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
     // The units stay as planned: each waits, counted at its last height.
     // Their lines go with their entries, freed in the slices: nothing here
     // reads or releases what a unit held, which lies all over the heap.
+    width_ = width;
     for (size_t i = 0; i < entries_.size(); ++i) {
       if (!entries_[i]) continue;
       timelineDocument::unit& u = units_[i];
       retiredBlocks_.push_back(std::move(u.lines));
-      u.count = std::max<uint32_t>(u.count, 1);
+      u.count = blocked(i) ? 0 : std::max<uint32_t>(u.count, 1);
       retired_.push_back(std::move(entries_[i]));
       running_[i] = false;
       ++waiting_;
     }
     retireDocument();
-    width_ = width;
   }
   changedKeys_.clear();
   changedExpansion(expanded_, expanded, changedKeys_);
@@ -375,12 +381,13 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       units_.push_back(documentUnit(i, linesOf(e), 0));
       running_.push_back(e->running);
     } else {
-      // A bound from its nodes, or its piece's lines, until it is rendered.
+      // A bound from its nodes, or its piece's lines, until it is rendered;
+      // none for a piece that must wait for those before it.
       const auto* pieces = piecesOfNode(unit.node);
       const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->sourceLines(static_cast<size_t>(unit.piece)))
                            : unit.node >= 0 ? 3
                                             : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
-      units_.push_back(documentUnit(i, nullptr, static_cast<size_t>(std::max(nodesIn, 1))));
+      units_.push_back(documentUnit(i, nullptr, blocked(i) ? 0 : static_cast<size_t>(std::max(nodesIn, 1))));
       running_.push_back(false);
       ++waiting_;
     }
@@ -388,7 +395,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
   }
   if (waiting_ > 0 && (everything || waiting_ <= kEagerUnits)) {
     for (size_t i = waitingBeforeSame > 0 ? 0 : same; i < entries_.size(); ++i) {
-      if (entries_[i]) continue;
+      if (entries_[i] || (!everything && blocked(i))) continue;
       renderWaiting(i, nodes);
       if (i < same) rendered.push_back(i);
     }
@@ -457,9 +464,16 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::renderPending(const
         at = below_;
       } else {
         while (above_ > 0 && entries_[above_ - 1]) --above_;
-        if (above_ > 0) at = --above_;
+        if (above_ > 0) at = above_ - 1;
       }
       if (at == entries_.size()) break;
+      if (blocked(at)) {
+        // The pieces ahead of it are worked through first; it is picked
+        // again until it can be drawn.
+        const timelineUnitPlan::unit& unit = plan_.units[at];
+        prepareRegularTimelinePiece(width_, *piecesOfNode(unit.node), static_cast<size_t>(unit.piece), deadline);
+        continue;
+      }
       renderWaiting(at, nodes);
       rendered.push_back(at);
     } while (waiting_ > 0 && clock::now() < deadline);

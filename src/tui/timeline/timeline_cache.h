@@ -46,6 +46,10 @@
 // as one unit per piece, joined in the document without the empty line
 // between units. Its pieces then render like any units: those in view
 // first, the rest in slices, each counted meanwhile by its source lines.
+// A piece of a long code block is drawn only once the pieces before it in
+// the block are highlighted, which the slices do in order, as they come to
+// a piece that waits for it; until it can be drawn such a piece counts as
+// no lines, so the block grows from its top as its pieces come in.
 
 #include <chrono>
 #include <cstdint>
@@ -122,6 +126,10 @@ class timelineRenderCache {
   // The pieces of node `node` when its message is cut, else null.
   const markdownPieces* piecesOfNode(int32_t node) const;
   void signatureOf(const timelineUnitPlan::unit& unit, std::vector<uint64_t>& out) const;
+  // Whether unit i is a piece of a message that cannot be drawn before the
+  // pieces ahead of it in its block are worked through. While it waits it
+  // is counted as no lines, so no window holds it.
+  bool blocked(size_t i) const;
   bool unitRunning(const timelineUnitPlan::unit& unit) const;
   // Whether the entry's lines still hold for the current expansion, focus
   // and glyph.

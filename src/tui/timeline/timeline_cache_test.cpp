@@ -291,6 +291,43 @@ TEST(TimelineRenderCache, RenderingInSlicesEndsAsAFullRender) {
   }
 }
 
+// A message whose code block is long: its pieces come in from the top of
+// the block, each once those before it are highlighted, and no window
+// ever holds one that cannot be drawn yet. Highlighted once, the block is
+// drawn at once at another width.
+TEST(TimelineRenderCache, ALongCodeBlockComesInFromItsTop) {
+  std::string code = "intro\n```cpp\n";
+  for (int i = 0; i < 100; ++i) code += "/* comment " + std::to_string(i) + "\n   goes on */ int v" + std::to_string(i) + ";\n";
+  code += "```\nafter the block";
+  nodeList list = fixtureList(3);
+  list.appendNode(message("transmission", code, list.maxSequence() + 1));
+  timelineRenderCache cache(16);
+  const timelineWindow end{0, 10, true};
+  auto doc = cache.render(list.list(), list.stamps(), 50, {}, "", "", timelineViewFull, end);
+  const timelineRender full = renderTimelineStateMode(list.list(), 50, {}, "", "", timelineViewFull);
+  const size_t fullLines = linesOf(full.text, 0, full.text.size() + 1).size();
+  EXPECT_TRUE(cache.pending());
+  EXPECT_LT(doc->lineCount(), fullLines - 150);
+  size_t slices = 0;
+  while (cache.pending()) {
+    doc = cache.renderPending(list.list(), list.stamps(), {});
+    const size_t top = doc->lineCount() > 10 ? doc->lineCount() - 10 : 0;
+    ASSERT_TRUE(doc->pendingIn(top, 10).empty());
+    ++slices;
+  }
+  EXPECT_GT(slices, 90u);
+  EXPECT_EQ(textOf(*doc), full.text);
+
+  doc = cache.render(list.list(), list.stamps(), 70, {}, "", "", timelineViewFull, end);
+  const timelineRender wider = renderTimelineStateMode(list.list(), 70, {}, "", "", timelineViewFull);
+  const std::vector<std::string> widerLines = linesOf(wider.text, 0, wider.text.size() + 1);
+  EXPECT_EQ(linesOf(*doc, doc->lineCount() - 10, 10), linesOf(wider.text, widerLines.size() - 10, 10));
+  EXPECT_TRUE(doc->pendingIn(doc->lineCount() - 10, 10).empty());
+  finish(cache, list);
+  doc = cache.render(list.list(), list.stamps(), 70, {}, "", "", timelineViewFull, end);
+  EXPECT_EQ(textOf(*doc), wider.text);
+}
+
 TEST(TimelineHitList, LooksUpByKeyLineAndLast) {
   const std::vector<protocol::Node> nodes{message("perception", "hi", 1), call("grep", "a", {}, 2), call("bash", "b", {}, 3)};
   nodeList list;

@@ -345,4 +345,13 @@ std::vector<std::string> renderRegularTimelinePiece(int width, const protocol::N
   return out;
 }
 
+bool regularTimelinePieceReady(int width, const markdownPieces& pieces, size_t piece) {
+  return pieces.ready(piece, regularBodyWidth(width));
+}
+
+void prepareRegularTimelinePiece(int width, const markdownPieces& pieces, size_t piece,
+                                 markdownPieces::clock::time_point until) {
+  pieces.prepare(piece, regularBodyWidth(width), until);
+}
+
 }  // namespace ozmira::tui

@@ -44,5 +44,11 @@ std::vector<std::string> renderRegularTimelineNode(int width, const protocol::No
 // `pieces`: the header row before the first piece's lines.
 std::vector<std::string> renderRegularTimelinePiece(int width, const protocol::Node& node,
                                                     const markdownPieces& pieces, size_t piece);
+// Whether renderRegularTimelinePiece draws the piece without first working
+// through the pieces before it, and that work, until `until` (markdownPieces'
+// ready and prepare at the width the piece is drawn at).
+bool regularTimelinePieceReady(int width, const markdownPieces& pieces, size_t piece);
+void prepareRegularTimelinePiece(int width, const markdownPieces& pieces, size_t piece,
+                                 markdownPieces::clock::time_point until);
 
 }  // namespace ozmira::tui
