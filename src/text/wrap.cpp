@@ -13,6 +13,11 @@ namespace {
 // Collects output lines, carrying the open SGR state across breaks.
 class LineBuilder {
  public:
+  // Lines go to `lines`; the first starts with the sequences `open` left
+  // in force.
+  LineBuilder(std::vector<std::string>& lines, std::string open)
+      : lines_(lines), current_(open), open_(std::move(open)) {}
+
   void escape(std::string_view sequence) {
     current_.append(sequence);
     const auto params = sgrParameters(sequence);
@@ -28,19 +33,17 @@ class LineBuilder {
     width_ += width;
   }
   int width() const { return width_; }
+  const std::string& open() const { return open_; }
   void breakLine() {
     if (!open_.empty()) current_.append(kSgrReset);
     lines_.push_back(std::move(current_));
     current_ = open_;
     width_ = 0;
   }
-  std::vector<std::string> finish() {
-    lines_.push_back(std::move(current_));
-    return std::move(lines_);
-  }
+  void finish() { lines_.push_back(std::move(current_)); }
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<std::string>& lines_;
   std::string current_;
   std::string open_;  // SGR sequences in force since the last reset
   int width_ = 0;
@@ -110,12 +113,19 @@ void emitFitting(const Run& run, LineBuilder& builder, int width) {
 
 std::vector<std::string> wrapLine(std::string_view line, int width) {
   if (width <= 0) return {std::string(line)};
-  LineBuilder builder;
+  std::vector<std::string> lines;
+  wrapLineFrom(line, width, {}, std::string_view::npos, lines);
+  return lines;
+}
+
+std::optional<wrapPoint> wrapLineFrom(std::string_view line, int width, const wrapPoint& from, std::size_t stop,
+                                      std::vector<std::string>& out) {
+  LineBuilder builder(out, from.open);
   Run run, blanks;
   bool pendingBlanks = false;  // blanks holds the run of blanks before this word
   bool lineStarted = false;    // a word was placed on the current output line
-  bool anyWord = false;        // a word was placed anywhere
-  RunReader reader(line);
+  bool anyWord = from.at > 0;  // a word was placed anywhere
+  RunReader reader(line.substr(from.at));
   while (reader.next(run)) {
     if (run.blank) {
       if (!anyWord) {
@@ -131,7 +141,11 @@ std::vector<std::string> wrapLine(std::string_view line, int width) {
       if (pendingBlanks) emit(blanks, builder);
     } else {
       if (pendingBlanks) emitEscapes(blanks, builder);
-      if (lineStarted) builder.breakLine();
+      if (lineStarted) {
+        builder.breakLine();
+        const auto at = static_cast<std::size_t>(run.segments.front().bytes.data() - line.data());
+        if (at >= stop) return wrapPoint{at, builder.open()};
+      }
     }
     pendingBlanks = false;
     if (builder.width() + run.width <= width) {
@@ -150,7 +164,8 @@ std::vector<std::string> wrapLine(std::string_view line, int width) {
     lineStarted = anyWord = true;
   }
   if (pendingBlanks) emitFitting(blanks, builder, width);  // trailing blanks
-  return builder.finish();
+  builder.finish();
+  return std::nullopt;
 }
 
 std::string wrap(std::string_view text, int width) {

@@ -66,5 +66,51 @@ TEST(Wrap, LinesFitTheWidth) {
   }
 }
 
+// Wrapped a stretch at a time, each stretch from the point the one before
+// returned, a line gives the lines of its whole wrap: styles open at the
+// points, escapes among the blanks at a break, words split over lines and
+// wide characters included.
+TEST(Wrap, WrappedFromPointsItIsTheWholeWrap) {
+  const std::string texts[] = {
+      "  lead \x1b[1mbold words \x1b[31mred and bold\x1b[0m plain \x1b[4m un \x1b[0m  der  \x1b[32m"
+      "abcdefghijklmnopqrstuvwxyz0123456789 日本語の文 e\u0301 🐶 dogs\x1b[0m end   ",
+      "one two three four five six seven eight nine ten eleven twelve",
+      "\x1b[33m" + std::string(120, 'w') + " " + std::string(3, 'x') + " \x1b[0m\x1b[34m y\x1b[0m",
+  };
+  std::size_t resumed = 0;
+  for (const std::string& text : texts) {
+    for (int width = 1; width < 30; ++width) {
+      const std::vector<std::string> whole = wrapLine(text, width);
+      for (std::size_t step : {1, 3, 10, 40}) {
+        std::vector<std::string> lines;
+        std::optional<wrapPoint> at = wrapPoint{};
+        while (at) {
+          const std::size_t before = lines.size();
+          const std::optional<wrapPoint> next = wrapLineFrom(text, width, *at, at->at + step, lines);
+          ASSERT_TRUE(!next || next->at >= at->at + step) << width;
+          ASSERT_TRUE(!next || lines.size() > before) << width;
+          at = next;
+          if (at) ++resumed;
+        }
+        EXPECT_EQ(lines, whole) << testing::PrintToString(text) << " at " << width << " in steps of " << step;
+      }
+    }
+  }
+  EXPECT_GT(resumed, 1000u);
+}
+
+// A point is where a word starts an output line; the sequences in force
+// there, the ones among the blanks before it included, open it.
+TEST(Wrap, APointIsAWordStartingALine) {
+  std::vector<std::string> lines;
+  const auto at = wrapLineFrom("ab \x1b[1mcd ef", 2, {}, 1, lines);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(*at, (wrapPoint{7, "\x1b[1m"}));
+  EXPECT_EQ(lines, std::vector<std::string>{"ab\x1b[1m\x1b[0m"});
+  lines.clear();
+  EXPECT_FALSE(wrapLineFrom("ab \x1b[1mcd ef", 2, *at, 100, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"\x1b[1mcd\x1b[0m", "\x1b[1mef"}));
+}
+
 }  // namespace
 }  // namespace ozmira::text
