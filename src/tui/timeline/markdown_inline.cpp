@@ -3,7 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <array>
 #include <vector>
 
 #include "text/style.h"
@@ -23,9 +23,36 @@ constexpr int kMaxGroups = 3;
 constexpr char32_t kPrivateUseStart = 0xE000;
 constexpr std::size_t kPrivateUseSize = 0x1900;
 
-class Protections {
+// The passes in their order: each pattern's every non-overlapping match,
+// leftmost first, replaced by its span; a text holding none of a pass's
+// needles has no match of it and is not searched.
+enum class spanKind { code, link, address, boldItalic, bold, italic, struck };
+struct inlinePass {
+  const RE2* pattern;
+  std::array<std::string_view, 2> needs;  // an empty one needs nothing
+  spanKind kind;
+};
+const inlinePass kPasses[] = {
+    {&markdownCodeSpanPattern, {"`"}, spanKind::code},
+    {&markdownLinkPattern, {"]("}, spanKind::link},
+    {&markdownURLPattern, {"://"}, spanKind::address},
+    {&markdownBoldItalicPattern, {"***"}, spanKind::boldItalic},
+    {&markdownBoldPattern, {"**", "__"}, spanKind::bold},
+    {&markdownItalicPattern, {"*"}, spanKind::italic},
+    {&markdownStrikePattern, {"~~"}, spanKind::struck},
+};
+constexpr std::size_t kPassCount = std::size(kPasses);
+
+// The restore after the passes goes this many bytes between two looks at
+// the clock.
+constexpr std::size_t kRestoreStretch = 64 * 1024;
+
+}  // namespace
+
+// The finished spans of one render, by their keys.
+class inlineProtections {
  public:
-  Protections() { list_.reserve(8); }
+  inlineProtections() { list_.reserve(8); }
 
   // The key that stands for `value` from now on.
   std::string protect(std::string value) {
@@ -45,11 +72,21 @@ class Protections {
   std::string restore(std::string_view s) const {
     std::string out;
     out.reserve(s.size());
-    std::size_t pos = 0;
+    restoreInto(s, 0, std::string_view::npos, out);
+    return out;
+  }
+
+  // restore of s from byte `pos` appended to `out`, as far as the first key
+  // at or after byte `limit`; where it stopped, s.size() at the end.
+  std::size_t restoreInto(std::string_view s, std::size_t pos, std::size_t limit, std::string& out) const {
     while (pos < s.size()) {
       const std::size_t open = s.find('\0', pos);
       const std::size_t close = open == std::string_view::npos ? open : s.find('\0', open + 1);
       if (close == std::string_view::npos) break;
+      if (open >= limit) {
+        out.append(s.substr(pos, open - pos));
+        return open;
+      }
       out.append(s.substr(pos, open - pos));
       if (const std::string* value = valueOf(s.substr(open + 1, close - open - 1))) {
         out.append(*value);
@@ -60,7 +97,7 @@ class Protections {
       }
     }
     out.append(s.substr(pos));
-    return out;
+    return s.size();
   }
 
  private:
@@ -79,61 +116,111 @@ class Protections {
   std::vector<inlineProtection> list_;
 };
 
-// Every non-overlapping match of `pattern` in s, leftmost first, replaced
-// by what `span` makes of its groups (groups[0] is the whole match). Every
-// match holds one of `needs`: a text without any is not searched.
-template <typename Span>
-void replaceAll(std::string& s, const RE2& pattern, std::initializer_list<std::string_view> needs, Span span) {
-  if (std::none_of(needs.begin(), needs.end(), [&s](std::string_view n) { return s.find(n) != std::string::npos; })) {
-    return;
-  }
-  std::string out;
-  re2::StringPiece pieces[kMaxGroups + 1];
-  std::string_view groups[kMaxGroups + 1];
-  const int count = pattern.NumberOfCapturingGroups() + 1;
+struct inlineMarkdownRender::state {
+  std::string s, out;
+  inlineProtections protections;
+  std::size_t pass = 0;  // kPassCount for the restore
   std::size_t pos = 0;
-  bool found = false;
-  while (pos < s.size() && pattern.Match(s, pos, s.size(), RE2::UNANCHORED, pieces, count)) {
+  bool started = false;  // the pass has looked for its needles
+  bool found = false;    // the pass has replaced a match
+
+  // The span for the groups of a match of pass `kind` (groups[0] is the
+  // whole match). The span's text is restored first so its style reopens
+  // after an inner span's reset.
+  std::string span(spanKind kind, const std::string_view* g) {
+    const auto styled = [this](const text::Style& style, std::string_view spanText) {
+      return protections.protect(style.render(protections.restore(spanText)));
+    };
+    switch (kind) {
+      case spanKind::code:
+        return styled(text::Style().foreground(colorOrange).background(colorDarkBackground), g[1]);
+      case spanKind::link:
+        return styled(text::Style().foreground(colorBlue).underline(true),
+                      std::string(g[1]) + " (" + std::string(g[2]) + ")");
+      case spanKind::address: return styled(text::Style().foreground(colorBlue).underline(true), g[0]);
+      case spanKind::boldItalic: return styled(text::Style().bold(true).italic(true), g[1]);
+      case spanKind::bold: return styled(text::Style().bold(true), g[2]);
+      case spanKind::italic: return styled(text::Style().italic(true), g[1]);
+      case spanKind::struck: return styled(text::Style().strikethrough(true).foreground(colorDim), g[1]);
+    }
+    return std::string(g[0]);
+  }
+
+  // One match of the current pass replaced, or the pass ended.
+  void passStep() {
+    const inlinePass& p = kPasses[pass];
+    if (!started) {
+      started = true;
+      pos = 0;
+      found = false;
+      out.clear();
+      if (std::none_of(p.needs.begin(), p.needs.end(),
+                       [this](std::string_view n) { return !n.empty() && s.find(n) != std::string::npos; })) {
+        endPass();
+        return;
+      }
+    }
+    re2::StringPiece pieces[kMaxGroups + 1];
+    std::string_view groups[kMaxGroups + 1];
+    const int count = p.pattern->NumberOfCapturingGroups() + 1;
+    if (pos >= s.size() || !p.pattern->Match(s, pos, s.size(), RE2::UNANCHORED, pieces, count)) {
+      if (found) {
+        out.append(s, pos);
+        s.swap(out);
+      }
+      endPass();
+      return;
+    }
     for (int g = 0; g < count; ++g) groups[g] = std::string_view(pieces[g].data(), pieces[g].size());
     const std::size_t start = static_cast<std::size_t>(groups[0].data() - s.data());
     out.append(s, pos, start - pos);
-    out.append(span(groups));
+    out.append(span(p.kind, groups));
     pos = start + groups[0].size();
     found = true;
   }
-  if (!found) return;
-  out.append(s, pos);
-  s = std::move(out);
+
+  void endPass() {
+    ++pass;
+    started = false;
+    pos = 0;
+    out.clear();
+  }
+};
+
+inlineMarkdownRender::inlineMarkdownRender(std::string_view text) : state_(std::make_unique<state>()) {
+  state_->s = expandTabs(sanitizeDisplayText(text));
 }
 
-}  // namespace
+inlineMarkdownRender::~inlineMarkdownRender() = default;
+inlineMarkdownRender::inlineMarkdownRender(inlineMarkdownRender&&) noexcept = default;
+inlineMarkdownRender& inlineMarkdownRender::operator=(inlineMarkdownRender&&) noexcept = default;
+
+bool inlineMarkdownRender::step(clock::time_point until) {
+  state& st = *state_;
+  const bool timed = until != clock::time_point::max();
+  while (st.pass < kPassCount) {
+    st.passStep();
+    if (timed && clock::now() >= until) return false;
+  }
+  if (st.pass == kPassCount) {
+    if (st.pos == 0) st.out.reserve(st.s.size());
+    while (st.pos < st.s.size()) {
+      st.pos = st.protections.restoreInto(st.s, st.pos, timed ? st.pos + kRestoreStretch : std::string::npos, st.out);
+      if (timed && st.pos < st.s.size() && clock::now() >= until) return false;
+    }
+    st.s.swap(st.out);
+    st.out.clear();
+    ++st.pass;
+  }
+  return true;
+}
+
+std::string inlineMarkdownRender::take() { return std::move(state_->s); }
 
 std::string renderInlineMarkdown(std::string_view text) {
-  std::string s = expandTabs(sanitizeDisplayText(text));
-  Protections protections;
-  // The span's text is restored first so its style reopens after an inner
-  // span's reset.
-  const auto styled = [&protections](const text::Style& style, std::string_view spanText) {
-    return protections.protect(style.render(protections.restore(spanText)));
-  };
-  using Groups = const std::string_view*;
-
-  const text::Style code = text::Style().foreground(colorOrange).background(colorDarkBackground);
-  replaceAll(s, markdownCodeSpanPattern, {"`"}, [&](Groups g) { return styled(code, g[1]); });
-  const text::Style link = text::Style().foreground(colorBlue).underline(true);
-  replaceAll(s, markdownLinkPattern, {"]("}, [&](Groups g) {
-    return styled(link, std::string(g[1]) + " (" + std::string(g[2]) + ")");
-  });
-  replaceAll(s, markdownURLPattern, {"://"}, [&](Groups g) { return styled(link, g[0]); });
-  const text::Style boldItalic = text::Style().bold(true).italic(true);
-  replaceAll(s, markdownBoldItalicPattern, {"***"}, [&](Groups g) { return styled(boldItalic, g[1]); });
-  const text::Style bold = text::Style().bold(true);
-  replaceAll(s, markdownBoldPattern, {"**", "__"}, [&](Groups g) { return styled(bold, g[2]); });
-  const text::Style italic = text::Style().italic(true);
-  replaceAll(s, markdownItalicPattern, {"*"}, [&](Groups g) { return styled(italic, g[1]); });
-  const text::Style strike = text::Style().strikethrough(true).foreground(colorDim);
-  replaceAll(s, markdownStrikePattern, {"~~"}, [&](Groups g) { return styled(strike, g[1]); });
-  return protections.restore(s);
+  inlineMarkdownRender render(text);
+  render.step(inlineMarkdownRender::clock::time_point::max());
+  return render.take();
 }
 
 }  // namespace ozmira::tui

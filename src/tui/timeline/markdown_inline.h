@@ -3,6 +3,9 @@
 // Inline spans of one markdown line: code spans, links, bare web
 // addresses, bold, italic and struck-through text.
 
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,5 +27,27 @@ struct inlineProtection {
 // it, so its own style goes on after the inner span ends. Text outside the
 // spans carries no style: callers render the result in their line's style.
 std::string renderInlineMarkdown(std::string_view text);
+
+// renderInlineMarkdown a bounded stretch of work at a time, for a text of
+// megabytes: its passes go on from where the last step left them.
+class inlineMarkdownRender {
+ public:
+  using clock = std::chrono::steady_clock;
+
+  explicit inlineMarkdownRender(std::string_view text);
+  ~inlineMarkdownRender();
+  inlineMarkdownRender(inlineMarkdownRender&&) noexcept;
+  inlineMarkdownRender& operator=(inlineMarkdownRender&&) noexcept;
+
+  // Works until it is done or `until` has passed, at least one span or
+  // stretch; whether it is done.
+  bool step(clock::time_point until);
+  // renderInlineMarkdown's text, once done.
+  std::string take();
+
+ private:
+  struct state;
+  std::unique_ptr<state> state_;
+};
 
 }  // namespace ozmira::tui

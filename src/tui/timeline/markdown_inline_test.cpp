@@ -111,5 +111,21 @@ TEST_F(InlineStyles, ManySpansOnOneLine) {
   EXPECT_EQ(text::strip(renderInlineMarkdown(markdown)), want);
 }
 
+// Stepped a span at a time, the render gives the text of a render at once,
+// spans nested and unclosed ones included.
+TEST_F(InlineStyles, RenderedAStepAtATimeItIsTheRenderAtOnce) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "**bold `code " + std::to_string(i) + "` on** *it* [link](https://x.io/" + std::to_string(i) +
+            ") ~~gone~~ ***both*** __u__ 2 * 3 ";
+  }
+  text += "` **unclosed ~~ [x](";
+  inlineMarkdownRender render(text);
+  int steps = 1;
+  while (!render.step(inlineMarkdownRender::clock::time_point())) ++steps;
+  EXPECT_EQ(render.take(), renderInlineMarkdown(text));
+  EXPECT_GT(steps, 2000);
+}
+
 }  // namespace
 }  // namespace ozmira::tui
