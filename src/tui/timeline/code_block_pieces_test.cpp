@@ -100,16 +100,16 @@ TEST_F(CodeBlockPieces, ACommentOverSeveralPiecesIsCommentInEach) {
 TEST_F(CodeBlockPieces, APieceIsReadyOnceThoseBeforeItAreHighlighted) {
   const auto pieces = markdownPieces::cut("text\n\n```sh\necho 1\necho 2\necho 3\n```", 8);
   ASSERT_EQ(pieces->size(), 6u);
-  EXPECT_TRUE(pieces->ready(0, 40));
-  EXPECT_TRUE(pieces->ready(1, 40));
-  EXPECT_FALSE(pieces->ready(2, 40));
-  EXPECT_FALSE(pieces->ready(5, 40));
+  EXPECT_TRUE(pieces->ready(0, 40, colorText));
+  EXPECT_TRUE(pieces->ready(1, 40, colorText));
+  EXPECT_FALSE(pieces->ready(2, 40, colorText));
+  EXPECT_FALSE(pieces->ready(5, 40, colorText));
   const auto past = markdownPieces::clock::now();
-  pieces->prepare(5, 40, past);
-  EXPECT_TRUE(pieces->ready(2, 40));
-  EXPECT_FALSE(pieces->ready(3, 40));
-  pieces->prepare(5, 40, markdownPieces::clock::time_point::max());
-  EXPECT_TRUE(pieces->ready(5, 40));
+  pieces->prepare(5, 40, colorText, past);
+  EXPECT_TRUE(pieces->ready(2, 40, colorText));
+  EXPECT_FALSE(pieces->ready(3, 40, colorText));
+  pieces->prepare(5, 40, colorText, markdownPieces::clock::time_point::max());
+  EXPECT_TRUE(pieces->ready(5, 40, colorText));
 }
 
 TEST_F(CodeBlockPieces, AFenceIsWalkedAsTheRendererReadsIt) {

@@ -10,7 +10,9 @@
 #include "text/lines.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/markdown_table.h"
+#include "tui/timeline/markdown_plain_line.h"
 #include "tui/timeline/markdown_table_scan.h"
+#include "tui/timeline/markdown_text_line.h"
 
 namespace ozmira::tui {
 
@@ -271,6 +273,24 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
     pieceStart = end + 1;
   };
   auto full = [&](size_t end) { return pieceLines >= step || end - pieceStart >= bytes; };
+  // The line [start, end) when it is a long line of inline markup drawn as
+  // plain text: its pieces of its own are made, and the walk goes on after
+  // it; false for any other line.
+  const size_t share = std::max<size_t>(bytesPerPiece / kParagraphShare, 1);
+  auto paragraph = [&](size_t start, size_t end) {
+    if (end - start <= bytes) return false;
+    std::string_view line = text.substr(start, end - start);
+    line = line.substr(0, line.find_last_not_of(" \t") + 1);
+    const std::string_view trimmed = base::trimSpace(line);
+    if (trimmed.empty() || isPlainMarkdownLine(line, trimmed) || !isMarkdownTextParagraph(line, trimmed)) return false;
+    if (pieceLines > 0) endPiece(start - 1);
+    const auto at = static_cast<int32_t>(paragraphs_.size());
+    const size_t count = (line.size() + share - 1) / share;
+    for (size_t k = 0; k < count; ++k) spans_.push_back({end, k == 0 ? 1u : 0u, span::paragraph, at, static_cast<uint32_t>(k)});
+    paragraphs_.emplace_back(line, count);
+    pieceStart = end + 1;
+    return true;
+  };
   size_t pos = 0;  // where the walk stands: the start of a line, and of a block
   // The lines from pos that start before `until` and open no block of more
   // than themselves; false at the end.
@@ -289,6 +309,17 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
       }
       pieceLines = step - wanted;
       nl = filled < limit ? text.find('\n', filled) : kNone;
+      if (filled < limit) {
+        // The line that holds byte `filled` may be a long paragraph.
+        const size_t before = text.substr(pos, filled - pos).rfind('\n');
+        const size_t start = before == kNone ? pos : pos + before + 1;
+        const size_t end = std::min(nl, text.size());
+        if (end <= limit && paragraph(start, end)) {
+          if (end == text.size()) return false;
+          pos = end + 1;
+          continue;
+        }
+      }
       if (nl != kNone && nl < limit) {
         ++pieceLines;
         endPiece(nl);
@@ -308,6 +339,11 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
   // A line that opens no block of more than itself; false at the end.
   auto plainLine = [&] {
     const size_t nl = text.find('\n', pos);
+    if (paragraph(pos, std::min(nl, text.size()))) {
+      if (nl == kNone) return false;
+      pos = nl + 1;
+      return true;
+    }
     ++pieceLines;
     if (nl == kNone) {
       endPiece(text.size());
@@ -362,6 +398,10 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
         pos = pieceStart = block.next;
         continue;
       }
+    } else if (opened.next == 1 && paragraph(pos, std::min(text.find('\n', pos), text.size()))) {
+      if (pieceStart > text.size()) return;
+      pos = pieceStart;
+      continue;
     } else {
       block = blockFrom(window, pos);
     }
@@ -376,6 +416,7 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
 }
 
 std::string_view markdownPieces::piece(size_t i) const {
+  if (spans_[i].of == span::paragraph && spans_[i].within > 0) return {};
   const size_t begin = i == 0 ? 0 : spans_[i - 1].end + 1;
   return text_.substr(begin, spans_[i].end - begin);
 }
@@ -384,6 +425,7 @@ std::vector<std::string> markdownPieces::render(size_t i, int width, text::Color
   const span& s = spans_[i];
   if (s.of == span::blocks) return renderMarkdownSource(piece(i), width, bodyColor);
   if (s.of == span::code) return codes_[static_cast<size_t>(s.block)].render(s.within, std::max(width, 8));
+  if (s.of == span::paragraph) return paragraphs_[static_cast<size_t>(s.block)].render(s.within, width, bodyColor);
   const markdownTableLayout layout(tables_[static_cast<size_t>(s.block)], std::max(width, 8), bodyColor);
   std::vector<std::string> out;
   out.reserve(s.lines);
@@ -393,18 +435,31 @@ std::vector<std::string> markdownPieces::render(size_t i, int width, text::Color
   return out;
 }
 
-bool markdownPieces::ready(size_t i, int) const {
+size_t markdownPieces::estimatedLines(size_t i, int width) const {
   const span& s = spans_[i];
-  return s.of != span::code || codes_[static_cast<size_t>(s.block)].ready(s.within);
+  if (s.of != span::paragraph) return s.lines;
+  const std::string_view line = piece(i - s.within);
+  return line.size() / paragraphs_[static_cast<size_t>(s.block)].size() / static_cast<size_t>(std::max(width, 8)) + 1;
 }
 
-void markdownPieces::prepare(size_t i, int width, clock::time_point until) const {
+bool markdownPieces::ready(size_t i, int width, text::Color bodyColor) const {
   const span& s = spans_[i];
-  if (ready(i, width)) return;
+  if (s.of == span::code) return codes_[static_cast<size_t>(s.block)].ready(s.within);
+  if (s.of == span::paragraph) return paragraphs_[static_cast<size_t>(s.block)].ready(s.within, width, bodyColor);
+  return true;
+}
+
+void markdownPieces::prepare(size_t i, int width, text::Color bodyColor, clock::time_point until) const {
+  const span& s = spans_[i];
+  if (ready(i, width, bodyColor)) return;
+  if (s.of == span::paragraph) {
+    paragraphs_[static_cast<size_t>(s.block)].prepare(s.within, width, bodyColor, until);
+    return;
+  }
   codeBlockPieces& code = codes_[static_cast<size_t>(s.block)];
   do {
     code.highlightNext();
-  } while (!ready(i, width) && clock::now() < until);
+  } while (!ready(i, width, bodyColor) && clock::now() < until);
 }
 
 }  // namespace ozmira::tui

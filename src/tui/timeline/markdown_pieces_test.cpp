@@ -10,7 +10,9 @@
 #include "tui/kit/display_text.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown.h"
+#include "tui/timeline/markdown_plain_line.h"
 #include "tui/timeline/markdown_test_support.h"
+#include "tui/timeline/markdown_text_line.h"
 
 namespace ozmira::tui {
 namespace {
@@ -151,8 +153,9 @@ TEST_F(MarkdownPieces, AFenceLongerThanACodePieceHasPiecesOfItsOwn) {
 // The cut as the renderer steps, block by block over all the text's lines,
 // a piece ending once it holds `step` lines or `bytes` bytes; a table
 // longer than a piece, or that makes more than one, in pieces of its own,
-// and a fence whose code is not blank and makes more than one piece of an
-// eighth of that.
+// a fence whose code is not blank and makes more than one piece of an
+// eighth of that, and a line of markup drawn as plain text and longer
+// than a piece, which the first of its pieces holds.
 std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step,
                                            size_t bytes = markdownPieces::kBytesPerPiece) {
   const std::string safe = sanitizeDisplayText(text);
@@ -190,6 +193,15 @@ std::vector<std::string> piecesSteppedOver(std::string_view text, size_t step,
         first = i = block.next;
         continue;
       }
+    }
+    if (!block.fence && !block.table && block.line.size() > bytes && !isPlainMarkdownLine(block.line, block.trimmed) &&
+        isMarkdownTextParagraph(block.line, block.trimmed)) {
+      if (i > first) emit(first, i);
+      emit(i, i + 1);
+      const size_t share = std::max<size_t>(bytes / markdownPieces::kParagraphShare, 1);
+      for (size_t k = 1; k < (block.line.size() + share - 1) / share; ++k) out.emplace_back();
+      first = i = block.next;
+      continue;
     }
     if (block.table) {
       std::vector<std::pair<size_t, size_t>> own;

@@ -56,6 +56,19 @@ std::vector<std::string> renderMarkdownTextLine(std::string_view line, std::stri
   return markdownWrapLine(inBody(bodyColor, line), w);
 }
 
+bool isMarkdownTextParagraph(std::string_view line, std::string_view trimmed) {
+  if (trimmed.empty()) return false;
+  const char lead = markdownLineLead(line);
+  const bool bulletLead = lead == '-' || lead == '*' || lead == '+';
+  if (line.front() == '#' && RE2::FullMatch(line, markdownHeadingPattern)) return false;
+  if (bulletLead && (RE2::FullMatch(line, markdownTaskPattern) || RE2::FullMatch(line, markdownBulletPattern))) {
+    return false;
+  }
+  if (lead >= '0' && lead <= '9' && RE2::FullMatch(line, markdownOrderedPattern)) return false;
+  if (lead == '>' && RE2::FullMatch(line, markdownQuotePattern)) return false;
+  return !isMarkdownRule(trimmed);
+}
+
 std::vector<std::string> renderMarkdownHeading(int level, std::string_view text, int w) {
   const std::string heading = renderInlineMarkdown(text);
   const text::Style accentBold = text::Style().bold(true).foreground(colorAccent);
@@ -82,14 +95,14 @@ std::string markdownBulletMarker(std::size_t n) {
 
 bool isMarkdownRule(std::string_view trimmed) {
   if (trimmed.size() < 3) return false;
-  std::string marks;
-  for (char ch : trimmed) {
-    if (ch != ' ' && ch != '\t') marks.push_back(ch);
-  }
-  if (marks.empty()) return false;
-  const char first = marks.front();
-  return (first == '-' || first == '_' || first == '*') &&
-         std::all_of(marks.begin(), marks.end(), [first](char ch) { return ch == first; });
+  // Every mark is the first, and only a rule's mark can be that: a long
+  // line of prose is told at its start.
+  const std::size_t lead = trimmed.find_first_not_of(" \t");
+  if (lead == std::string_view::npos) return false;
+  const char first = trimmed[lead];
+  if (first != '-' && first != '_' && first != '*') return false;
+  return std::all_of(trimmed.begin() + static_cast<std::ptrdiff_t>(lead), trimmed.end(),
+                     [first](char ch) { return ch == first || ch == ' ' || ch == '\t'; });
 }
 
 }  // namespace ozmira::tui

@@ -20,6 +20,10 @@ namespace ozmira::tui {
 std::vector<std::string> renderMarkdownTextLine(std::string_view line, std::string_view trimmed, int w,
                                                 text::Color bodyColor);
 
+// Whether renderMarkdownTextLine draws the line as plain text: it is not
+// empty and no rule before that one applies.
+bool isMarkdownTextParagraph(std::string_view line, std::string_view trimmed);
+
 // A heading of level 1 to 6: level 1 bold accent with a rule under it as
 // wide as the text (8 to w cells), level 2 bold accent after "▍", level 3
 // bold text colour, levels 4 to 6 bold muted.

@@ -5,7 +5,9 @@
 #include "base/format.h"
 #include "text/escape.h"
 #include "text/lines.h"
+#include "text/repeat.h"
 #include "text/style.h"
+#include "text/truncate.h"
 #include "text/width.h"
 #include "tui/kit/display_text.h"
 
@@ -27,6 +29,15 @@ std::vector<std::string> markdownWrapLine(std::string_view s, int width) {
   std::vector<std::string> lines;
   for (std::string_view line : text::splitLines(rendered)) lines.emplace_back(line);
   return lines;
+}
+
+std::string markdownFitWrappedLine(std::string_view wrapped, int width) {
+  // As the width style lays out each line it wraps: cut to the width, then
+  // padded to it.
+  const int w = std::max(width, 8);
+  std::string line = text::truncate(wrapped, w);
+  line.append(text::blanks(w - text::stringWidth(line)));
+  return text::truncate(line, w);
 }
 
 }  // namespace ozmira::tui

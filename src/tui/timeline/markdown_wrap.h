@@ -15,4 +15,8 @@ namespace ozmira::tui {
 // empty line.
 std::vector<std::string> markdownWrapLine(std::string_view s, int width);
 
+// One line of the word wrap of a styled line at max(width, 8) cells, as
+// markdownWrapLine draws it: padded with blanks to the width, never wider.
+std::string markdownFitWrappedLine(std::string_view wrapped, int width);
+
 }  // namespace ozmira::tui

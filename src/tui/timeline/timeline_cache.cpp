@@ -44,14 +44,13 @@ void changedExpansion(const std::map<std::string, bool>& a, const std::map<std::
 }
 
 // Whether a text may make pieces: enough lines for two of them, or enough
-// bytes and a line break to end one at. Its line breaks (LF or CR) are
+// bytes, which one long line may hold. Its line breaks (LF or CR) are
 // counted once and only as far as needed: a message can be megabytes.
 bool worthCutting(std::string_view text, size_t linesPerPiece) {
+  if (text.size() >= 2 * markdownPieces::kBytesPerPiece) return true;
   const size_t enough = 2 * linesPerPiece;
   size_t wanted = enough;
-  if (enough == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', wanted) != std::string_view::npos) return true;
-  const bool anyBreak = wanted < enough;
-  return anyBreak && text.size() >= 2 * markdownPieces::kBytesPerPiece;
+  return enough == 0 || text::nthByteOf(text, 0, text.size(), '\n', '\r', wanted) != std::string_view::npos;
 }
 
 // The pieces of a message long enough to be cut, else null.
@@ -384,7 +383,7 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       // A bound from its nodes, or its piece's lines, until it is rendered;
       // none for a piece that must wait for those before it.
       const auto* pieces = piecesOfNode(unit.node);
-      const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->sourceLines(static_cast<size_t>(unit.piece)))
+      const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->estimatedLines(static_cast<size_t>(unit.piece), width_))
                            : unit.node >= 0 ? 3
                                             : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
       units_.push_back(documentUnit(i, nullptr, blocked(i) ? 0 : static_cast<size_t>(std::max(nodesIn, 1))));

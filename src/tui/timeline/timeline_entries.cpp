@@ -346,12 +346,12 @@ std::vector<std::string> renderRegularTimelinePiece(int width, const protocol::N
 }
 
 bool regularTimelinePieceReady(int width, const markdownPieces& pieces, size_t piece) {
-  return pieces.ready(piece, regularBodyWidth(width));
+  return pieces.ready(piece, regularBodyWidth(width), colorText);
 }
 
 void prepareRegularTimelinePiece(int width, const markdownPieces& pieces, size_t piece,
                                  markdownPieces::clock::time_point until) {
-  pieces.prepare(piece, regularBodyWidth(width), until);
+  pieces.prepare(piece, regularBodyWidth(width), colorText, until);
 }
 
 }  // namespace ozmira::tui
