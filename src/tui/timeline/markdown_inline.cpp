@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "text/style.h"
@@ -49,21 +50,24 @@ constexpr std::size_t kRestoreStretch = 64 * 1024;
 
 }  // namespace
 
-// The finished spans of one render, by their keys.
+// The finished spans of one render, by their keys: a key stands in the
+// text in its span's place, so later passes neither see nor restyle it.
 class inlineProtections {
  public:
-  inlineProtections() { list_.reserve(8); }
+  // The bytes of all values: what a restore may add.
+  std::size_t valueBytes() const { return values_.size(); }
 
   // The key that stands for `value` from now on.
-  std::string protect(std::string value) {
+  std::string protect(std::string_view value) {
     std::string key(1, '\0');
-    std::size_t n = list_.size();
+    std::size_t n = ends_.size();
     do {
       text::appendUtf8(key, kPrivateUseStart + static_cast<char32_t>(n % kPrivateUseSize));
       n /= kPrivateUseSize;
     } while (n > 0);
     key.push_back('\0');
-    list_.push_back({key, std::move(value)});
+    values_.append(value);
+    ends_.push_back(values_.size());
     return key;
   }
 
@@ -88,7 +92,7 @@ class inlineProtections {
         return open;
       }
       out.append(s.substr(pos, open - pos));
-      if (const std::string* value = valueOf(s.substr(open + 1, close - open - 1))) {
+      if (const std::optional<std::string_view> value = valueOf(s.substr(open + 1, close - open - 1))) {
         out.append(*value);
         pos = close + 1;
       } else {
@@ -101,22 +105,32 @@ class inlineProtections {
   }
 
  private:
-  const std::string* valueOf(std::string_view digits) const {
+  std::optional<std::string_view> valueOf(std::string_view digits) const {
     std::size_t n = 0, scale = 1;
     for (std::size_t pos = 0; pos < digits.size();) {
       const text::Decoded d = text::decodeUtf8(digits, pos);
-      if (d.codePoint < kPrivateUseStart || d.codePoint >= kPrivateUseStart + kPrivateUseSize) return nullptr;
+      if (d.codePoint < kPrivateUseStart || d.codePoint >= kPrivateUseStart + kPrivateUseSize) return std::nullopt;
       n += (d.codePoint - kPrivateUseStart) * scale;
       scale *= kPrivateUseSize;
       pos += static_cast<std::size_t>(d.length);
     }
-    return !digits.empty() && n < list_.size() ? &list_[n].value : nullptr;
+    if (digits.empty() || n >= ends_.size()) return std::nullopt;
+    const std::size_t start = n == 0 ? 0 : ends_[n - 1];
+    return std::string_view(values_).substr(start, ends_[n] - start);
   }
 
-  std::vector<inlineProtection> list_;
+  // The values one after another, and where each ends: a long text's
+  // hundreds of thousands of spans are neither allocated nor freed one by
+  // one.
+  std::string values_;
+  std::vector<std::size_t> ends_;
 };
 
+// Tabs are expanded this many bytes of a long text at a time.
+constexpr std::size_t kExpandStretch = 256 * 1024;
+
 struct inlineMarkdownRender::state {
+  std::string_view source;  // what is left of a text to expand
   std::string s, out;
   inlineProtections protections;
   std::size_t pass = 0;  // kPassCount for the restore
@@ -154,6 +168,9 @@ struct inlineMarkdownRender::state {
       pos = 0;
       found = false;
       out.clear();
+      // A span's key may be longer than its text; room enough that a long
+      // text's output never copies itself as it grows.
+      out.reserve(s.size() + s.size() / 2 + 64);
       if (std::none_of(p.needs.begin(), p.needs.end(),
                        [this](std::string_view n) { return !n.empty() && s.find(n) != std::string::npos; })) {
         endPass();
@@ -191,6 +208,14 @@ inlineMarkdownRender::inlineMarkdownRender(std::string_view text) : state_(std::
   state_->s = expandTabs(sanitizeDisplayText(text));
 }
 
+inlineMarkdownRender inlineMarkdownRender::ofSanitized(std::string_view safe) {
+  inlineMarkdownRender render("");
+  render.state_ = std::make_unique<state>();
+  render.state_->source = safe;
+  render.state_->s.reserve(safe.size());
+  return render;
+}
+
 inlineMarkdownRender::~inlineMarkdownRender() = default;
 inlineMarkdownRender::inlineMarkdownRender(inlineMarkdownRender&&) noexcept = default;
 inlineMarkdownRender& inlineMarkdownRender::operator=(inlineMarkdownRender&&) noexcept = default;
@@ -198,12 +223,18 @@ inlineMarkdownRender& inlineMarkdownRender::operator=(inlineMarkdownRender&&) no
 bool inlineMarkdownRender::step(clock::time_point until) {
   state& st = *state_;
   const bool timed = until != clock::time_point::max();
+  while (!st.source.empty()) {
+    const std::string_view stretch = st.source.substr(0, timed ? kExpandStretch : std::string_view::npos);
+    st.s += expandTabs(stretch);
+    st.source.remove_prefix(stretch.size());
+    if (timed && clock::now() >= until) return false;
+  }
   while (st.pass < kPassCount) {
     st.passStep();
     if (timed && clock::now() >= until) return false;
   }
   if (st.pass == kPassCount) {
-    if (st.pos == 0) st.out.reserve(st.s.size());
+    if (st.pos == 0) st.out.reserve(st.s.size() + st.protections.valueBytes());
     while (st.pos < st.s.size()) {
       st.pos = st.protections.restoreInto(st.s, st.pos, timed ? st.pos + kRestoreStretch : std::string::npos, st.out);
       if (timed && st.pos < st.s.size() && clock::now() >= until) return false;

@@ -11,13 +11,6 @@
 
 namespace ozmira::tui {
 
-// One finished span while the later passes run: `key` stands in the text
-// in its place, so later passes neither see nor restyle it.
-struct inlineProtection {
-  std::string key;
-  std::string value;
-};
-
 // The text (sanitised, tabs as blanks) with its spans styled, in seven
 // passes: code spans (orange on the dark background, backticks dropped),
 // links ("text (target)", blue and underlined), bare addresses (blue,
@@ -35,6 +28,10 @@ class inlineMarkdownRender {
   using clock = std::chrono::steady_clock;
 
   explicit inlineMarkdownRender(std::string_view text);
+  // The render of a text sanitised already, which sanitising again would
+  // leave as it is: read where it lies, which must outlive the render, its
+  // tabs expanded a stretch at a time as the steps go.
+  static inlineMarkdownRender ofSanitized(std::string_view safe);
   ~inlineMarkdownRender();
   inlineMarkdownRender(inlineMarkdownRender&&) noexcept;
   inlineMarkdownRender& operator=(inlineMarkdownRender&&) noexcept;

@@ -36,7 +36,7 @@ void paragraphPieces::styleStep(text::Color body, clock::time_point until) {
   if (body_ != body || (!spans_ && !styledDone_ && spanned_.empty())) {
     // Afresh, in this colour.
     body_ = body;
-    spans_.emplace(line_);
+    spans_.emplace(inlineMarkdownRender::ofSanitized(line_));
     spanned_.clear();
     styled_.clear();
     painted_ = 0;
@@ -55,7 +55,9 @@ void paragraphPieces::styleStep(text::Color body, clock::time_point until) {
   const std::string_view open = std::string_view(probe).substr(0, probe.find('x'));
   const std::string_view close = std::string_view(probe).substr(probe.find('x') + 1);
   if (painted_ == 0) {
-    styled_.reserve(spanned_.size() + spanned_.size() / 8);
+    // The colour opens again after every span: room for that, so the
+    // text never copies itself as it grows.
+    styled_.reserve(2 * spanned_.size() + open.size() + close.size());
     styled_.append(open);
   }
   while (painted_ < spanned_.size()) {

@@ -29,7 +29,8 @@ class paragraphPieces {
   using clock = std::chrono::steady_clock;
 
   // A line renderMarkdownTextLine draws as plain text (trailing blanks
-  // removed, as it gets it), in `pieces` pieces; the line stays where it is.
+  // removed, as it gets it) of a text sanitised already, in `pieces`
+  // pieces; the line stays where it is.
   paragraphPieces(std::string_view line, size_t pieces);
 
   size_t size() const { return pieces_; }
