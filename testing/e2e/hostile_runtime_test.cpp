@@ -2,8 +2,8 @@
 // or malicious one might: escape sequences and bidirectional controls in
 // every text the client draws, lines that are not JSON, not UTF-8 or of the
 // wrong shape, replies nobody asked for or that come too late, a burst of
-// events, a line over the size limit and a connection that ends mid-line.
-// Each case shows the client still answering keys (or reporting the lost
+// events, a line over the size limit, a connection that ends mid-line and
+// a message of megabytes in one markdown block. Each case shows the client still answering keys (or reporting the lost
 // connection), nothing of the runtime's escapes reaching the terminal, and
 // the draft in the composer intact.
 #include <cctype>
@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_client.h"
+#include "tmux/tmux_session.h"
 #include "text/color.h"
 
 namespace ozmira::e2e {
@@ -447,6 +449,114 @@ TEST_F(HostileRuntimeE2E, AReplyAfterItsDeadlineIsDropped) {
   expectAnswersKeys();
   EXPECT_FALSE(shows(*tmux->capture(), "shutting down"));
 }
+
+// A message too big to draw at once: one markdown block no block start
+// cuts, sent whole.
+struct HugeBlock {
+  const char* name;
+  std::string (*text)();
+  const char* body;  // words on many of its rows: shown once any of it is drawn
+  const char* tail;  // its last words, on one row, shown once it is drawn to its end
+};
+
+void PrintTo(const HugeBlock& block, std::ostream* out) { *out << block.name; }
+
+// 150,000 lines of C++ (5 MB) in one fence, block comments and strings
+// running over lines, the attack in a string near its end.
+std::string hugeCodeBlock() {
+  std::string text = "```cpp\n";
+  for (int i = 0; text.size() < (5u << 20) - 64; ++i) {
+    const std::string n = std::to_string(i);
+    text += "/* step " + n + " of the build:\n   read every source once */\n";
+    text += "const char* name_" + n + " = \"object " + n + " \\\n  continued\";\n";
+    text += "int value_" + n + " = compute(name_" + n + ", " + n + ");\n";
+  }
+  text += "const char* last = \"" + hostile("closing") + "\";\nreturn 0;  // the end of the huge block\n```\n";
+  return text;
+}
+
+// One line of 5 MB of bold, code, italics and links, the attack near its
+// end.
+std::string hugeMarkupParagraph() {
+  std::string text;
+  while (text.size() < (5u << 20)) {
+    text += "the **build step** reads `every source` file *once* and [writes](https://example.com/objects) its ";
+  }
+  return text + hostile("closing") + " and **the-paragraph-ends**.";
+}
+
+class HostileRuntimeHugeE2E : public HostileRuntimeE2E, public ::testing::WithParamInterface<HugeBlock> {
+ protected:
+  // Another client against the same runtime in a terminal of this size,
+  // once it shows its first frame.
+  std::unique_ptr<testtmux::Session> freshClient(int width, int height) {
+    auto session = testtmux::Session::start({.command = {OZMIRA_BINARY, "--socket", runtime->socketPath(),
+                                                         "--no-start", "--cwd", "/w"},
+                                             .width = width,
+                                             .height = height,
+                                             .env = {}});
+    EXPECT_TRUE(session) << session.error().message();
+    if (!session) return nullptr;
+    auto screen = (*session)->waitForText(kReady);
+    EXPECT_TRUE(screen) << screen.error().message();
+    return std::move(*session);
+  }
+};
+
+// The message arrives, and while it is drawn a slice at a time the draft is
+// typed, the terminal resized again and again and the view toggled. Once
+// settled the screen, colours included, is what a client started at the
+// last size shows after resuming the conversation and doing the same; the
+// draft is intact and the keys still answer.
+TEST_P(HostileRuntimeHugeE2E, AMessageTooBigToDrawAtOnceSettlesAsAFreshClientDrawsIt) {
+  const json reply = {{"node_type", "transmission"}, {"role", "assistant"}, {"content", {{"text", GetParam().text()}}}};
+  startClient({{"agent_turn", agentTurn(kChain, json::array({turnStep(200, reply)}))}});
+  send("hello");
+  auto arrived = tmux->waitForText(GetParam().body, 60s);
+  ASSERT_TRUE(arrived) << arrived.error().message();
+  typeDraft();
+  for (const auto& [width, height] : {std::pair{100, 40}, {120, 30}, {90, 45}, {130, 24}, {110, 40}}) {
+    ASSERT_TRUE(tmux->resize(width, height));
+  }
+  press({"C-t"});
+  expectScreen("Timeline · compact conversation");
+  expectDraftKept();
+
+  auto fresh = freshClient(110, 40);
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(fresh->sendKeys({"C-r"}));
+  ASSERT_TRUE(fresh->waitForText("Talk"));
+  ASSERT_TRUE(fresh->sendKeys({"Enter"}));
+  ASSERT_TRUE(fresh->waitForText(GetParam().body, 60s));
+  ASSERT_TRUE(fresh->sendText(kDraft));
+  ASSERT_TRUE(fresh->sendKeys({"C-t"}));
+  auto drawn = fresh->waitFor(
+      [&](const std::string& screen) {
+        return shows(screen, GetParam().tail) && shows(screen, "Timeline · compact conversation") &&
+               shows(screen, "│ " + kDraft);
+      },
+      120s);
+  ASSERT_TRUE(drawn) << drawn.error().message();
+
+  std::string wanted;
+  auto settled = tmux->waitFor(
+      [&](const std::string& screen) {
+        wanted = fresh->capture(true).value_or("");
+        return screen == wanted;
+      },
+      120s, true);
+  EXPECT_TRUE(settled) << settled.error().message() << "\nwanted:\n" << wanted;
+  expectNothingRaw();
+  expectDraftKept();
+  expectAnswersKeys();
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, HostileRuntimeHugeE2E,
+                         ::testing::Values(HugeBlock{"CodeBlock", hugeCodeBlock, "read every source once",
+                                                     "the end of the huge block"},
+                                           HugeBlock{"MarkupParagraph", hugeMarkupParagraph,
+                                                     "every source file once", "the-paragraph-ends"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ozmira::e2e
