@@ -45,11 +45,14 @@
 // pieces that each start a markdown block (markdown_pieces.h), and planned
 // as one unit per piece, joined in the document without the empty line
 // between units. Its pieces then render like any units: those in view
-// first, the rest in slices, each counted meanwhile by its source lines.
+// first, the rest in slices, each counted meanwhile by its source lines
+// (a share of a long line by the rows its bytes fill).
 // A piece of a long code block is drawn only once the pieces before it in
-// the block are highlighted, which the slices do in order, as they come to
-// a piece that waits for it; until it can be drawn such a piece counts as
-// no lines, so the block grows from its top as its pieces come in.
+// the block are highlighted, and a piece of a long line of inline markup
+// once the line is styled and the pieces before it wrapped at the width;
+// the slices do that work in order, as they come to a piece that waits for
+// it. Until it can be drawn such a piece counts as no lines, so the block
+// or line grows from its top as its pieces come in.
 
 #include <chrono>
 #include <cstdint>
