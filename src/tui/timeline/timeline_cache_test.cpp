@@ -291,16 +291,14 @@ TEST(TimelineRenderCache, RenderingInSlicesEndsAsAFullRender) {
   }
 }
 
-// A message whose code block is long: its pieces come in from the top of
-// the block, each once those before it are highlighted, and no window
-// ever holds one that cannot be drawn yet. Highlighted once, the block is
-// drawn at once at another width.
-TEST(TimelineRenderCache, ALongCodeBlockComesInFromItsTop) {
-  std::string code = "intro\n```cpp\n";
-  for (int i = 0; i < 100; ++i) code += "/* comment " + std::to_string(i) + "\n   goes on */ int v" + std::to_string(i) + ";\n";
-  code += "```\nafter the block";
+// The message, after a few nodes, cut into pieces of 16 lines: rendered
+// at the end of the chain at width 50, its pieces come in from its top,
+// each once those before it are worked through, in at least `leastSlices`
+// slices, and no window ever holds one that cannot be drawn yet. Worked
+// through once, it is drawn at once at another width.
+void expectComesInFromItsTop(const std::string& text, size_t leastSlices) {
   nodeList list = fixtureList(3);
-  list.appendNode(message("transmission", code, list.maxSequence() + 1));
+  list.appendNode(message("transmission", text, list.maxSequence() + 1));
   timelineRenderCache cache(16);
   const timelineWindow end{0, 10, true};
   auto doc = cache.render(list.list(), list.stamps(), 50, {}, "", "", timelineViewFull, end);
@@ -315,7 +313,7 @@ TEST(TimelineRenderCache, ALongCodeBlockComesInFromItsTop) {
     ASSERT_TRUE(doc->pendingIn(top, 10).empty());
     ++slices;
   }
-  EXPECT_GT(slices, 90u);
+  EXPECT_GE(slices, leastSlices);
   EXPECT_EQ(textOf(*doc), full.text);
 
   doc = cache.render(list.list(), list.stamps(), 70, {}, "", "", timelineViewFull, end);
@@ -326,6 +324,23 @@ TEST(TimelineRenderCache, ALongCodeBlockComesInFromItsTop) {
   finish(cache, list);
   doc = cache.render(list.list(), list.stamps(), 70, {}, "", "", timelineViewFull, end);
   EXPECT_EQ(textOf(*doc), wider.text);
+}
+
+// A code block longer than a piece, highlighted a piece at a time.
+TEST(TimelineRenderCache, ALongCodeBlockComesInFromItsTop) {
+  std::string code = "intro\n```cpp\n";
+  for (int i = 0; i < 100; ++i) code += "/* comment " + std::to_string(i) + "\n   goes on */ int v" + std::to_string(i) + ";\n";
+  code += "```\nafter the block";
+  expectComesInFromItsTop(code, 90);
+}
+
+// One line of inline markup of 200 KB, styled and then wrapped a piece at
+// a time.
+TEST(TimelineRenderCache, ALongLineOfMarkupComesInFromItsTop) {
+  std::string text = "intro\n";
+  while (text.size() < 200 * 1024) text += "some **bold words** and `a code span` with *a slanted* [link](https://x.y) ";
+  text += "\nafter the line";
+  expectComesInFromItsTop(text, 12);
 }
 
 TEST(TimelineHitList, LooksUpByKeyLineAndLast) {
