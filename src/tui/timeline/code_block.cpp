@@ -26,7 +26,9 @@ std::vector<std::string> renderMarkdownCodeBlock(const std::vector<std::string>&
   const markdownCodeFrame frame(w);
   std::vector<std::string> lines;
   lines.push_back(frame.top(language));
-  for (const std::string& code : *highlightMarkdownCode(text::joinLines(body), language)) lines.push_back(frame.row(code));
+  for (const std::string& code : *highlightMarkdownCode(text::joinLines(body), language)) {
+    lines.push_back(frame.row(code));
+  }
   lines.push_back(frame.bottom());
   return lines;
 }

@@ -286,7 +286,9 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
     if (pieceLines > 0) endPiece(start - 1);
     const auto at = static_cast<int32_t>(paragraphs_.size());
     const size_t count = (line.size() + share - 1) / share;
-    for (size_t k = 0; k < count; ++k) spans_.push_back({end, k == 0 ? 1u : 0u, span::paragraph, at, static_cast<uint32_t>(k)});
+    for (size_t k = 0; k < count; ++k) {
+      spans_.push_back({end, k == 0 ? 1u : 0u, span::paragraph, at, static_cast<uint32_t>(k)});
+    }
     paragraphs_.emplace_back(line, count);
     pieceStart = end + 1;
     return true;

@@ -15,7 +15,8 @@ constexpr size_t kPaintStretch = 64 * 1024;
 
 }  // namespace
 
-paragraphPieces::paragraphPieces(std::string_view line, size_t pieces) : line_(line), pieces_(std::max<size_t>(pieces, 1)) {}
+paragraphPieces::paragraphPieces(std::string_view line, size_t pieces)
+    : line_(line), pieces_(std::max<size_t>(pieces, 1)) {}
 
 bool paragraphPieces::ready(size_t k, int w, text::Color body) const {
   if (!styled(body)) return false;

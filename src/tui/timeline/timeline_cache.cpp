@@ -383,9 +383,10 @@ std::shared_ptr<const timelineDocument> timelineRenderCache::render(const std::v
       // A bound from its nodes, or its piece's lines, until it is rendered;
       // none for a piece that must wait for those before it.
       const auto* pieces = piecesOfNode(unit.node);
-      const auto nodesIn = pieces      ? static_cast<int32_t>(pieces->estimatedLines(static_cast<size_t>(unit.piece), width_))
-                           : unit.node >= 0 ? 3
-                                            : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
+      const auto nodesIn =
+          pieces           ? static_cast<int32_t>(pieces->estimatedLines(static_cast<size_t>(unit.piece), width_))
+          : unit.node >= 0 ? 3
+                           : unit.toolEnd - unit.toolBegin + unit.systemEnd - unit.systemBegin + 1;
       units_.push_back(documentUnit(i, nullptr, blocked(i) ? 0 : static_cast<size_t>(std::max(nodesIn, 1))));
       running_.push_back(false);
       ++waiting_;
