@@ -79,17 +79,23 @@ void codeBlockPieces::appendCode(size_t k, std::vector<std::string>& out) const 
   }
 }
 
-void codeBlockPieces::highlightNext() {
+void codeBlockPieces::workNext() {
   const size_t k = highlighted_.size();
   if (k == ends_.size()) return;
   if (!lexer_) {
     // Chosen as the whole block's render chooses it: by its tag, else by
     // what its code shows, which is only read when the tag names none.
-    std::vector<std::string> whole;
-    if (!highlight::lexerForName(language_)) {
-      for (size_t i = 0; i < ends_.size(); ++i) appendCode(i, whole);
+    if (!highlight::lexerForName(language_) && piecesGathered_ < ends_.size()) {
+      std::vector<std::string> code;
+      appendCode(piecesGathered_++, code);
+      for (const std::string& line : code) {
+        if (linesGathered_++ > 0) gathered_ += '\n';
+        gathered_ += line;
+      }
+      return;
     }
-    lexer_ = markdownLexer(text::joinLines(whole), language_);
+    lexer_ = markdownLexer(gathered_, language_);
+    gathered_ = std::string();
   }
   std::vector<std::string> code;
   appendCode(k, code);
@@ -103,7 +109,7 @@ void codeBlockPieces::highlightNext() {
 }
 
 std::vector<std::string> codeBlockPieces::render(size_t k, int w) {
-  while (highlighted_.size() <= k) highlightNext();
+  while (highlighted_.size() <= k) workNext();
   const markdownCodeFrame frame(w);
   std::vector<std::string> rows;
   const packedLines& code = highlighted_[k];

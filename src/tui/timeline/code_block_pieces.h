@@ -5,7 +5,9 @@
 // from the state the piece before it left, so a piece's rows are those a
 // render of the whole block draws for its lines; a piece can therefore be
 // drawn only once every piece before it has been highlighted, which is
-// done in order, one piece at a time, and kept.
+// done in order, one piece at a time, and kept. A block whose tag names no
+// language is highlighted as its code reads, which is gathered for that a
+// piece at a time first.
 
 #include <cstddef>
 #include <optional>
@@ -44,8 +46,10 @@ class codeBlockPieces {
   size_t size() const { return ends_.size(); }
   // Whether piece k is highlighted, or may be: the ones before it are.
   bool ready(size_t k) const { return k <= highlighted_.size(); }
-  // Highlights the next piece that waits for it.
-  void highlightNext();
+  // One step of the work the pieces wait for: the next piece's code
+  // gathered while the highlighter is not chosen, else the next piece
+  // highlighted.
+  void workNext();
   // The box's rows for piece k at width w, as renderMarkdownCodeBlock draws
   // them: its top edge for the first, its bottom edge for the last, the
   // rows of the piece's code lines between. The pieces before it are
@@ -61,7 +65,10 @@ class codeBlockPieces {
   std::vector<size_t> ends_;
   std::string marker_, language_;
   bool closed_ = false;  // the last line is the closing fence
-  std::optional<highlight::Lexer> lexer_;  // chosen with the first piece
+  std::optional<highlight::Lexer> lexer_;
+  // The code of the pieces read so far for the choice, its lines joined.
+  std::string gathered_;
+  size_t piecesGathered_ = 0, linesGathered_ = 0;
   std::vector<packedLines> highlighted_;
   highlight::LineState state_;  // where the last highlighted piece left it
 };

@@ -20,7 +20,8 @@ using markdown_testing::TrueColorTest;
 using CodeBlockPieces = TrueColorTest;
 
 // Code blocks whose comments and strings run over many lines, in a few
-// languages, one untagged and chosen by what it shows, one never closed.
+// languages, some untagged and highlighted as what they show reads, one
+// never closed.
 const std::vector<std::string>& blocks() {
   static const std::vector<std::string> all = {
       "```cpp\nint a = 1;\n/* a comment\n   over\n\n   five lines */\nauto s = R\"(raw\nstring\n)\";\n"
@@ -28,6 +29,8 @@ const std::vector<std::string>& blocks() {
       "```python\ndef f():\n    '''doc\n    string\n\n    '''\n    s = \"\"\"one\ntwo\"\"\"  \n    return s\n```",
       "~~~javascript\nconst t = `line\n${x}\nend`;\n/*\n * note\n */\nlet y = 2;\n~~~",
       "```\n--- a/file\n+++ b/file\n@@ -1,2 +1,2 @@\n-old line\n+new line\n context\n```",
+      "```\n{\n  \"name\": \"a\",\n  \"list\": [1,\n    2.5e3],\n  \"nested\": {\"ok\": true}\n}\n```",
+      "```\n#!/usr/bin/env python3\nx = '''\nnot code\n'''\nprint(x)\n```",
       "```go\nvar s = `raw\n\nstring`\nfunc f() {}\n/* open\nnever closed",
   };
   return all;
@@ -110,6 +113,21 @@ TEST_F(CodeBlockPieces, APieceIsReadyOnceThoseBeforeItAreHighlighted) {
   EXPECT_FALSE(pieces->ready(3, 40, colorText));
   pieces->prepare(5, 40, colorText, markdownPieces::clock::time_point::max());
   EXPECT_TRUE(pieces->ready(5, 40, colorText));
+}
+
+// An untagged block is highlighted as its whole code reads: that is
+// gathered a piece at a time before its first piece is highlighted.
+TEST_F(CodeBlockPieces, AnUntaggedBlockIsReadWholeAStepAtATimeFirst) {
+  const auto pieces = markdownPieces::cut("text\n\n```\n{\n\"a\": 1,\n\"b\": 2\n}\n```", 8);
+  ASSERT_EQ(pieces->size(), 7u);
+  const auto past = markdownPieces::clock::now();
+  for (int step = 0; step < 6; ++step) {
+    EXPECT_FALSE(pieces->ready(2, 40, colorText)) << step;
+    pieces->prepare(2, 40, colorText, past);
+  }
+  pieces->prepare(2, 40, colorText, past);
+  EXPECT_TRUE(pieces->ready(2, 40, colorText));
+  EXPECT_FALSE(pieces->ready(3, 40, colorText));
 }
 
 TEST_F(CodeBlockPieces, AFenceIsWalkedAsTheRendererReadsIt) {

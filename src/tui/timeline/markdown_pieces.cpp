@@ -460,7 +460,7 @@ void markdownPieces::prepare(size_t i, int width, text::Color bodyColor, clock::
   }
   codeBlockPieces& code = codes_[static_cast<size_t>(s.block)];
   do {
-    code.highlightNext();
+    code.workNext();
   } while (!ready(i, width, bodyColor) && clock::now() < until);
 }
 
