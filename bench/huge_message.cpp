@@ -1,17 +1,17 @@
 // One huge item arriving in a client that follows the end: a message of
 // 1,000,000 short lines, a table of 1,000 x 1,000 cells, a table of
-// 1,000,000 rows, one line of 5 MB, a code block of 150,000 lines, a 5 MB
-// paragraph of inline markup, an edit of 100,000 hunks and its result, and
-// the edit's patch opened with Ctrl+O; the code block and the paragraph
-// also toggled with Ctrl+T and, the view scrolled away from them, drawn at
-// another width. Each draws its first
-// frame (the Update, then View) within 16 ms, and the rest of it renders
-// in slices between messages, none longer than 8 ms. The frame once
-// everything is rendered must equal the one a client that renders the
-// nodes from nothing gives. Printed beside them: what rendering the
-// million-line message at once costs, the way a render without pieces
-// would before its first frame. The exit status is non-zero when a goal is
-// missed.
+// 1,000,000 rows, one line of 5 MB, a code block of 150,000 lines, one of
+// as many lines of JSON without a language tag, a 5 MB paragraph of inline
+// markup, an edit of 100,000 hunks and its result, and the edit's patch
+// opened with Ctrl+O; the code block and the paragraph also toggled with
+// Ctrl+T and, the view scrolled away from them, drawn at another width.
+// Each draws its first frame (the Update, then View) within 16 ms, and the
+// rest of it renders in slices between messages, none longer than 8 ms.
+// The frame once everything is rendered must equal the one a client that
+// renders the nodes from nothing gives. Printed beside them: what
+// rendering the million-line message at once costs, the way a render
+// without pieces would before its first frame. The exit status is non-zero
+// when a goal is missed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +90,15 @@ std::string codeBlockText(int run) {
     }
   }
   return out + "```";
+}
+
+// An untagged code block of 150,000 lines of JSON (4 MB), highlighted as
+// JSON once its whole text has been read to tell; the run's number makes
+// each text new.
+std::string untaggedJsonText(int run) {
+  std::string out = "```\n[\n  {\"run\": " + std::to_string(run) + "},\n";
+  for (int i = 1; i < 149997; ++i) out += "  {\"id\": " + std::to_string(i) + ", \"ok\": true},\n";
+  return out + "  null\n]\n```";
 }
 
 // One line of 5 MB with code spans, links, bold and italics all along it.
@@ -223,6 +232,11 @@ void BM_CodeBlockArrives(benchmark::State& state) {
   arrives(state, [&] { return messageNode(kBefore + 1, codeBlockText(++run)); });
 }
 
+void BM_UntaggedJsonBlockArrives(benchmark::State& state) {
+  static int run = 0;
+  arrives(state, [&] { return messageNode(kBefore + 1, untaggedJsonText(++run)); });
+}
+
 void BM_MarkupParagraphArrives(benchmark::State& state) {
   arrives(state, [] { return messageNode(kBefore + 1, markupParagraph()); });
 }
@@ -286,6 +300,7 @@ BENCHMARK(BM_WideTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->
 BENCHMARK(BM_LongTableArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeBlockArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UntaggedJsonBlockArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkupParagraphArrives)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodeBlockToggled)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkupParagraphToggled)->UseManualTime()->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
@@ -304,6 +319,8 @@ void ozmira::bench::checkGoals(Goals& goals) {
                                    std::pair{"a table of 1,000,000 rows", "BM_LongTableArrives"},
                                    std::pair{"one line of 5 MB", "BM_LongLineArrives"},
                                    std::pair{"a code block of 150,000 lines", "BM_CodeBlockArrives"},
+                                   std::pair{"an untagged code block of 150,000 lines of JSON",
+                                             "BM_UntaggedJsonBlockArrives"},
                                    std::pair{"a 5 MB paragraph of inline markup", "BM_MarkupParagraphArrives"},
                                    std::pair{"that code block, the view toggled", "BM_CodeBlockToggled"},
                                    std::pair{"that paragraph, the view toggled", "BM_MarkupParagraphToggled"},

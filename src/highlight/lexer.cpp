@@ -1,7 +1,5 @@
 #include "highlight/lexer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "base/format.h"
@@ -9,8 +7,6 @@
 
 namespace ozmira::highlight {
 namespace {
-
-std::string_view firstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -41,17 +37,6 @@ std::string shebangInterpreter(std::string_view line) {
   return std::string(versionStart == std::string_view::npos ? word : word.substr(0, versionStart + 1));
 }
 
-bool looksLikeDiff(std::string_view code) {
-  const std::string_view first = firstLine(code);
-  if (startsWith(first, "diff ") || startsWith(first, "@@ -")) return true;
-  for (std::size_t pos = 0; pos < code.size();) {
-    const std::string_view line = firstLine(code.substr(pos));
-    pos += line.size() + 1;
-    if (startsWith(line, "--- ") && pos < code.size() && startsWith(code.substr(pos), "+++ ")) return true;
-  }
-  return false;
-}
-
 std::optional<Lexer> named(std::string_view name) {
   Registry& registry = Registry::instance();
   std::lock_guard lock(registry.mutex);
@@ -76,17 +61,62 @@ std::optional<Lexer> lexerForName(std::string_view name) {
 }
 
 std::optional<Lexer> lexerForContent(std::string_view code) {
-  if (startsWith(code, "#!")) {
-    const std::string interpreter = shebangInterpreter(firstLine(code));
-    if (!interpreter.empty()) {
-      if (auto lexer = lexerForName(interpreter)) return lexer;
-    }
+  ContentLexerChoice choice;
+  for (std::size_t pos = 0;;) {
+    const std::size_t nl = code.find('\n', pos);
+    choice.feedLine(code.substr(pos, nl == std::string_view::npos ? nl : nl - pos));
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
   }
-  const std::string_view start = base::trimSpace(code);
-  if (startsWith(start, "<?xml")) return named("xml");
-  if (startsWithFolded(start, "<!doctype html") || startsWithFolded(start, "<html")) return named("html");
-  if (looksLikeDiff(code)) return named("diff");
-  if ((startsWith(start, "{") || startsWith(start, "[")) && nlohmann::json::accept(start)) return named("json");
+  return choice.lexer();
+}
+
+void ContentLexerChoice::feedLine(std::string_view line) {
+  if (shebang_) return;
+  if (lines_ == 0) {
+    if (startsWith(line, "#!")) {
+      const std::string interpreter = shebangInterpreter(line);
+      if (!interpreter.empty()) shebang_ = lexerForName(interpreter);
+      if (shebang_) return;
+    }
+    diff_ = startsWith(line, "diff ") || startsWith(line, "@@ -");
+  } else if (afterDashes_ && startsWith(line, "+++ ")) {
+    diff_ = true;
+  }
+  afterDashes_ = startsWith(line, "--- ");
+  if (lines_++ > 0) feedFromStart("\n");
+  feedFromStart(line);
+}
+
+void ContentLexerChoice::feedFromStart(std::string_view bytes) {
+  if (!started_) {
+    const std::string_view rest = base::trimSpace(bytes);
+    if (rest.empty()) return;
+    bytes.remove_prefix(static_cast<std::size_t>(rest.data() - bytes.data()));
+    started_ = true;
+    maybeJson_ = bytes.front() == '{' || bytes.front() == '[';
+  }
+  constexpr std::size_t kHead = std::string_view("<!doctype html").size();
+  if (head_.size() < kHead) head_.append(bytes.substr(0, kHead - head_.size()));
+  // A diff is told before JSON is.
+  if (!maybeJson_ || diff_ || json_.failed()) return;
+  const std::string_view trimmed = base::trimSpace(bytes);
+  if (trimmed.empty()) {
+    blanks_.append(bytes);
+    return;
+  }
+  const auto end = static_cast<std::size_t>(trimmed.data() + trimmed.size() - bytes.data());
+  json_.feed(blanks_);
+  json_.feed(bytes.substr(0, end));
+  blanks_.assign(bytes.substr(end));
+}
+
+std::optional<Lexer> ContentLexerChoice::lexer() const {
+  if (shebang_) return shebang_;
+  if (startsWith(head_, "<?xml")) return named("xml");
+  if (startsWithFolded(head_, "<!doctype html") || startsWithFolded(head_, "<html")) return named("html");
+  if (diff_) return named("diff");
+  if (maybeJson_ && json_.accepted()) return named("json");
   return std::nullopt;
 }
 

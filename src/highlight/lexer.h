@@ -10,8 +10,12 @@
 // The lexers are those of the platform's syntax highlighter; a Lexer is a
 // small handle that stays valid for the whole process.
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "highlight/json_accept.h"
 
 namespace ozmira::highlight {
 
@@ -50,6 +54,31 @@ std::optional<Lexer> lexerForName(std::string_view name);
 // Leading white space is skipped for the markup and JSON rules. None when
 // no rule applies.
 std::optional<Lexer> lexerForContent(std::string_view code);
+
+// lexerForContent of a text read a line at a time, for a text of
+// megabytes: the text is the lines fed, joined with line feeds.
+class ContentLexerChoice {
+ public:
+  void feedLine(std::string_view line);
+  std::optional<Lexer> lexer() const;
+
+ private:
+  // The text's next bytes, whole characters, for the rules that skip
+  // white space.
+  void feedFromStart(std::string_view bytes);
+
+  std::size_t lines_ = 0;
+  std::optional<Lexer> shebang_;
+  bool diff_ = false;
+  bool afterDashes_ = false;  // the last line starts "--- "
+  bool started_ = false;      // the text holds more than white space
+  std::string head_;          // its first bytes from there, as many as the markup rules read
+  bool maybeJson_ = false;    // it starts there with "{" or "["
+  JsonAcceptor json_;
+  // White space at the end of the bytes read, which the JSON rule reads
+  // only once more text follows it.
+  std::string blanks_;
+};
 
 // Text as it is: one Text token.
 Lexer plainTextLexer();

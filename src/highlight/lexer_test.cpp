@@ -3,8 +3,14 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "base/format.h"
 
 namespace ozmira::highlight {
 namespace {
@@ -83,7 +89,53 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"--- a/x\nsomething else\n+++ b/x\n", "(none)"},
                       LookupCase{"{\"a\": [1, 2, {\"b\": null}]}", "JSON"}, LookupCase{"  [1, 2, 3]\n", "JSON"},
                       LookupCase{"{not json}", "(none)"}, LookupCase{"[a link](http://x)", "(none)"},
-                      LookupCase{"42", "(none)"}, LookupCase{"plain words", "(none)"}, LookupCase{"", "(none)"}));
+                      LookupCase{"42", "(none)"}, LookupCase{"plain words", "(none)"}, LookupCase{"", "(none)"},
+                      LookupCase{"\xC2\xA0[1]\xC2\xA0\n", "JSON"}, LookupCase{"[1e400]", "(none)"},
+                      LookupCase{"{\"a\":\n\"\\ud83d\\ude00\"}", "JSON"}, LookupCase{"[1]\n--- a\n+++ b", "Diff"}));
+
+// The rules on the whole text at once, for the texts below: a shebang of
+// "#!/bin/sh" only.
+std::string byTheRules(const std::string& code) {
+  const std::string first = code.substr(0, code.find('\n'));
+  if (first == "#!/bin/sh") return "Bash";
+  const std::string_view start = base::trimSpace(code);
+  if (start.starts_with("<?xml")) return "XML";
+  const std::string lower = base::toLowerASCII(start.substr(0, 14));
+  if (lower.starts_with("<!doctype html") || lower.starts_with("<html")) return "HTML";
+  bool diff = first.starts_with("diff ") || first.starts_with("@@ -");
+  for (size_t pos = 0, next; (next = code.find('\n', pos)) != std::string::npos; pos = next + 1) {
+    diff = diff || (code.compare(pos, 4, "--- ") == 0 && code.compare(next + 1, 4, "+++ ") == 0);
+  }
+  if (diff) return "Diff";
+  if ((start.starts_with("{") || start.starts_with("[")) && nlohmann::json::accept(start)) return "JSON";
+  return "(none)";
+}
+
+// Texts of lines for every rule and what breaks them: fed a line at a
+// time, or read whole, the choice is the rules'.
+TEST(ContentLexerChoice, ReadALineAtATimeItChoosesAsTheRulesDo) {
+  const std::vector<std::string> lines = {
+      "", " ", "\t", "\xC2\xA0", "#!/bin/sh", "#!/opt/none", "<?xml v", "<!DOCTYPE html>", "<HTML>", "diff --git",
+      "@@ -1 +1 @@", "--- a", "+++ b", "{", "}", "[", "]", "\"k\": 1,", "\"k\": 1", "[1, 2]", "{\"a\": [true]}",
+      "1e400", "text", " {", "]  \xC2\xA0", "\"\\ud83d", "\\ude00\""};
+  std::mt19937 random(5);
+  std::vector<int> seen(6);
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<std::string> text(1 + random() % 6);
+    for (std::string& line : text) line = lines[random() % lines.size()];
+    std::string whole;
+    ContentLexerChoice choice;
+    for (size_t i = 0; i < text.size(); ++i) {
+      whole += (i ? "\n" : "") + text[i];
+      choice.feedLine(text[i]);
+    }
+    const std::string wanted = byTheRules(whole);
+    ASSERT_EQ(nameOf(choice.lexer()), wanted) << whole;
+    ASSERT_EQ(nameOf(lexerForContent(whole)), wanted) << whole;
+    ++seen[wanted == "Bash" ? 0 : wanted == "XML" ? 1 : wanted == "HTML" ? 2 : wanted == "Diff" ? 3 : wanted == "JSON" ? 4 : 5];
+  }
+  for (int count : seen) EXPECT_GT(count, 20);
+}
 
 TEST(PlainTextLexer, IsNamedPlainText) {
   EXPECT_EQ(plainTextLexer().name(), "Plain Text");

@@ -66,6 +66,7 @@ codeBlockPieces::codeBlockPieces(std::string_view block, std::vector<size_t> end
   language_ = std::move(fence.language);
   const size_t lastLine = block_.rfind('\n') + 1;  // 0 when the fence line is the only one
   closed_ = lastLine > 0 && base::trimSpace(block_.substr(lastLine)).starts_with(marker_);
+  tagged_ = highlight::lexerForName(language_).has_value();
 }
 
 void codeBlockPieces::appendCode(size_t k, std::vector<std::string>& out) const {
@@ -85,17 +86,14 @@ void codeBlockPieces::workNext() {
   if (!lexer_) {
     // Chosen as the whole block's render chooses it: by its tag, else by
     // what its code shows, which is only read when the tag names none.
-    if (!highlight::lexerForName(language_) && piecesGathered_ < ends_.size()) {
+    if (!tagged_ && piecesRead_ < ends_.size()) {
       std::vector<std::string> code;
-      appendCode(piecesGathered_++, code);
-      for (const std::string& line : code) {
-        if (linesGathered_++ > 0) gathered_ += '\n';
-        gathered_ += line;
-      }
+      appendCode(piecesRead_++, code);
+      for (const std::string& line : code) content_.feedLine(line);
       return;
     }
-    lexer_ = markdownLexer(gathered_, language_);
-    gathered_ = std::string();
+    lexer_ = markdownLexer(content_, language_);
+    content_ = highlight::ContentLexerChoice();
   }
   std::vector<std::string> code;
   appendCode(k, code);

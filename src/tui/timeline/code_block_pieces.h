@@ -6,7 +6,7 @@
 // render of the whole block draws for its lines; a piece can therefore be
 // drawn only once every piece before it has been highlighted, which is
 // done in order, one piece at a time, and kept. A block whose tag names no
-// language is highlighted as its code reads, which is gathered for that a
+// language is highlighted as its code reads, which is read for that a
 // piece at a time first.
 
 #include <cstddef>
@@ -44,11 +44,11 @@ class codeBlockPieces {
   codeBlockPieces(std::string_view block, std::vector<size_t> ends);
 
   size_t size() const { return ends_.size(); }
-  // Whether piece k is highlighted, or may be: the ones before it are.
-  bool ready(size_t k) const { return k <= highlighted_.size(); }
-  // One step of the work the pieces wait for: the next piece's code
-  // gathered while the highlighter is not chosen, else the next piece
-  // highlighted.
+  // Whether piece k is highlighted, or may be: the highlighter is chosen,
+  // or named by the tag, and the pieces before k are highlighted.
+  bool ready(size_t k) const { return (lexer_ || tagged_) && k <= highlighted_.size(); }
+  // One step of the work the pieces wait for: the next piece's code read
+  // while the highlighter is not chosen, else the next piece highlighted.
   void workNext();
   // The box's rows for piece k at width w, as renderMarkdownCodeBlock draws
   // them: its top edge for the first, its bottom edge for the last, the
@@ -65,10 +65,10 @@ class codeBlockPieces {
   std::vector<size_t> ends_;
   std::string marker_, language_;
   bool closed_ = false;  // the last line is the closing fence
+  bool tagged_ = false;  // the tag names a highlighter
   std::optional<highlight::Lexer> lexer_;
-  // The code of the pieces read so far for the choice, its lines joined.
-  std::string gathered_;
-  size_t piecesGathered_ = 0, linesGathered_ = 0;
+  highlight::ContentLexerChoice content_;  // the code read for the choice
+  size_t piecesRead_ = 0;
   std::vector<packedLines> highlighted_;
   highlight::LineState state_;  // where the last highlighted piece left it
 };

@@ -115,13 +115,15 @@ TEST_F(CodeBlockPieces, APieceIsReadyOnceThoseBeforeItAreHighlighted) {
   EXPECT_TRUE(pieces->ready(5, 40, colorText));
 }
 
-// An untagged block is highlighted as its whole code reads: that is
-// gathered a piece at a time before its first piece is highlighted.
+// An untagged block is highlighted as its whole code reads: that is read
+// a piece at a time before any piece of it can be drawn.
 TEST_F(CodeBlockPieces, AnUntaggedBlockIsReadWholeAStepAtATimeFirst) {
   const auto pieces = markdownPieces::cut("text\n\n```\n{\n\"a\": 1,\n\"b\": 2\n}\n```", 8);
   ASSERT_EQ(pieces->size(), 7u);
+  EXPECT_TRUE(pieces->ready(0, 40, colorText));
   const auto past = markdownPieces::clock::now();
   for (int step = 0; step < 6; ++step) {
+    EXPECT_FALSE(pieces->ready(1, 40, colorText)) << step;
     EXPECT_FALSE(pieces->ready(2, 40, colorText)) << step;
     pieces->prepare(2, 40, colorText, past);
   }

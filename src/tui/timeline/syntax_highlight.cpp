@@ -51,6 +51,14 @@ highlight::Lexer markdownLexer(std::string_view code, std::string_view language)
   return highlight::plainTextLexer();
 }
 
+highlight::Lexer markdownLexer(const highlight::ContentLexerChoice& content, std::string_view language) {
+  if (!language.empty()) {
+    if (auto lexer = highlight::lexerForName(language)) return *lexer;
+  }
+  if (auto lexer = content.lexer()) return *lexer;
+  return highlight::plainTextLexer();
+}
+
 namespace {
 
 // What a style puts before and after one line of plain text, taken from the

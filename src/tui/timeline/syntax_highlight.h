@@ -23,6 +23,8 @@ text::Style syntaxTokenStyle(highlight::TokenType type);
 // The lexer for a code block: the one its language tag names when that is
 // known, else the one its text asks for, else plain text.
 highlight::Lexer markdownLexer(std::string_view code, std::string_view language);
+// markdownLexer for a code text read into `content` a line at a time.
+highlight::Lexer markdownLexer(const highlight::ContentLexerChoice& content, std::string_view language);
 
 // The code's lines (split at LF), each coloured by its tokens; a token over
 // several lines keeps its style on each. Never more lines than the code
