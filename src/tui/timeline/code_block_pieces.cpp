@@ -14,10 +14,6 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-std::string_view withoutTrailingBlanks(std::string_view line) {
-  return line.substr(0, line.find_last_not_of(" \t") + 1);
-}
-
 // The fence a line opens, read as markdownBlockAt reads it.
 std::optional<markdownFence> fenceOf(std::string_view line) {
   return markdownFenceMarker(base::trimSpace(withoutTrailingBlanks(line)));

@@ -15,11 +15,6 @@
 namespace ozmira::tui {
 namespace {
 
-std::string_view withoutTrailingBlanks(std::string_view line) {
-  const std::size_t end = line.find_last_not_of(" \t");
-  return end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1);
-}
-
 void append(std::vector<std::string>& out, std::vector<std::string> lines) {
   out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }

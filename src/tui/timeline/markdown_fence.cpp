@@ -7,6 +7,10 @@
 
 namespace ozmira::tui {
 
+std::string_view withoutTrailingBlanks(std::string_view line) {
+  return line.substr(0, line.find_last_not_of(" \t") + 1);
+}
+
 std::optional<markdownFence> markdownFenceMarker(std::string_view trimmed) {
   std::string marker;
   if (trimmed.starts_with("```")) {
@@ -35,9 +39,7 @@ markdownFenceBody collectMarkdownFence(const std::vector<std::string_view>& line
   // The line before `next` closed the fence, unless the body ran to the end.
   const bool closed = body.next > start && base::trimSpace(lines[body.next - 1]).starts_with(marker);
   for (std::size_t i = start; i < (closed ? body.next - 1 : body.next); ++i) {
-    std::string_view line = lines[i];
-    line.remove_suffix(line.size() - (line.find_last_not_of(" \t") + 1));
-    body.lines.push_back(expandTabs(line));
+    body.lines.push_back(expandTabs(withoutTrailingBlanks(lines[i])));
   }
   return body;
 }

@@ -16,9 +16,16 @@ struct markdownFence {
   std::string language;  // the rest of the line, trimmed; may be empty
 };
 
+// The line without its trailing blanks and tabs, as markdown lines are read.
+std::string_view withoutTrailingBlanks(std::string_view line);
+
 // The fence a trimmed line opens: it starts with three backticks or three
 // tildes; the language is what follows the run of backticks and tildes.
 std::optional<markdownFence> markdownFenceMarker(std::string_view trimmed);
+
+// The first line after the fence's closing one (collectMarkdownFence's
+// `next`), without collecting the body.
+std::size_t markdownFenceEnd(const std::vector<std::string_view>& lines, std::size_t start, std::string_view marker);
 
 struct markdownFenceBody {
   std::vector<std::string> lines;
@@ -29,9 +36,6 @@ struct markdownFenceBody {
 // with the marker (text after it ignored), or to the end when no line
 // closes it. Body lines lose trailing blanks and tabs; each tab becomes four
 // blanks.
-// collectMarkdownFence's `next`, without collecting the body.
-std::size_t markdownFenceEnd(const std::vector<std::string_view>& lines, std::size_t start, std::string_view marker);
-
 markdownFenceBody collectMarkdownFence(const std::vector<std::string_view>& lines, std::size_t start,
                                        std::string_view marker);
 
