@@ -3,9 +3,10 @@
 // every text the client draws, lines that are not JSON, not UTF-8 or of the
 // wrong shape, replies nobody asked for or that come too late, a burst of
 // events, a line over the size limit, a connection that ends mid-line and
-// a message of megabytes in one markdown block. Each case shows the client still answering keys (or reporting the lost
-// connection), nothing of the runtime's escapes reaching the terminal, and
-// the draft in the composer intact.
+// a message of megabytes in one markdown block. Each case shows the client
+// still answering keys (or reporting the lost connection), nothing of the
+// runtime's escapes reaching the terminal, and the draft in the composer
+// intact.
 #include <cctype>
 #include <chrono>
 #include <expected>

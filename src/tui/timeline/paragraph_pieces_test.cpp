@@ -12,6 +12,7 @@
 #include "tui/timeline/markdown_pieces.h"
 #include "tui/timeline/markdown_test_support.h"
 #include "tui/timeline/markdown_text_line.h"
+#include "tui/timeline/markdown_wrap.h"
 
 namespace ozmira::tui {
 namespace {
