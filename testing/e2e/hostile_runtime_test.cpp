@@ -486,23 +486,7 @@ std::string hugeMarkupParagraph() {
   return text + hostile("closing") + " and **the-paragraph-ends**.";
 }
 
-class HostileRuntimeHugeE2E : public HostileRuntimeE2E, public ::testing::WithParamInterface<HugeBlock> {
- protected:
-  // Another client against the same runtime in a terminal of this size,
-  // once it shows its first frame.
-  std::unique_ptr<testtmux::Session> freshClient(int width, int height) {
-    auto session = testtmux::Session::start({.command = {OZMIRA_BINARY, "--socket", runtime->socketPath(),
-                                                         "--no-start", "--cwd", "/w"},
-                                             .width = width,
-                                             .height = height,
-                                             .env = {}});
-    EXPECT_TRUE(session) << session.error().message();
-    if (!session) return nullptr;
-    auto screen = (*session)->waitForText(kReady);
-    EXPECT_TRUE(screen) << screen.error().message();
-    return std::move(*session);
-  }
-};
+class HostileRuntimeHugeE2E : public HostileRuntimeE2E, public ::testing::WithParamInterface<HugeBlock> {};
 
 // The message arrives, and while it is drawn a slice at a time the draft is
 // typed, the terminal resized again and again and the view toggled. Once
@@ -523,7 +507,7 @@ TEST_P(HostileRuntimeHugeE2E, AMessageTooBigToDrawAtOnceSettlesAsAFreshClientDra
   expectScreen("Timeline · compact conversation");
   expectDraftKept();
 
-  auto fresh = freshClient(110, 40);
+  auto fresh = clientOnRuntime(*runtime, 110, 40);
   ASSERT_TRUE(fresh);
   ASSERT_TRUE(fresh->sendKeys({"C-r"}));
   ASSERT_TRUE(fresh->waitForText("Talk"));

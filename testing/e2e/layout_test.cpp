@@ -1,6 +1,7 @@
 // The main screen of the real ozmira binary in tmux, attached to the test
 // runtime: its bands at a wide and a narrow size, and a resize between them.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,14 +9,12 @@
 #include "e2e/tmux_client.h"
 #include "runtime/harness.h"
 #include "text/width.h"
-#include "tmux/tmux_session.h"
 
 namespace ozmira::e2e {
 namespace {
 
 using nlohmann::json;
 using testruntime::TestRuntime;
-using testtmux::Session;
 
 std::vector<std::string> linesOf(const std::string& screen) {
   std::vector<std::string> lines;
@@ -32,8 +31,6 @@ int columnOf(const std::string& line, std::string_view needle) {
   return at == std::string::npos ? -1 : text::stringWidth(line.substr(0, at));
 }
 
-bool shows(const std::string& screen, std::string_view needle) { return screen.find(needle) != std::string::npos; }
-
 class LayoutE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,25 +46,11 @@ class LayoutE2E : public ::testing::Test {
     runtime = std::move(*started);
   }
 
-  // A client in a terminal of the given size, once it shows the main screen.
-  std::unique_ptr<Session> client(int width, int height) {
-    auto session = Session::start({.command = {OZMIRA_BINARY, "--socket", runtime->socketPath(), "--no-start",
-                                               "--cwd", "/w"},
-                                   .width = width,
-                                   .height = height,
-                                   .env = {}});
-    EXPECT_TRUE(session) << session.error().message();
-    if (!session) return nullptr;
-    auto screen = (*session)->waitForText(kReady);
-    EXPECT_TRUE(screen) << screen.error().message();
-    return std::move(*session);
-  }
-
   std::unique_ptr<TestRuntime> runtime;
 };
 
 TEST_F(LayoutE2E, AWideScreenShowsEveryBand) {
-  auto tmux = client(130, 40);
+  auto tmux = clientOnRuntime(*runtime, 130, 40);
   ASSERT_TRUE(tmux);
   const std::string screen = *tmux->capture();
   const std::vector<std::string> lines = linesOf(screen);
@@ -94,7 +77,7 @@ TEST_F(LayoutE2E, AWideScreenShowsEveryBand) {
 }
 
 TEST_F(LayoutE2E, At87ColumnsTheSidebarIsGone) {
-  auto tmux = client(87, 40);
+  auto tmux = clientOnRuntime(*runtime, 87, 40);
   ASSERT_TRUE(tmux);
   const std::string screen = *tmux->capture();
   const std::vector<std::string> lines = linesOf(screen);
@@ -110,8 +93,8 @@ TEST_F(LayoutE2E, At87ColumnsTheSidebarIsGone) {
 // After each resize the screen is exactly what a client started at that
 // size shows: nothing of the other layout is left behind.
 TEST_F(LayoutE2E, AResizeRedrawsCleanly) {
-  auto wide = client(130, 40);
-  auto narrow = client(87, 40);
+  auto wide = clientOnRuntime(*runtime, 130, 40);
+  auto narrow = clientOnRuntime(*runtime, 87, 40);
   ASSERT_TRUE(wide && narrow);
   const std::string wideScreen = *wide->capture();
   const std::string narrowScreen = *narrow->capture();

@@ -66,6 +66,20 @@ nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps, std::op
   return spec;
 }
 
+std::unique_ptr<testtmux::Session> clientOnRuntime(const testruntime::TestRuntime& runtime, int width,
+                                                   int height) {
+  auto session = testtmux::Session::start(
+      {.command = {OZMIRA_BINARY, "--socket", runtime.socketPath(), "--no-start", "--cwd", "/w"},
+       .width = width,
+       .height = height,
+       .env = {}});
+  EXPECT_TRUE(session) << session.error().message();
+  if (!session) return nullptr;
+  auto screen = (*session)->waitForText(kReady);
+  EXPECT_TRUE(screen) << screen.error().message();
+  return std::move(*session);
+}
+
 void TmuxClientTest::start(const nlohmann::json& scenario, std::vector<std::string> env,
                            std::vector<std::string> tmuxSettings) {
   auto started = testruntime::TestRuntime::start(scenario);

@@ -53,6 +53,12 @@ std::string xClipboard(const std::string& display);
 nlohmann::json agentTurn(const std::string& chain, nlohmann::json steps,
                          std::optional<int> answerAfterMs = std::nullopt);
 
+// A client against runtime, in a terminal of this size with working
+// directory /w, once it shows its first frame; null, with the failure
+// recorded, when it does not start.
+std::unique_ptr<testtmux::Session> clientOnRuntime(const testruntime::TestRuntime& runtime, int width,
+                                                   int height);
+
 class TmuxClientTest : public ::testing::Test {
  protected:
   // Starts the runtime with the scenario and the client (130 × 40, working
