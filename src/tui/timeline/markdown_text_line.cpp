@@ -21,52 +21,76 @@ std::string inBody(text::Color bodyColor, std::string_view markdown) {
   return text::Style().foreground(bodyColor).render(renderInlineMarkdown(markdown));
 }
 
+// The rule renderMarkdownTextLine draws a line by, the first that applies,
+// and the parts of the line its pattern captured.
+struct textLineForm {
+  enum rule { empty, heading, task, bullet, ordered, quote, horizontalRule, paragraph };
+  rule of = paragraph;
+  re2::StringPiece a, b, c, d;
+};
+
+textLineForm textLineFormOf(std::string_view line, std::string_view trimmed) {
+  textLineForm form;
+  if (trimmed.empty()) {
+    form.of = textLineForm::empty;
+    return form;
+  }
+  // A pattern whose marker is not the line's lead cannot match: it is not run.
+  const char lead = markdownLineLead(line);
+  const bool bulletLead = lead == '-' || lead == '*' || lead == '+';
+  if (line.front() == '#' && RE2::FullMatch(line, markdownHeadingPattern, &form.a, &form.b)) {
+    form.of = textLineForm::heading;
+  } else if (bulletLead && RE2::FullMatch(line, markdownTaskPattern, &form.a, &form.b, &form.c, &form.d)) {
+    form.of = textLineForm::task;
+  } else if (bulletLead && RE2::FullMatch(line, markdownBulletPattern, &form.a, &form.b, &form.c)) {
+    form.of = textLineForm::bullet;
+  } else if (lead >= '0' && lead <= '9' && RE2::FullMatch(line, markdownOrderedPattern, &form.a, &form.b, &form.c)) {
+    form.of = textLineForm::ordered;
+  } else if (lead == '>' && RE2::FullMatch(line, markdownQuotePattern, &form.a, &form.b)) {
+    form.of = textLineForm::quote;
+  } else if (isMarkdownRule(trimmed)) {
+    form.of = textLineForm::horizontalRule;
+  }
+  return form;
+}
+
 }  // namespace
 
 std::vector<std::string> renderMarkdownTextLine(std::string_view line, std::string_view trimmed, int w,
                                                 text::Color bodyColor) {
-  if (trimmed.empty()) return {""};
-  // A pattern whose marker is not the line's lead cannot match: it is not run.
-  const char lead = markdownLineLead(line);
-  const bool bulletLead = lead == '-' || lead == '*' || lead == '+';
-  std::string a, b, c, d;
-  if (line.front() == '#' && RE2::FullMatch(line, markdownHeadingPattern, &a, &b)) {
-    return renderMarkdownHeading(static_cast<int>(a.size()), b, w);
-  }
-  if (bulletLead && RE2::FullMatch(line, markdownTaskPattern, &a, &b, &c, &d)) {
-    const bool done = c != " ";
-    const std::string glyph =
-        done ? text::Style().foreground(colorGreen).render("☑") : text::Style().foreground(colorMuted).render("☐");
-    const std::string item = done ? dimStyle.render(renderInlineMarkdown(d)) : inBody(bodyColor, d);
-    return markdownWrapLine(a + glyph + " " + item, w);
-  }
-  if (bulletLead && RE2::FullMatch(line, markdownBulletPattern, &a, &b, &c)) {
-    return markdownWrapLine(a + markdownBulletMarker(a.size()) + " " + inBody(bodyColor, c), w);
-  }
-  if (lead >= '0' && lead <= '9' && RE2::FullMatch(line, markdownOrderedPattern, &a, &b, &c)) {
-    return markdownWrapLine(a + text::Style().foreground(colorAccent).render(b) + " " + inBody(bodyColor, c), w);
-  }
-  if (lead == '>' && RE2::FullMatch(line, markdownQuotePattern, &a, &b)) {
-    const std::string quoted = text::Style().italic(true).foreground(colorMuted).render(renderInlineMarkdown(b));
-    return markdownWrapLine(a + text::Style().foreground(colorPurple).render("│") + " " + quoted, w);
-  }
-  if (isMarkdownRule(trimmed)) {
-    return markdownWrapLine(text::Style().foreground(colorBorder).render(text::repeat("─", std::max(w - 2, 3))), w);
+  const textLineForm form = textLineFormOf(line, trimmed);
+  const std::string a(form.a);
+  switch (form.of) {
+    case textLineForm::empty: return {""};
+    case textLineForm::heading: return renderMarkdownHeading(static_cast<int>(form.a.size()), form.b, w);
+    case textLineForm::task: {
+      const bool done = form.c != " ";
+      const std::string glyph = done ? text::Style().foreground(colorGreen).render("☑")
+                                     : text::Style().foreground(colorMuted).render("☐");
+      const std::string item = done ? dimStyle.render(renderInlineMarkdown(form.d)) : inBody(bodyColor, form.d);
+      return markdownWrapLine(a + glyph + " " + item, w);
+    }
+    case textLineForm::bullet:
+      return markdownWrapLine(a + markdownBulletMarker(a.size()) + " " + inBody(bodyColor, form.c), w);
+    case textLineForm::ordered:
+      return markdownWrapLine(a + text::Style().foreground(colorAccent).render(form.b) + " " +
+                                  inBody(bodyColor, form.c),
+                              w);
+    case textLineForm::quote: {
+      const std::string quoted =
+          text::Style().italic(true).foreground(colorMuted).render(renderInlineMarkdown(form.b));
+      return markdownWrapLine(a + text::Style().foreground(colorPurple).render("│") + " " + quoted, w);
+    }
+    case textLineForm::horizontalRule:
+      return markdownWrapLine(text::Style().foreground(colorBorder).render(text::repeat("─", std::max(w - 2, 3))),
+                              w);
+    case textLineForm::paragraph: break;
   }
   return markdownWrapLine(inBody(bodyColor, line), w);
 }
 
 bool isMarkdownTextParagraph(std::string_view line, std::string_view trimmed) {
-  if (trimmed.empty()) return false;
-  const char lead = markdownLineLead(line);
-  const bool bulletLead = lead == '-' || lead == '*' || lead == '+';
-  if (line.front() == '#' && RE2::FullMatch(line, markdownHeadingPattern)) return false;
-  if (bulletLead && (RE2::FullMatch(line, markdownTaskPattern) || RE2::FullMatch(line, markdownBulletPattern))) {
-    return false;
-  }
-  if (lead >= '0' && lead <= '9' && RE2::FullMatch(line, markdownOrderedPattern)) return false;
-  if (lead == '>' && RE2::FullMatch(line, markdownQuotePattern)) return false;
-  return !isMarkdownRule(trimmed);
+  return textLineFormOf(line, trimmed).of == textLineForm::paragraph;
 }
 
 std::vector<std::string> renderMarkdownHeading(int level, std::string_view text, int w) {
