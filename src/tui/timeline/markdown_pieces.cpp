@@ -9,6 +9,7 @@
 #include "text/byte_count.h"
 #include "text/lines.h"
 #include "tui/timeline/markdown.h"
+#include "tui/timeline/markdown_fence.h"
 #include "tui/timeline/markdown_table.h"
 #include "tui/timeline/markdown_plain_line.h"
 #include "tui/timeline/markdown_table_scan.h"
@@ -279,8 +280,7 @@ void markdownPieces::cutText(size_t linesPerPiece, size_t bytesPerPiece, markdow
   const size_t share = std::max<size_t>(bytesPerPiece / kParagraphShare, 1);
   auto paragraph = [&](size_t start, size_t end) {
     if (end - start <= bytes) return false;
-    std::string_view line = text.substr(start, end - start);
-    line = line.substr(0, line.find_last_not_of(" \t") + 1);
+    const std::string_view line = withoutTrailingBlanks(text.substr(start, end - start));
     const std::string_view trimmed = base::trimSpace(line);
     if (trimmed.empty() || isPlainMarkdownLine(line, trimmed) || !isMarkdownTextParagraph(line, trimmed)) return false;
     if (pieceLines > 0) endPiece(start - 1);

@@ -78,6 +78,15 @@ size_t paragraphPieces::shareEnd(size_t k) const {
   return k + 1 >= pieces_ ? std::string_view::npos : (k + 1) * (styled_.size() / pieces_);
 }
 
+std::optional<text::wrapPoint> paragraphPieces::wrapShare(size_t k, int w, std::vector<std::string>& lines) const {
+  const std::optional<text::wrapPoint>& from = starts_[k];
+  // A piece whose share the pieces before it ran past holds no line.
+  if (!from || from->at >= shareEnd(k)) return from;
+  std::optional<text::wrapPoint> next = text::wrapLineFrom(styled_, w, *from, shareEnd(k), lines);
+  for (std::string& line : lines) line = markdownFitWrappedLine(line, w);
+  return next;
+}
+
 void paragraphPieces::layOutNext(int w) {
   if (width_ != w) {
     width_ = w;
@@ -86,12 +95,8 @@ void paragraphPieces::layOutNext(int w) {
   }
   const size_t k = starts_.size() - 1;
   if (k >= pieces_) return;
-  const std::optional<text::wrapPoint>& from = starts_[k];
   std::vector<std::string> lines;
-  std::optional<text::wrapPoint> next = from;
-  // A piece whose share the pieces before it ran past holds no line.
-  if (from && from->at < shareEnd(k)) next = text::wrapLineFrom(styled_, w, *from, shareEnd(k), lines);
-  for (std::string& line : lines) line = markdownFitWrappedLine(line, w);
+  std::optional<text::wrapPoint> next = wrapShare(k, w, lines);
   laidOut_[k] = std::move(lines);
   starts_.push_back(std::move(next));
 }
@@ -108,8 +113,7 @@ std::vector<std::string> paragraphPieces::render(size_t k, int w, text::Color bo
   } else if (laidOut_[k].empty() && starts_[k] && starts_[k]->at < shareEnd(k)) {
     // Drawn before: laid out again from its start.
     std::vector<std::string> lines;
-    text::wrapLineFrom(styled_, width, *starts_[k], shareEnd(k), lines);
-    for (std::string& line : lines) line = markdownFitWrappedLine(line, width);
+    wrapShare(k, width, lines);
     return lines;
   }
   return std::move(laidOut_[k]);

@@ -52,6 +52,9 @@ class paragraphPieces {
   // Where piece k's share of the styled line ends: the line's end for the
   // last piece.
   size_t shareEnd(size_t k) const;
+  // Piece k's lines at width w, from the start the piece before it left,
+  // appended to `lines`; the start of the piece after it.
+  std::optional<text::wrapPoint> wrapShare(size_t k, int w, std::vector<std::string>& lines) const;
 
   std::string_view line_;
   size_t pieces_;

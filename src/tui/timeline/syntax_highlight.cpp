@@ -43,20 +43,27 @@ text::Style syntaxTokenStyle(highlight::TokenType type) {
   return style.foreground(colorText);
 }
 
-highlight::Lexer markdownLexer(std::string_view code, std::string_view language) {
+namespace {
+
+// The lexer the language tag names when it is known, else the one
+// `byContent` finds, else plain text; the code is read only without a tag.
+template <typename ByContent>
+highlight::Lexer lexerForBlock(std::string_view language, ByContent byContent) {
   if (!language.empty()) {
     if (auto lexer = highlight::lexerForName(language)) return *lexer;
   }
-  if (auto lexer = highlight::lexerForContent(code)) return *lexer;
+  if (auto lexer = byContent()) return *lexer;
   return highlight::plainTextLexer();
 }
 
+}  // namespace
+
+highlight::Lexer markdownLexer(std::string_view code, std::string_view language) {
+  return lexerForBlock(language, [code] { return highlight::lexerForContent(code); });
+}
+
 highlight::Lexer markdownLexer(const highlight::ContentLexerChoice& content, std::string_view language) {
-  if (!language.empty()) {
-    if (auto lexer = highlight::lexerForName(language)) return *lexer;
-  }
-  if (auto lexer = content.lexer()) return *lexer;
-  return highlight::plainTextLexer();
+  return lexerForBlock(language, [&content] { return content.lexer(); });
 }
 
 namespace {
