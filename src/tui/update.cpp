@@ -1,5 +1,6 @@
 #include "tui/update.h"
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -159,12 +160,15 @@ term::Cmd fallThrough(Model& m, const term::Msg& msg) {
 term::Cmd Model::Update(term::Msg msg) {
   const bool input = isPanelInput(msg);
   const std::span<const tui::mode> answered = panelsAnswered(msg);
-  const statusMark before = markStatus(*this);
+  // Only a panel's own input or an answer it awaits can change what it
+  // shows: the flood of other messages takes no copy of the status.
+  std::optional<statusMark> before;
+  if (mode != modeMain && (input || !answered.empty())) before = markStatus(*this);
   term::Cmd cmd = updateInner(*this, std::move(msg));
-  if (input) {
-    followPanelInput(*this, before, static_cast<bool>(cmd));
-  } else if (!answered.empty()) {
-    followPanelAnswer(*this, before, answered);
+  if (before && input) {
+    followPanelInput(*this, *before, static_cast<bool>(cmd));
+  } else if (before) {
+    followPanelAnswer(*this, *before, answered);
   }
   forgetClosedPanelNotice(*this);
   term::Cmd listing = refreshCommandPaletteListing(*this);
