@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+
+#include "base/utf8_lead.h"
 
 namespace ozmira::base {
 namespace {
@@ -26,29 +29,14 @@ Decoded decodeRune(std::string_view text) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char first = byte(0);
   if (first < 0x80) return {first, 1};
-  size_t length;
-  char32_t rune;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-    rune = first & 0x1F;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    rune = first & 0x0F;
-    if (first == 0xE0) low = 0xA0;
-    if (first == 0xED) high = 0x9F;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    rune = first & 0x07;
-    if (first == 0xF0) low = 0x90;
-    if (first == 0xF4) high = 0x8F;
-  } else {
-    return {0, 0};
-  }
+  const std::optional<utf8Lead> announced = utf8LeadOf(first);
+  if (!announced) return {0, 0};
+  const size_t length = static_cast<size_t>(announced->continuations) + 1;
+  char32_t rune = first & (0x3F >> announced->continuations);
   if (text.size() < length) return {0, 0};
   for (size_t i = 1; i < length; ++i) {
     unsigned char b = byte(i);
-    if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF)) return {0, 0};
+    if (i == 1 ? (b < announced->low || b > announced->high) : (b < 0x80 || b > 0xBF)) return {0, 0};
     rune = (rune << 6) | (b & 0x3F);
   }
   return {rune, length};

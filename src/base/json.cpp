@@ -1,12 +1,14 @@
 #include "base/json.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/format.h"
+#include "base/utf8_lead.h"
 
 namespace ozmira::base::json {
 
@@ -24,24 +26,12 @@ Sequence sequenceAt(std::string_view text, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
   if (lead < 0x80) return {1, true};
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no UTF-16 surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {1, false};
-  }
+  const std::optional<utf8Lead> announced = utf8LeadOf(lead);
+  if (!announced) return {1, false};
+  const size_t length = static_cast<size_t>(announced->continuations) + 1;
   for (size_t k = 1; k < length; ++k) {
     if (i + k >= text.size()) return {k, false};
-    const unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
+    const unsigned char min = k == 1 ? announced->low : 0x80, max = k == 1 ? announced->high : 0xBF;
     if (byte(i + k) < min || byte(i + k) > max) return {k, false};
   }
   return {length, true};

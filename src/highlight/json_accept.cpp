@@ -3,6 +3,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+
+#include "base/utf8_lead.h"
 
 namespace ozmira::highlight {
 namespace {
@@ -186,29 +189,11 @@ void JsonAcceptor::string(unsigned char c) {
   }
   if (c < 0x20) return fail();
   if (c < 0x80) return;
-  // UTF-8 as RFC 3629 has it: no overlong forms, surrogates or code
-  // points past U+10FFFF.
-  if (c >= 0xC2 && c <= 0xDF) {
-    continuationLeft_ = 1;
-  } else if (c == 0xE0) {
-    continuationLeft_ = 2;
-    continuationLow_ = 0xA0;
-  } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-    continuationLeft_ = 2;
-  } else if (c == 0xED) {
-    continuationLeft_ = 2;
-    continuationHigh_ = 0x9F;
-  } else if (c == 0xF0) {
-    continuationLeft_ = 3;
-    continuationLow_ = 0x90;
-  } else if (c >= 0xF1 && c <= 0xF3) {
-    continuationLeft_ = 3;
-  } else if (c == 0xF4) {
-    continuationLeft_ = 3;
-    continuationHigh_ = 0x8F;
-  } else {
-    fail();
-  }
+  const std::optional<base::utf8Lead> announced = base::utf8LeadOf(c);
+  if (!announced) return fail();
+  continuationLeft_ = announced->continuations;
+  continuationLow_ = announced->low;
+  continuationHigh_ = announced->high;
 }
 
 bool JsonAcceptor::number(unsigned char c) {

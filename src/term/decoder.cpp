@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8_lead.h"
 #include "term/background.h"
 #include "term/key.h"
 #include "term/mouse.h"
@@ -80,10 +81,8 @@ std::optional<KeyMsg> controlKey(unsigned char c) {
 
 // Announced length of a UTF-8 sequence from its lead byte (1 for anything else).
 int announcedLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
+  const auto announced = base::utf8LeadOf(lead);
+  return announced ? announced->continuations + 1 : 1;
 }
 
 // s with every invalid UTF-8 sequence replaced by U+FFFD.

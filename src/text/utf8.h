@@ -6,8 +6,11 @@
 // byte sequence splits into code points in one pass.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/utf8_lead.h"
 
 namespace ozmira::text {
 
@@ -27,27 +30,16 @@ inline Decoded decodeUtf8(std::string_view s, std::size_t pos) {
   const unsigned char lead = byte(pos);
   if (lead < 0x80) return {lead, 1};
 
-  int need;
-  char32_t cp;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2, cp = lead & 0x0F;
-    if (lead == 0xE0) lo = 0xA0;  // overlong
-    if (lead == 0xED) hi = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3, cp = lead & 0x07;
-    if (lead == 0xF0) lo = 0x90;  // overlong
-    if (lead == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return {kReplacementCharacter, 1};
-  }
+  const std::optional<base::utf8Lead> announced = base::utf8LeadOf(lead);
+  if (!announced) return {kReplacementCharacter, 1};
+  const int need = announced->continuations;
+  // The lead's payload: the bits below its length marker.
+  char32_t cp = lead & (0x3F >> need);
   std::size_t i = pos + 1;
   for (int k = 0; k < need; ++k, ++i) {
     if (i >= n) return {kReplacementCharacter, static_cast<int>(i - pos)};
     const unsigned char c = byte(i);
-    const unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+    const unsigned char min = k == 0 ? announced->low : 0x80, max = k == 0 ? announced->high : 0xBF;
     if (c < min || c > max) return {kReplacementCharacter, static_cast<int>(i - pos)};
     cp = (cp << 6) | (c & 0x3F);
   }
