@@ -14,6 +14,7 @@
 namespace ozmira::tui {
 namespace {
 
+using markdown_testing::cellsOf;
 using markdown_testing::rgb;
 using markdown_testing::TrueColorTest;
 
@@ -34,13 +35,6 @@ const std::vector<std::string>& blocks() {
       "```go\nvar s = `raw\n\nstring`\nfunc f() {}\n/* open\nnever closed",
   };
   return all;
-}
-
-// The cells of each line: glyphs, colours and attributes.
-std::vector<std::vector<text::Cell>> cellsOf(const std::vector<std::string>& lines) {
-  std::vector<std::vector<text::Cell>> out;
-  for (const std::string& line : lines) out.push_back(text::decodeCells(line).rows().at(0));
-  return out;
 }
 
 struct Drawn {

@@ -1,13 +1,15 @@
 #pragma once
 
 // What the markdown, code-block and timeline entry tests share: true colour
-// for decoding styles, and rendered lines as the text a terminal shows.
+// for decoding styles, and rendered lines as the text a terminal shows or
+// as its cells.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "text/cellgrid.h"
 #include "text/color.h"
 #include "text/escape.h"
 #include "text/sgr.h"
@@ -37,5 +39,12 @@ inline std::vector<std::string> shown(const std::vector<std::string>& lines) {
 }
 
 inline text::SgrColor rgb(text::Color color) { return text::SgrColor::of(color); }
+
+// The cells of each line: glyphs, colours and attributes.
+inline std::vector<std::vector<text::Cell>> cellsOf(const std::vector<std::string>& lines) {
+  std::vector<std::vector<text::Cell>> out;
+  for (const std::string& line : lines) out.push_back(text::decodeCells(line).rows().at(0));
+  return out;
+}
 
 }  // namespace ozmira::tui::markdown_testing

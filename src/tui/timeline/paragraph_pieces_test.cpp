@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/format.h"
-#include "text/cellgrid.h"
 #include "tui/kit/palette.h"
 #include "tui/timeline/markdown.h"
 #include "tui/timeline/markdown_pieces.h"
@@ -17,6 +16,7 @@
 namespace ozmira::tui {
 namespace {
 
+using markdown_testing::cellsOf;
 using markdown_testing::TrueColorTest;
 
 using ParagraphPieces = TrueColorTest;
@@ -34,13 +34,6 @@ std::string paragraph(int repeats) {
            " e\u0301 2 * 3 ";
   }
   return out + "` **never closed";
-}
-
-// The cells of each line: glyphs, colours and attributes.
-std::vector<std::vector<text::Cell>> cellsOf(const std::vector<std::string>& lines) {
-  std::vector<std::vector<text::Cell>> out;
-  for (const std::string& line : lines) out.push_back(text::decodeCells(line).rows().at(0));
-  return out;
 }
 
 std::vector<std::string> wholeRender(const std::string& line, int width) {
