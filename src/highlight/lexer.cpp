@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "highlight/registry.h"
+#include "text/lines.h"
 
 namespace ozmira::highlight {
 namespace {
@@ -62,12 +63,7 @@ std::optional<Lexer> lexerForName(std::string_view name) {
 
 std::optional<Lexer> lexerForContent(std::string_view code) {
   ContentLexerChoice choice;
-  for (std::size_t pos = 0;;) {
-    const std::size_t nl = code.find('\n', pos);
-    choice.feedLine(code.substr(pos, nl == std::string_view::npos ? nl : nl - pos));
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
-  }
+  for (const std::string_view line : text::splitLines(code)) choice.feedLine(line);
   return choice.lexer();
 }
 

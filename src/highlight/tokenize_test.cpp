@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/lines.h"
+
 namespace ozmira::highlight {
 namespace {
 
@@ -148,13 +150,7 @@ TEST_P(TokenizeInStretches, EveryLineHasTheTokensOfTheWholeText) {
   const Lexer lexer = *lexerForName(GetParam().lexer);
   LineTokens whole(1);
   ASSERT_TRUE(tokenize(lexer, code, [&](const Token& token) { addLines(whole, token); }));
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = code.find('\n', start);
-    lines.push_back(std::string_view(code).substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  const std::vector<std::string_view> lines = text::splitLines(code);
   for (std::size_t size : {1, 2, 3}) {
     LineTokens stretched;
     LineState state;
