@@ -10,19 +10,19 @@ bool statusSetSince(const Model& m, const statusMark& before) {
   return m.status.sets() != before.sets || m.status != before.text;
 }
 
-void showStatus(Model& m) {
+}  // namespace
+
+void showStatusInPanel(Model& m) {
   m.notice.text = m.status;
   m.notice.shownIn = m.mode;
 }
-
-}  // namespace
 
 statusMark markStatus(const Model& m) { return {m.mode, m.status.sets(), m.status}; }
 
 void followPanelInput(Model& m, const statusMark& before, bool startedCommand) {
   if (before.panel == modeMain || m.mode == modeMain) return;
   if (statusSetSince(m, before)) {
-    showStatus(m);
+    showStatusInPanel(m);
   } else {
     m.notice.text.clear();
   }
@@ -33,11 +33,11 @@ void followPanelAnswer(Model& m, const statusMark& before, std::span<const tui::
   if (before.panel == modeMain || m.mode == modeMain || m.notice.awaiting != before.panel) return;
   if (std::find(panels.begin(), panels.end(), before.panel) == panels.end()) return;
   m.notice.awaiting = m.mode;
-  if (statusSetSince(m, before)) showStatus(m);
+  if (statusSetSince(m, before)) showStatusInPanel(m);
 }
 
 void awaitOpenedPanelAnswers(Model& m) {
-  showStatus(m);
+  showStatusInPanel(m);
   m.notice.awaiting = m.mode;
 }
 

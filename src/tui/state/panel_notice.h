@@ -26,6 +26,9 @@ struct statusMark {
 
 statusMark markStatus(const Model& m);
 
+// The status line's text shown in the open panel from now on.
+void showStatusInPanel(Model& m);
+
 // After a key or a click. Handled by an open panel, it replaces what the
 // panel showed with the status it set, or with nothing; when it started a
 // command, the panel it leaves open awaits the answers. Keys of the main
